@@ -1,0 +1,307 @@
+#include "Core/Application.h"
+
+#include <cstdio>
+
+#include "AI/PAI.h"
+#include "Core/Archive.h"
+#include "Core/GlobalTimer.h"
+#include "Core/Kernel.h"
+#include "Core/Log.h"
+#include "Core/Settings.h"
+#include "Game/Data/PEnemyTypes.h"
+#include "Game/Data/PGameData.h"
+#include "Game/World/PWeaponsSystem.h"
+#include "Input/NInput.h"
+#include "Interface/PFontManager.h"
+#include "Physics/PPhysics.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Services.h"
+#include "Render/PAnimationLibrary.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PModelLoader.h"
+#include "Render/PParticlesManager.h"
+#include "Render/PRender.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
+#include "Sound/NAudio.h"
+#include "Sound/PMusic.h"
+
+bool shuttingDown = false;
+
+CPApplication* CPApplication::instance = nullptr;
+
+namespace {
+
+constexpr const char* kProductName = "Kordavan";
+constexpr const char* kCorruptMessage = "Some files are corrupt. The game may not run. Please reinstall the game.";
+
+// Each step of start-up and shut-down is logged, so a debug run (and the
+// tests) can see the order.
+void Step(const char* what) { LOG_PRINT(0, "[app] %s\n", what); }
+
+template <class T>
+void DeleteSingleton(T*& object, const char* what) {
+  Step(what);
+  delete object;
+  object = nullptr;
+}
+
+}  // namespace
+
+CPApplication::CPApplication() { instance = this; }
+
+CPApplication::~CPApplication() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+bool CPApplication::CreateMainWindow(IWindowSystem& windows, bool windowed, int width, int height, const char* name) {
+  WindowDesc desc;
+  desc.name = name;
+  desc.width = width;
+  desc.height = height;
+  desc.windowed = windowed;
+  return windows.CreateMainWindow(desc, &CPApplication::WindowProc);
+}
+
+int CPApplication::WindowProc(const WindowMessage& message) {
+  CPKernel* kernel = CPKernel::GetInstance();
+  CPRef<IPTask> timer(CPGlobalTimer::GetInstance());
+  switch (message.type) {
+    case WindowMessageType::Close:
+    case WindowMessageType::Destroy:
+      if (instance != nullptr && instance->windowSystem) {
+        instance->windowSystem->PostQuitMessage(0);
+      }
+      if (kernel != nullptr) {
+        kernel->KillAllTasks();
+      }
+      return 0;
+    case WindowMessageType::Size:
+      if (message.wParam == SIZE_MINIMIZED || message.wParam == SIZE_MAXHIDE) {
+        if (kernel != nullptr) {
+          kernel->SuspendTask(timer);
+        }
+        applicationActive = false;
+      } else {
+        if (CPRender* render = CPRender::GetInstance()) {
+          render->RestoreDevice();
+        }
+        if (kernel != nullptr) {
+          kernel->ResumeTask(timer);
+        }
+        applicationActive = true;
+      }
+      return 0;
+    case WindowMessageType::Activate: {
+      if (shuttingDown) {
+        return 0;
+      }
+      const uint32_t state = message.wParam & 0xFFFFu;
+      const bool minimised = (message.wParam >> 16) != 0;
+      if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && !minimised) {
+        if (kernel != nullptr) {
+          kernel->ResumeTask(timer);
+        }
+        if (CPRender* render = CPRender::GetInstance()) {
+          render->RestoreDevice();
+        }
+        applicationActive = true;
+      } else {
+        if (kernel != nullptr) {
+          kernel->SuspendTask(timer);
+        }
+        applicationActive = false;
+      }
+      return 0;
+    }
+    case WindowMessageType::SetCursor:
+      // No system cursor over the window: the game draws its own.
+      return 1;
+    case WindowMessageType::Char:
+      if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(message.wParam));
+        scripts->SendCommandByCategory("interface", "key", text);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CPApplication::Run() {
+  Step("initialise COM");  // nothing to initialise on this platform
+  Step("mount archives");
+  MountArchives();
+
+  Step("create singletons");
+  CPSettingsManager* settings = new CPSettingsManager();
+  CPKernel* kernel = new CPKernel();
+  CPScriptManager* scripts = new CPScriptManager();
+  CPMaterialManager* materials = new CPMaterialManager();
+  CPModelLoader* modelLoader = new CPModelLoader();
+  CPEnemyTypes* enemyTypes = new CPEnemyTypes();
+  CNAudio* audio = new CNAudio();
+  CPAnimationLibrary* animations = new CPAnimationLibrary();
+  CPGameData* gameData = new CPGameData();
+
+  Step("load enemy types");
+  enemyTypes->Load("data\\enemies.dat");
+  Step("load script list");
+  scripts->LoadScriptList();
+  Step("load settings");
+  settings->Load("config.cfg");
+  Step("load game database");
+  gameData->LoadDatabase();
+
+  Step("create main window");
+  PlatformServices& platform = GetPlatformServices();
+  if (platform.createWindowSystem) {
+    windowSystem = platform.createWindowSystem();
+  }
+  if (!windowSystem) {
+    // No desktop: a bare message queue keeps the shell's flow the same, and
+    // the render task then fails for want of a window.
+    windowSystem = std::make_unique<CPMessageQueue>();
+  }
+  CreateMainWindow(*windowSystem, fullScreen == 0, screenWidth, screenHeight, kProductName);
+  NativeWindow* window = windowSystem->GetWindow();
+
+  Step("add music task");
+  CPRef<CPMusic> music(new CPMusic());
+  music->SetPriority(12);
+  kernel->AddTask(music);
+
+  Step("start sound manager");
+  audio->Start(window);
+  audio->SetListener(Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 1.0f), Vec3(0.0f, -1.0f, 0.0f));
+  kernel->SetWindow(window, windowSystem.get());
+
+  CPRef<CPRender> render(new CPRender());
+  CPRef<CPGlobalTimer> timer;
+  CPRef<CPLuaScript> mainScript;
+  CPRef<CPParticlesManager> particles;
+  CPRef<CPWeaponsSystem> weapons;
+  CPRef<CNInput> input;
+  CPRef<AI_Task> ai;
+  CPRef<CPPhysics> physics;
+  CPFontManager* fonts = nullptr;
+  bool mainLoopRan = false;
+
+  Step("add render task");
+  render->SetPriority(10000);
+  const bool renderStarted = kernel->AddTask(render);
+  if (renderStarted) {
+    Step("add timer");
+    timer = new CPGlobalTimer();
+    timer->SetPriority(10);
+    kernel->AddTask(timer);
+
+    Step("add main script");
+    mainScript = scripts->GetScript("main");
+    if (mainScript) {
+      mainScript->SetPriority(20);
+    }
+    kernel->AddTask(mainScript);
+
+    Step("add particles manager");
+    particles = new CPParticlesManager();
+    particles->SetPriority(9000);
+    kernel->AddTask(particles);
+
+    Step("add weapons system");
+    weapons = new CPWeaponsSystem();
+    weapons->SetPriority(390);
+    kernel->AddTask(weapons);
+
+    Step("add input task");
+    input = new CNInput();
+    input->SetPriority(12);
+    ai = new AI_Task();
+    physics = new CPPhysics();
+    if (kernel->AddTask(input)) {
+      Step("load fonts");
+      fonts = new CPFontManager();
+      fonts->LoadFonts();
+
+      Step("run main loop");
+      kernel->Execute();
+      mainLoopRan = true;
+    }
+  }
+
+  // Shut-down: the steps a start-up did not reach are skipped.
+  if (mainLoopRan) {
+    DeleteSingleton(fonts, "delete font manager");
+    DeleteSingleton(scripts, "delete script manager");
+    Step("clear sounds");
+    audio->ClearSounds();
+  }
+  if (renderStarted) {
+    if (input && input->IsActionsFileUnreadable()) {
+      Step("keep unreadable Actions.cfg");
+    } else {
+      Step("write Actions.cfg");
+      if (input) {
+        input->SaveActions("Actions.cfg");
+      }
+    }
+    Step("release tasks");
+    IPMMObject::CollectGarbage();
+    physics = nullptr;
+    ai = nullptr;
+    input = nullptr;
+    weapons = nullptr;
+    particles = nullptr;
+    mainScript = nullptr;
+    timer = nullptr;
+  }
+  Step("release render task");
+  render = nullptr;
+  IPMMObject::CollectGarbage();
+  Step("release music task");
+  music = nullptr;
+  Step("write config.cfg");
+  settings->Save("config.cfg");
+
+  DeleteSingleton(kernel, "delete kernel");
+  DeleteSingleton(settings, "delete settings manager");
+  DeleteSingleton(materials, "delete material manager");
+  DeleteSingleton(modelLoader, "delete model loader");
+  DeleteSingleton(enemyTypes, "delete enemy types");
+  DeleteSingleton(audio, "delete sound manager");
+  DeleteSingleton(animations, "delete animation library");
+  DeleteSingleton(gameData, "delete game database");
+  Step("dump objects");
+  IPMMObject::DumpObjects();
+  Step("uninitialise COM");
+
+  // When the loop never ran the script manager is still here; its scripts
+  // never started, so nothing is lost by letting it go last.
+  delete scripts;
+  IPMMObject::CollectGarbage();
+  UnmountArchives();
+  windowSystem.reset();
+}
+
+int RunGame() {
+  if (ResolvePath("play.url").empty() || !IsRegularFile(ResolvePath("play.url"))) {
+    PlatformServices& platform = GetPlatformServices();
+    if (platform.showErrorBox) {
+      platform.showErrorBox(kProductName, kCorruptMessage);
+    }
+    return 1;
+  }
+  {
+    CPApplication application;
+    application.Run();
+  }
+  shuttingDown = true;
+  PlatformServices& platform = GetPlatformServices();
+  if (platform.openUrlFile) {
+    platform.openUrlFile(ResolvePath("play.url"));
+  }
+  return 0;
+}

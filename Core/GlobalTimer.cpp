@@ -1,0 +1,64 @@
+#include "Core/GlobalTimer.h"
+
+#include "Platform/Clock.h"
+
+float deltaTime = 0.0f;
+double totalTime = 0.0;
+int32_t frameCount = 0;
+float timeScale = 1.0f;
+
+CPGlobalTimer* CPGlobalTimer::instance = nullptr;
+
+CPGlobalTimer::CPGlobalTimer() { instance = this; }
+
+CPGlobalTimer::~CPGlobalTimer() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+int64_t CPGlobalTimer::ReadClock() const {
+  IClock& clock = GetClock();
+  return useCounter ? clock.GetCounter() : static_cast<int64_t>(clock.GetMilliseconds());
+}
+
+bool CPGlobalTimer::Start() {
+  if (!initialised) {
+    frameCount = 0;
+    totalTime = 0.0;
+    initialised = true;
+  }
+  // Re-reading the clock even when already started restarts the measurement
+  // of the current frame.
+  frequency = GetClock().GetCounterFrequency();
+  useCounter = frequency > 0;
+  last = ReadClock();
+  deltaTime = 0.0f;
+  stopped = false;
+  return IPTask::Start();
+}
+
+void CPGlobalTimer::Update() {
+  ++frameCount;
+  const int64_t now = ReadClock();
+  double step = 0.0;
+  if (useCounter) {
+    step = static_cast<double>(now - last) / static_cast<double>(frequency);
+  } else {
+    // The millisecond count wraps at 32 bits; the difference must wrap with it.
+    step = static_cast<double>(static_cast<uint32_t>(now - last)) * 0.001;
+  }
+  last = now;
+  deltaTime = static_cast<float>(step) * timeScale;
+  totalTime += deltaTime;
+}
+
+void CPGlobalTimer::OnResume() {
+  // Time spent suspended is not frame time.
+  last = ReadClock();
+}
+
+void CPGlobalTimer::Stop() {
+  stopped = true;
+  IPTask::Stop();
+}

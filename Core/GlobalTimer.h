@@ -1,0 +1,40 @@
+#pragma once
+// The frame clock: the first task of every pass publishes the frame time.
+#include <cstdint>
+
+#include "Core/Task.h"
+
+extern float deltaTime;    // seconds of the last frame, times timeScale; 0 while inactive
+extern double totalTime;   // sum of every deltaTime since the first start
+extern int32_t frameCount;  // timer updates since the first start
+extern float timeScale;    // slow-motion factor, 1 by default
+
+class CPGlobalTimer : public IPTask {
+ public:
+  CPGlobalTimer();
+  ~CPGlobalTimer() override;
+
+  static CPGlobalTimer* GetInstance() { return instance; }
+
+  bool Start() override;
+  void Update() override;
+  void OnResume() override;
+  void Stop() override;
+  int GetKind() const override { return TASK_KIND_SYSTEM; }
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "CPGlobalTimer"; }
+
+  // Set while a script has stopped the timer; physics does not step then.
+  bool IsStopped() const { return stopped; }
+
+ private:
+  int64_t ReadClock() const;
+
+  static CPGlobalTimer* instance;
+
+  bool useCounter = false;
+  int64_t frequency = 0;
+  int64_t last = 0;
+  bool initialised = false;
+  bool stopped = false;
+};

@@ -1,0 +1,130 @@
+// The main window over SDL: its events become the game's window messages.
+#include <SDL.h>
+
+#include "Platform/DesktopWindow.h"
+#include "Platform/TextCodec.h"
+
+struct NativeWindow {
+  SDL_Window* window = nullptr;
+};
+
+namespace {
+
+class DesktopWindowSystem : public CPMessageQueue {
+ public:
+  ~DesktopWindowSystem() override {
+    if (native.window != nullptr) {
+      SDL_DestroyWindow(native.window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool CreateMainWindow(const WindowDesc& desc, WindowProc proc) override {
+    CPMessageQueue::CreateMainWindow(desc, std::move(proc));
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (!desc.windowed) {
+      flags |= SDL_WINDOW_FULLSCREEN;
+    }
+    native.window = SDL_CreateWindow(desc.name.c_str(), 0, 0, desc.width, desc.height, flags);
+    if (native.window == nullptr) {
+      SDL_Log("Cannot create the main window: %s", SDL_GetError());
+      return false;
+    }
+    // The game draws its own cursor: the system one stays hidden over the window.
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    return true;
+  }
+
+  NativeWindow* GetWindow() override { return native.window != nullptr ? &native : nullptr; }
+
+  void WaitForEvents(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+ protected:
+  void PumpEvents() override {
+    SDL_Event event;
+    while (queue.empty() && SDL_PollEvent(&event) != 0) {
+      Translate(event);
+    }
+  }
+
+ private:
+  bool IsMinimised() const {
+    return native.window != nullptr && (SDL_GetWindowFlags(native.window) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+
+  void Translate(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:  // also what a terminate signal becomes
+        Post({WindowMessageType::Close, 0});
+        break;
+      case SDL_WINDOWEVENT:
+        TranslateWindowEvent(event.window.event);
+        break;
+      case SDL_TEXTINPUT:
+        for (unsigned char c : Utf8ToCp1251(event.text.text)) {
+          Post({WindowMessageType::Char, c});
+        }
+        break;
+      case SDL_KEYDOWN: {
+        // Keys that type a control character rather than text.
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (key == SDLK_BACKSPACE) {
+          Post({WindowMessageType::Char, 8});
+        } else if (key == SDLK_TAB) {
+          Post({WindowMessageType::Char, 9});
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+          Post({WindowMessageType::Char, 13});
+        } else if (key == SDLK_ESCAPE) {
+          Post({WindowMessageType::Char, 27});
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void TranslateWindowEvent(Uint8 windowEvent) {
+    switch (windowEvent) {
+      case SDL_WINDOWEVENT_MINIMIZED:
+        Post({WindowMessageType::Size, SIZE_MINIMIZED});
+        break;
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        Post({WindowMessageType::Size, SIZE_MAXIMIZED});
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Post({WindowMessageType::Size, SIZE_RESTORED});
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Post({WindowMessageType::Activate, MakeActivateParam(WA_ACTIVE, IsMinimised())});
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        Post({WindowMessageType::Activate, MakeActivateParam(WA_INACTIVE, IsMinimised())});
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        Post({WindowMessageType::Close, 0});
+        break;
+      case SDL_WINDOWEVENT_ENTER:
+        Post({WindowMessageType::SetCursor, 0});
+        break;
+      default:
+        break;
+    }
+  }
+
+  NativeWindow native;
+};
+
+}  // namespace
+
+std::unique_ptr<IWindowSystem> CreateDesktopWindowSystem() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_Log("Cannot start video: %s", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<DesktopWindowSystem>();
+}
+
+SDL_Window* GetSdlWindow(NativeWindow* window) { return window != nullptr ? window->window : nullptr; }

@@ -1,0 +1,27 @@
+#pragma once
+// The platform services the application shell starts with. The desktop ones
+// are in place by default; tests swap in their own.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/GfxDevice.h"
+#include "Platform/Window.h"
+
+struct PlatformServices {
+  std::function<std::unique_ptr<IWindowSystem>()> createWindowSystem;
+  std::function<std::unique_ptr<IGfxDevice>(NativeWindow*, const GfxDeviceDesc&)> createGfxDevice;
+  // The one error box of the program; the text also goes to stderr.
+  std::function<void(const std::string& caption, const std::string& text)> showErrorBox;
+  // Opens the web link kept in the given file, when that is safe and wanted.
+  std::function<void(const std::string& urlFile)> openUrlFile;
+};
+
+PlatformServices& GetPlatformServices();
+// Puts the desktop services back (tests call it when they are done).
+void ResetPlatformServices();
+
+// True when tests or CI run the program: nothing may open on the desktop then.
+bool IsTestRun();
+// True when a desktop display is there to show windows and boxes on.
+bool HasDisplay();

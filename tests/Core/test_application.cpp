@@ -1,0 +1,230 @@
+// The application shell: window messages to actions, and the start-up and
+// shut-down order on each of its three paths.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Application.h"
+#include "Core/GlobalTimer.h"
+#include "Core/Kernel.h"
+#include "Platform/GfxDevice.h"
+#include "Platform/Services.h"
+#include "Render/PRender.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+// ---------------------------------------------------------------------------
+// Window messages
+
+class WindowProcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    applicationActive = true;
+    shuttingDown = false;
+    timer = new CPGlobalTimer();
+    kernel.AddTask(timer);
+  }
+  void TearDown() override {
+    applicationActive = true;
+    shuttingDown = false;
+  }
+
+  bool TimerRunning() const { return kernel.IsRunning(timer.Get()); }
+
+  ManualClock clock;
+  CPKernel kernel;
+  CPRef<CPGlobalTimer> timer;
+};
+
+struct MessageCase {
+  const char* what;
+  WindowMessageType type;
+  uint32_t wParam;
+  bool activeAfter;
+};
+
+TEST_F(WindowProcTest, WindowStateMapsToTimerAndActiveFlag) {
+  const MessageCase cases[] = {
+      {"minimise", WindowMessageType::Size, SIZE_MINIMIZED, false},
+      {"restore", WindowMessageType::Size, SIZE_RESTORED, true},
+      {"another window maximised over ours", WindowMessageType::Size, SIZE_MAXHIDE, false},
+      {"maximise", WindowMessageType::Size, SIZE_MAXIMIZED, true},
+      {"deactivate", WindowMessageType::Activate, MakeActivateParam(WA_INACTIVE, false), false},
+      {"activate", WindowMessageType::Activate, MakeActivateParam(WA_ACTIVE, false), true},
+      {"activate while minimised", WindowMessageType::Activate, MakeActivateParam(WA_ACTIVE, true), false},
+      {"activate by a click", WindowMessageType::Activate, MakeActivateParam(WA_CLICKACTIVE, false), true},
+  };
+  for (const MessageCase& c : cases) {
+    CPApplication::WindowProc(WindowMessage{c.type, c.wParam});
+    EXPECT_EQ(applicationActive, c.activeAfter) << c.what;
+    EXPECT_EQ(TimerRunning(), c.activeAfter) << c.what << ": the timer runs exactly while the game is active";
+  }
+}
+
+TEST_F(WindowProcTest, ActivationIsIgnoredWhileShuttingDown) {
+  shuttingDown = true;
+  CPApplication::WindowProc(WindowMessage{WindowMessageType::Activate, MakeActivateParam(WA_INACTIVE, false)});
+  EXPECT_TRUE(applicationActive);
+  EXPECT_TRUE(TimerRunning());
+}
+
+TEST_F(WindowProcTest, CloseFlagsEveryTaskAndSetCursorIsHandled) {
+  EXPECT_EQ(CPApplication::WindowProc(WindowMessage{WindowMessageType::SetCursor, 0}), 1);
+  CPApplication::WindowProc(WindowMessage{WindowMessageType::Close, 0});
+  EXPECT_TRUE(timer->CanKill());
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down
+
+class FakeDevice : public IGfxDevice {
+ public:
+  int GetWidth() const override { return 640; }
+  int GetHeight() const override { return 480; }
+  void Clear(unsigned) override {}
+  void Present() override { ++presents; }
+  int presents = 0;
+};
+
+// A window that asks to be closed after a few passes of the main loop.
+class ClosingWindows : public CPMessageQueue {
+ public:
+  explicit ClosingWindows(int peeksBeforeClose) : peeksLeft(peeksBeforeClose) {}
+  bool PeekMessage() override {
+    if (peeksLeft > 0 && --peeksLeft == 0) {
+      Post({WindowMessageType::Close, 0});
+    }
+    return CPMessageQueue::PeekMessage();
+  }
+
+ private:
+  int peeksLeft = 0;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    applicationActive = true;
+    shuttingDown = false;
+    PlatformServices& platform = GetPlatformServices();
+    platform.createWindowSystem = []() { return std::make_unique<ClosingWindows>(5); };
+    platform.createGfxDevice = [this](NativeWindow*, const GfxDeviceDesc&) -> std::unique_ptr<IGfxDevice> {
+      if (!deviceWorks) {
+        return nullptr;
+      }
+      return std::make_unique<FakeDevice>();
+    };
+    platform.showErrorBox = [this](const std::string& caption, const std::string& text) {
+      errorBoxes.push_back(caption + ": " + text);
+    };
+    platform.openUrlFile = [this](const std::string& path) { openedUrls.push_back(path); };
+  }
+  void TearDown() override {
+    ResetPlatformServices();
+    shuttingDown = false;
+    applicationActive = true;
+  }
+
+  Steps RunShell() {
+    LogRecorder log;
+    exitCode = RunGame();
+    return log.WithPrefix("[app] ");
+  }
+
+  ScratchFolder folder;
+  bool deviceWorks = true;
+  int exitCode = -1;
+  std::vector<std::string> errorBoxes;
+  std::vector<std::string> openedUrls;
+};
+
+const Steps kStartUp = {"initialise COM", "mount archives", "create singletons", "load enemy types",
+                        "load script list", "load settings", "load game database", "create main window",
+                        "add music task", "start sound manager", "add render task"};
+const Steps kTail = {"release render task",  "release music task",   "write config.cfg",
+                     "delete kernel",        "delete settings manager", "delete material manager",
+                     "delete model loader",  "delete enemy types",   "delete sound manager",
+                     "delete animation library", "delete game database", "dump objects", "uninitialise COM"};
+
+Steps Join(std::initializer_list<Steps> parts) {
+  Steps all;
+  for (const Steps& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+const char* const kDefaultConfig =
+    "fullScreen = 0\r\nscreenBPP = 16\r\nmusicVolume = 0.5\r\nmouse = 0\r\nbrightness = 0.5\r\nbitrate = 8\r\n"
+    "channels = 2\r\nstatistic = 0\r\nbboxes = 0\r\nsoundVolume = 0.5\r\ndifficulty = 0\r\nscreenWidth = 640\r\n"
+    "frequency = 22050\r\nscreenHeight = 480\r\n";
+
+TEST_F(ShellTest, ClosingTheWindowShutsDownInOrder) {
+  folder.WriteFile("play.url", "[InternetShortcut]\r\n");
+  folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n// a comment\r\nmenu;;Esc\r\n");
+  const Steps steps = RunShell();
+  const Steps expected = Join({kStartUp,
+                               {"add timer", "add main script", "add particles manager", "add weapons system",
+                                "add input task", "load fonts", "run main loop", "delete font manager",
+                                "delete script manager", "clear sounds", "write Actions.cfg", "release tasks"},
+                               kTail});
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(folder.ReadFile("config.cfg"), kDefaultConfig);
+  EXPECT_EQ(folder.ReadFile("Actions.cfg"), "fire;Fire;Space\r\nmenu;;Esc\r\n") << "comments are not written back";
+  EXPECT_EQ(openedUrls.size(), 1u) << "the web link is offered after the game";
+  EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(ShellTest, NoGraphicsDeviceShutsDownAtOnceAndStillWritesSettings) {
+  folder.WriteFile("play.url", "");
+  folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
+  folder.WriteFile("config.cfg", "screenWidth = 800\r\n");
+  deviceWorks = false;
+  const Steps steps = RunShell();
+  EXPECT_EQ(steps, Join({kStartUp, kTail}));
+  EXPECT_NE(folder.ReadFile("config.cfg").find("screenWidth = 800\r\n"), std::string::npos)
+      << "the loaded settings are saved back";
+  EXPECT_EQ(folder.ReadFile("Actions.cfg"), "fire;Fire;Space\r\n") << "bindings untouched";
+}
+
+TEST_F(ShellTest, MissingBindingsSkipTheLoopAndWriteAnEmptyFile) {
+  folder.WriteFile("play.url", "");
+  const Steps steps = RunShell();
+  const Steps expected =
+      Join({kStartUp,
+            {"add timer", "add main script", "add particles manager", "add weapons system", "add input task",
+             "write Actions.cfg", "release tasks"},
+            kTail});
+  EXPECT_EQ(steps, expected);
+  ASSERT_TRUE(folder.Exists("Actions.cfg"));
+  EXPECT_EQ(folder.ReadFile("Actions.cfg"), "") << "the next start then succeeds with no bound action";
+  EXPECT_EQ(folder.ReadFile("config.cfg"), kDefaultConfig);
+}
+
+TEST_F(ShellTest, UnreadableBindingsAreNotOverwritten) {
+  folder.WriteFile("play.url", "");
+  // A folder where the bindings file should be: it exists but cannot be read.
+  folder.WriteFile("Actions.cfg/inside", "x");
+  const Steps steps = RunShell();
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "keep unreadable Actions.cfg"), steps.end());
+  EXPECT_EQ(folder.ReadFile("Actions.cfg/inside"), "x");
+}
+
+TEST_F(ShellTest, MissingLinkFileShowsTheMessageAndFailsWithoutWriting) {
+  const Steps steps = RunShell();
+  EXPECT_TRUE(steps.empty()) << "nothing starts";
+  EXPECT_NE(exitCode, 0);
+  ASSERT_EQ(errorBoxes.size(), 1u);
+  EXPECT_EQ(errorBoxes[0], "Kordavan: Some files are corrupt. The game may not run. Please reinstall the game.");
+  EXPECT_FALSE(folder.Exists("config.cfg"));
+  EXPECT_FALSE(folder.Exists("Actions.cfg"));
+  EXPECT_TRUE(openedUrls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The whole program in a copy of the demo game folder: it starts, runs, and
+# shuts down in order on a terminate signal; without its link file it fails.
+set -u
+game="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORDAVAN_TESTING=1
+# Counts failed cases (a case fails once however many of its checks fail).
+failures=0
+case_failed=0
+fail() { echo "FAIL: $*"; case_failed=1; }
+end_case() { failures=$((failures + case_failed)); case_failed=0; }
+
+fresh() {
+  rm -rf "$work/game"
+  cp -r "$game" "$work/game"
+  rm -f "$work/game/config.cfg"
+}
+
+# Runs the game, terminates it after a while, prints its exit status.
+run_and_terminate() {
+  (cd "$work/game" && exec ./kordavan >"$work/out.txt" 2>&1) &
+  local pid=$!
+  sleep "${1:-2}"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  echo $?
+}
+
+# 1. A normal run ended by SIGTERM writes both files.
+fresh
+status=$(run_and_terminate 2)
+[ "$status" = 0 ] || fail "terminated run exited with $status"
+[ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg does not hold 14 settings"
+head -n 1 "$work/game/config.cfg" | grep -q $'^fullScreen = 0\r$' || fail "config.cfg does not start with fullScreen in CR LF form"
+grep -q $'^fire;Fire;LCtrl\r$' "$work/game/Actions.cfg" || fail "Actions.cfg was not written back"
+
+end_case
+
+# 2. Without the link file: the message, a failure status, nothing written.
+fresh
+rm -f "$work/game/play.url"
+(cd "$work/game" && timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+status=$?
+[ "$status" != 0 ] || fail "a missing play.url must end with a failure status"
+grep -q "Some files are corrupt" "$work/out.txt" || fail "the message is not on stderr"
+[ ! -e "$work/game/config.cfg" ] || fail "config.cfg written without play.url"
+
+end_case
+
+# 3. Without bindings: the game shuts down by itself and leaves an empty Actions.cfg.
+fresh
+rm -f "$work/game/Actions.cfg"
+(cd "$work/game" && timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "a start without Actions.cfg exited with $status"
+[ -f "$work/game/Actions.cfg" ] && [ ! -s "$work/game/Actions.cfg" ] || fail "an empty Actions.cfg was not written"
+[ -f "$work/game/config.cfg" ] || fail "config.cfg not written"
+end_case
+
+if [ "$failures" -eq 0 ]; then
+  echo "3 passed, 0 failed"
+  exit 0
+fi
+echo "$((3 - failures)) passed, $failures failed"
+exit 1

@@ -1,0 +1,80 @@
+#include "TestSupport.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder() {
+  static std::atomic<int> counter{0};
+  previous = fs::current_path();
+  path = fs::temp_directory_path() /
+         ("kordavan-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
+  fs::remove_all(path);
+  fs::create_directories(path);
+  fs::current_path(path);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code error;
+  fs::current_path(previous, error);
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+  fs::remove_all(path, error);
+}
+
+void ScratchFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
+  const fs::path target = path / relative;
+  fs::create_directories(target.parent_path());
+  std::ofstream out(target, std::ios::binary);
+  out << bytes;
+}
+
+std::string ScratchFolder::ReadFile(const std::string& relative) const {
+  std::ifstream in(path / relative, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool ScratchFolder::Exists(const std::string& relative) const { return fs::exists(path / relative); }
+
+LogRecorder::LogRecorder() {
+  previous = CPLog::GetInstance().SetSink([this](int, const std::string& text) { lines.push_back(text); });
+}
+
+LogRecorder::~LogRecorder() { CPLog::GetInstance().SetSink(previous); }
+
+std::vector<std::string> LogRecorder::WithPrefix(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) {
+      std::string rest = line.substr(prefix.size());
+      if (!rest.empty() && rest.back() == '\n') {
+        rest.pop_back();
+      }
+      found.push_back(rest);
+    }
+  }
+  return found;
+}
+
+bool LogRecorder::Contains(const std::string& text) const {
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ManualClock::ManualClock(int64_t frequency) : frequency(frequency) { SetClock(this); }
+
+ManualClock::~ManualClock() { SetClock(nullptr); }
+
+void ManualClock::AdvanceSeconds(double seconds) {
+  counter += static_cast<int64_t>(seconds * static_cast<double>(frequency) + 0.5);
+  milliseconds += static_cast<uint32_t>(seconds * 1000.0 + 0.5);
+}

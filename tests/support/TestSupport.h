@@ -1,0 +1,65 @@
+#pragma once
+// Shared helpers for the tests: a scratch game folder, a log recorder and a
+// clock the test drives by hand.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Core/Log.h"
+#include "Platform/Clock.h"
+
+// Makes a fresh folder, enters it, and on destruction goes back and removes it.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path; }
+  // Writes a file below the folder, creating its parent folders.
+  void WriteFile(const std::string& relative, const std::string& bytes) const;
+  std::string ReadFile(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+
+ private:
+  std::filesystem::path previous;
+  std::filesystem::path path;
+};
+
+// Records every log line while it lives.
+class LogRecorder {
+ public:
+  LogRecorder();
+  ~LogRecorder();
+  LogRecorder(const LogRecorder&) = delete;
+  LogRecorder& operator=(const LogRecorder&) = delete;
+
+  const std::vector<std::string>& Lines() const { return lines; }
+  // The lines that begin with the prefix, with the prefix and the final newline taken off.
+  std::vector<std::string> WithPrefix(const std::string& prefix) const;
+  bool Contains(const std::string& text) const;
+
+ private:
+  std::vector<std::string> lines;
+  CPLog::Sink previous;
+};
+
+// A clock that moves only when told to; installed while it lives.
+class ManualClock : public IClock {
+ public:
+  explicit ManualClock(int64_t frequency = 1000000);
+  ~ManualClock() override;
+
+  int64_t GetCounterFrequency() override { return frequency; }
+  int64_t GetCounter() override { return counter; }
+  uint32_t GetMilliseconds() override { return milliseconds; }
+
+  void AdvanceSeconds(double seconds);
+
+ private:
+  int64_t frequency = 0;
+  int64_t counter = 0;
+  uint32_t milliseconds = 0;
+};
