@@ -6,6 +6,8 @@ game="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORDAVAN_TESTING=1
+# Mesa keeps allocations until exit; leaks of our own are caught by the unit tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Counts failed cases (a case fails once however many of its checks fail).
 failures=0
 case_failed=0

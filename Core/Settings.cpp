@@ -1,0 +1,309 @@
+#include "Core/Settings.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "Core/File.h"
+#include "Core/Log.h"
+#include "Core/StringUtils.h"
+#include "Platform/FileSystem.h"
+
+int screenWidth = 640;
+int screenHeight = 480;
+int screenBPP = 16;
+int fullScreen = 0;
+int statistic = 0;
+int bboxes = 0;
+int channels = 2;
+int frequency = 22050;
+int bitrate = 8;
+float soundVolume = 0.5f;
+float musicVolume = 0.5f;
+float mouse = 0.0f;
+float brightness = 0.5f;
+int difficulty = 0;
+
+namespace {
+
+// White space as a default text stream skips it.
+bool IsStreamSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The longest prefix of the text (after leading white space) that reads as a
+// decimal floating-point number: sign, digits, point, digits, exponent. Words
+// such as "inf" or "nan" and hexadecimal forms are not numbers here, so a
+// setting can never become infinite or NaN from its file.
+std::string FloatPrefix(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && IsStreamSpace(text[i])) {
+    ++i;
+  }
+  const size_t begin = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    ++i;
+  }
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) {
+    ++i;
+    ++digits;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) {
+      ++i;
+      ++digits;
+    }
+  }
+  if (digits == 0) {
+    return std::string();
+  }
+  // The exponent counts only when at least one digit follows it.
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      ++j;
+    }
+    if (j < text.size() && IsDigit(text[j])) {
+      while (j < text.size() && IsDigit(text[j])) {
+        ++j;
+      }
+      i = j;
+    }
+  }
+  return text.substr(begin, i - begin);
+}
+
+int SaturatedInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int ReadNumber(const std::string& text, int) { return ParseInt(text.c_str()); }
+
+float ReadNumber(const std::string& text, float) {
+  const std::string prefix = FloatPrefix(text);
+  if (prefix.empty()) {
+    return 0.0f;
+  }
+  // Too large for a float reads as the largest float, as a text stream does.
+  const double value = ParseDouble(prefix.c_str());
+  return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// Int arithmetic saturates rather than overflowing.
+int Sum(int a, int b) { return SaturatedInt(static_cast<int64_t>(a) + b); }
+int Difference(int a, int b) { return SaturatedInt(static_cast<int64_t>(a) - b); }
+float Sum(float a, float b) { return a + b; }
+float Difference(float a, float b) { return a - b; }
+
+std::string WriteNumber(int value) {
+  char buffer[16] = {};
+  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+// to_chars never looks at the locale; "general" with precision 6 is "%g".
+std::string WriteNumber(float value) {
+  char buffer[64] = {};
+  const std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 6);
+  return std::string(buffer, result.ptr);
+}
+
+// The order of the lines in "config.cfg".
+const char* const kSaveOrder[] = {
+    "fullScreen", "screenBPP", "musicVolume", "mouse", "brightness", "bitrate", "channels",
+    "statistic", "bboxes", "soundVolume", "difficulty", "screenWidth", "frequency", "screenHeight",
+};
+
+}  // namespace
+
+template <class T>
+T CPDator<T>::FromString(const std::string& text) {
+  return ReadNumber(text, T{});
+}
+
+template <class T>
+void CPDator<T>::Set(const std::string& text) {
+  *variable = FromString(text);
+}
+
+template <class T>
+void CPDator<T>::Add(const std::string& text) {
+  *variable = Sum(*variable, FromString(text));
+}
+
+template <class T>
+void CPDator<T>::Subtract(const std::string& text) {
+  *variable = Difference(*variable, FromString(text));
+}
+
+template <class T>
+std::string CPDator<T>::ToString() {
+  return WriteNumber(*variable);
+}
+
+template class CPDator<int>;
+template class CPDator<float>;
+
+CPSettingsManager* CPSettingsManager::instance = nullptr;
+
+CPSettingsManager::CPSettingsManager() : dators(20) {
+  instance = this;
+  RegisterAll();
+}
+
+CPSettingsManager::~CPSettingsManager() {
+  ReleaseAll();
+  dators.clear();
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+void CPSettingsManager::RegisterAll() {
+  // Registration order; the save order is separate and fixed. Registering
+  // again replaces each setting's own reference.
+  ownReferences.clear();
+  const auto registerInt = [this](const char* key, int* variable) {
+    CPRef<IPDator> dator(new CPDator<int>(variable));
+    ownReferences.push_back(dator);
+    Register(key, dator);
+  };
+  const auto registerFloat = [this](const char* key, float* variable) {
+    CPRef<IPDator> dator(new CPDator<float>(variable));
+    ownReferences.push_back(dator);
+    Register(key, dator);
+  };
+  registerInt("screenWidth", &screenWidth);
+  registerInt("screenHeight", &screenHeight);
+  registerInt("screenBPP", &screenBPP);
+  registerInt("fullScreen", &fullScreen);
+  registerInt("statistic", &statistic);
+  registerInt("bboxes", &bboxes);
+  registerInt("channels", &channels);
+  registerInt("frequency", &frequency);
+  registerInt("bitrate", &bitrate);
+  registerFloat("soundVolume", &soundVolume);
+  registerFloat("musicVolume", &musicVolume);
+  registerFloat("mouse", &mouse);
+  registerFloat("brightness", &brightness);
+  registerInt("difficulty", &difficulty);
+}
+
+void CPSettingsManager::Register(const std::string& key, const CPRef<IPDator>& dator) {
+  // Assigning over an existing entry releases the dator it held.
+  dators[key] = dator;
+}
+
+void CPSettingsManager::Load(const std::string& path) {
+  // Straight from disk, never from an archive; a missing file (or a folder
+  // of that name) leaves every setting as it is.
+  std::vector<uint8_t> bytes;
+  if (!ReadRegularFile(path, bytes)) {
+    return;
+  }
+  // Split the whole file so every line is parsed whole, however long it is,
+  // and a last line without a line feed is not lost.
+  const std::string text(bytes.begin(), bytes.end());
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    ParseLine(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+void CPSettingsManager::ParseLine(const std::string& line) {
+  if (line.empty()) {
+    return;
+  }
+  std::string rest = line;
+  int sign = 0;
+  if (rest[0] == '+') {
+    sign = 1;
+    rest.erase(0, 1);
+  } else if (rest[0] == '-') {
+    sign = -1;
+    rest.erase(0, 1);
+  }
+
+  std::string key;
+  std::string value;
+  const size_t equals = rest.find('=');
+  if (equals != std::string::npos) {
+    key = rest.substr(0, equals);
+    value = rest.substr(equals + 1);
+  } else {
+    // A bare switch: "+key" turns it on, "-key" and "key" turn it off.
+    key = rest;
+    value.assign(1, sign == 1 ? '1' : '0');
+  }
+  TrimString(key);
+  TrimString(value);
+  Apply(key, value, sign);
+}
+
+void CPSettingsManager::Apply(const std::string& key, const std::string& value, int sign) {
+  static_cast<void>(sign);  // a sign only chooses the value of a bare switch
+  const auto found = dators.find(key);
+  if (found == dators.end() || !found->second) {
+    return;
+  }
+  found->second->Set(value);
+}
+
+HRESULT CPSettingsManager::Save(const std::string& path) {
+  std::string text;
+  const auto appendLine = [&text](const std::string& key, IPDator* dator) {
+    text += key;
+    text += " = ";
+    text += dator->ToString();
+    text += "\r\n";
+  };
+  for (const char* key : kSaveOrder) {
+    const auto found = dators.find(key);
+    if (found != dators.end() && found->second) {
+      appendLine(found->first, found->second.Get());
+    }
+  }
+  // Settings registered beyond the fixed fourteen follow in key order, so the
+  // file stays the same from one save to the next.
+  std::vector<std::string> extraKeys;
+  for (const auto& entry : dators) {
+    if (std::find(std::begin(kSaveOrder), std::end(kSaveOrder), entry.first) == std::end(kSaveOrder)) {
+      extraKeys.push_back(entry.first);
+    }
+  }
+  std::sort(extraKeys.begin(), extraKeys.end());
+  for (const std::string& key : extraKeys) {
+    const auto found = dators.find(key);
+    if (found->second) {
+      appendLine(key, found->second.Get());
+    }
+  }
+
+  CPFileWriter writer(path, false);
+  writer.Write(text.data(), text.size());
+  const HRESULT result = writer.Save();
+  if (FAILED(result)) {
+    LOG_PRINT(1, "Can't write settings file %s\n", path.c_str());
+  }
+  return result;
+}
+
+void CPSettingsManager::ReleaseAll() { ownReferences.clear(); }
+
+CPRef<IPDator> CPSettingsManager::GetDator(const std::string& key) const {
+  const auto found = dators.find(key);
+  if (found == dators.end()) {
+    return CPRef<IPDator>();
+  }
+  return found->second;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The player's settings: plain process-wide variables that their users read
+// and write directly, bound to the keys of "config.cfg" by typed dators.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/MMObject.h"
+#include "Core/Types.h"
+
+// The settings, each initialised to its default before any code runs.
+extern int screenWidth;
+extern int screenHeight;
+extern int screenBPP;
+extern int fullScreen;
+extern int statistic;
+extern int bboxes;
+extern int channels;
+extern int frequency;
+extern int bitrate;
+extern float soundVolume;
+extern float musicVolume;
+extern float mouse;
+extern float brightness;
+extern int difficulty;
+
+// Converts one bound variable to and from text.
+class IPDator : public IPMMObject {
+ public:
+  // variable = text converted to the variable's type
+  virtual void Set(const std::string& text) = 0;
+  virtual void Add(const std::string& text) = 0;
+  virtual void Subtract(const std::string& text) = 0;
+  // ToString equals the text exactly.
+  virtual bool IsEqual(const std::string& text) = 0;
+  virtual bool IsNotEqual(const std::string& text) = 0;
+  virtual bool IsList() = 0;
+  virtual std::string ToString() = 0;
+};
+
+// The dator of an int or float variable. Text is read the way a default text
+// stream reads it in the "C" locale (leading white space skipped, the longest
+// number prefix taken, 0 when there is none) and written in decimal for ints
+// and with six significant digits ("%g") for floats, whatever the process
+// locale says.
+template <class T>
+class CPDator : public IPDator {
+ public:
+  explicit CPDator(T* variable) : variable(variable) {}
+
+  int GetSize() const override { return static_cast<int>(sizeof(*this)); }
+  std::string GetClassName() const override { return "CPDator"; }
+
+  void Set(const std::string& text) override;
+  void Add(const std::string& text) override;
+  void Subtract(const std::string& text) override;
+  bool IsEqual(const std::string& text) override { return ToString() == text; }
+  bool IsNotEqual(const std::string& text) override { return !IsEqual(text); }
+  bool IsList() override { return false; }
+  std::string ToString() override;
+
+  // The value a text converts to, without touching the variable.
+  static T FromString(const std::string& text);
+
+ private:
+  T* variable = nullptr;
+};
+
+extern template class CPDator<int>;
+extern template class CPDator<float>;
+
+// Binds the settings to their keys; loads and saves "config.cfg".
+class CPSettingsManager {
+ public:
+  CPSettingsManager();
+  ~CPSettingsManager();
+  CPSettingsManager(const CPSettingsManager&) = delete;
+  CPSettingsManager& operator=(const CPSettingsManager&) = delete;
+
+  // The one manager, or null when none exists.
+  static CPSettingsManager* GetInstance() { return instance; }
+
+  // Creates the dator of every setting and registers it under its key.
+  void RegisterAll();
+  // Files the dator under the key (case-sensitive), replacing any earlier one.
+  void Register(const std::string& key, const CPRef<IPDator>& dator);
+  // Reads the file from disk; a missing file leaves every setting as it is.
+  void Load(const std::string& path);
+  // One "key = value", "+key" or "-key" line.
+  void ParseLine(const std::string& line);
+  // Sets a registered setting from text; unknown keys are ignored.
+  void Apply(const std::string& key, const std::string& value, int sign);
+  // Writes every registered setting as "key = value" lines with CR LF, in the
+  // fixed order the game has always used; E_FAIL when the file cannot be written.
+  HRESULT Save(const std::string& path);
+  // Drops the settings' own references; the map keeps its own.
+  void ReleaseAll();
+
+  // The dator registered under the key, or null.
+  CPRef<IPDator> GetDator(const std::string& key) const;
+
+ private:
+  static CPSettingsManager* instance;
+
+  std::unordered_map<std::string, CPRef<IPDator>> dators;
+  // Each setting's own reference, taken at registration.
+  std::vector<CPRef<IPDator>> ownReferences;
+};

@@ -1,0 +1,53 @@
+#include "Core/Tokenizer.h"
+
+#include "Core/StringUtils.h"
+
+CPTokenizer::CPTokenizer(const std::string& text, const std::string& separator, bool quotes)
+    : text(text), separator(separator), quotes(quotes) {
+  TrimString(this->text);
+}
+
+bool CPTokenizer::NextToken(std::string& token) {
+  token.clear();
+  if (position >= text.size()) {
+    return false;
+  }
+
+  bool inQuotes = false;
+  while (position < text.size()) {
+    const char c = text[position];
+    if (inQuotes) {
+      if (c == '"') {
+        // A doubled quote inside a quoted part stands for one quote character.
+        if (position + 1 < text.size() && text[position + 1] == '"') {
+          token += '"';
+          position += 2;
+          continue;
+        }
+        inQuotes = false;
+      } else {
+        token += c;
+      }
+      ++position;
+      continue;
+    }
+    // The whole separator ends the field; a partial match is ordinary text.
+    // An empty separator never matches, so the rest of the text is one field.
+    if (!separator.empty() && text.compare(position, separator.size(), separator) == 0) {
+      position += separator.size();
+      break;
+    }
+    if (quotes && c == '"') {
+      inQuotes = true;
+    } else {
+      token += c;
+    }
+    ++position;
+  }
+
+  // A field of exactly one space is kept: some tables use it as a blank value.
+  if (token != " ") {
+    TrimString(token);
+  }
+  return true;
+}

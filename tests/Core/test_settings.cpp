@@ -1,0 +1,339 @@
+// The settings variables, their dators and "config.cfg".
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Core/MMObject.h"
+#include "Core/Settings.h"
+
+namespace {
+
+void ResetSettings() {
+  screenWidth = 640;
+  screenHeight = 480;
+  screenBPP = 16;
+  fullScreen = 0;
+  statistic = 0;
+  bboxes = 0;
+  channels = 2;
+  frequency = 22050;
+  bitrate = 8;
+  soundVolume = 0.5f;
+  musicVolume = 0.5f;
+  mouse = 0.0f;
+  brightness = 0.5f;
+  difficulty = 0;
+}
+
+const char* const kDefaultFile =
+    "fullScreen = 0\r\n"
+    "screenBPP = 16\r\n"
+    "musicVolume = 0.5\r\n"
+    "mouse = 0\r\n"
+    "brightness = 0.5\r\n"
+    "bitrate = 8\r\n"
+    "channels = 2\r\n"
+    "statistic = 0\r\n"
+    "bboxes = 0\r\n"
+    "soundVolume = 0.5\r\n"
+    "difficulty = 0\r\n"
+    "screenWidth = 640\r\n"
+    "frequency = 22050\r\n"
+    "screenHeight = 480\r\n";
+
+// Each test runs in a fresh empty folder with every setting at its default.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    previousFolder = std::filesystem::current_path();
+    char pattern[] = "/tmp/kordavan_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::filesystem::current_path(folder);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previousFolder);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    IPMMObject::CollectGarbage();
+    ResetSettings();
+  }
+
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Loads the text as "config.cfg" through a fresh manager.
+  static void LoadText(const std::string& text) {
+    WriteFile("config.cfg", text);
+    CPSettingsManager manager;
+    manager.Load("config.cfg");
+  }
+
+  std::filesystem::path previousFolder;
+  std::filesystem::path folder;
+};
+
+TEST_F(SettingsTest, ManagerIsTheProcessWideInstanceWhileItLives) {
+  EXPECT_EQ(CPSettingsManager::GetInstance(), nullptr);
+  {
+    CPSettingsManager manager;
+    EXPECT_EQ(CPSettingsManager::GetInstance(), &manager);
+  }
+  EXPECT_EQ(CPSettingsManager::GetInstance(), nullptr) << "the destructor clears the process-wide pointer";
+}
+
+TEST_F(SettingsTest, MissingFileKeepsDefaultsAndSaveWritesTheDefaultFile) {
+  CPSettingsManager manager;
+  manager.Load("config.cfg");
+  EXPECT_EQ(screenWidth, 640);
+  EXPECT_EQ(frequency, 22050);
+  EXPECT_FLOAT_EQ(soundVolume, 0.5f);
+  ASSERT_EQ(manager.Save("config.cfg"), S_OK);
+  EXPECT_EQ(ReadFile("config.cfg"), kDefaultFile) << "defaults are written in the fixed order with CR LF";
+}
+
+TEST_F(SettingsTest, SavingTwiceGivesIdenticalFiles) {
+  CPSettingsManager manager;
+  soundVolume = 0.3f;
+  screenWidth = 1024;
+  ASSERT_EQ(manager.Save("first.cfg"), S_OK);
+  ASSERT_EQ(manager.Save("second.cfg"), S_OK);
+  EXPECT_EQ(ReadFile("first.cfg"), ReadFile("second.cfg"));
+}
+
+TEST_F(SettingsTest, LoadedFileRoundTripsThroughSave) {
+  LoadText(kDefaultFile);
+  CPSettingsManager manager;
+  ASSERT_EQ(manager.Save("config.cfg"), S_OK);
+  EXPECT_EQ(ReadFile("config.cfg"), kDefaultFile);
+}
+
+TEST_F(SettingsTest, SpacesCarriageReturnsAndMissingFinalLineFeed) {
+  LoadText("screenWidth=1024\n   screenHeight = 768   \r\n\r\n\tdifficulty\t=\t2\r\nbitrate = 16");
+  EXPECT_EQ(screenWidth, 1024);
+  EXPECT_EQ(screenHeight, 768) << "spaces around the line and its carriage return are trimmed";
+  EXPECT_EQ(difficulty, 2) << "tabs around key and value are trimmed";
+  EXPECT_EQ(bitrate, 16) << "a last line without a line feed is read too";
+}
+
+TEST_F(SettingsTest, SignsAndBareSwitches) {
+  struct Case {
+    const char* line;
+    int before;
+    int* variable;
+    int expected;
+  };
+  const Case cases[] = {
+      {"+fullScreen", 0, &fullScreen, 1},
+      {"-fullScreen", 1, &fullScreen, 0},
+      {"fullScreen", 1, &fullScreen, 0},
+      {"  +statistic  ", 0, &statistic, 0},  // the sign must be the first character
+      {"+screenWidth = 800", 640, &screenWidth, 800},
+      {"-screenWidth = 800", 640, &screenWidth, 800},
+      {"fullScreen = 1", 0, &fullScreen, 1},
+      {"screenWidth = 12 = 3", 640, &screenWidth, 12},
+  };
+  CPSettingsManager manager;
+  for (const Case& c : cases) {
+    *c.variable = c.before;
+    manager.ParseLine(c.line);
+    EXPECT_EQ(*c.variable, c.expected) << "line [" << c.line << "] starting from " << c.before;
+  }
+}
+
+TEST_F(SettingsTest, KeysAreCaseSensitiveAndUnknownKeysAreDropped) {
+  LoadText("ScreenWidth = 800\r\nunknownKey = 5\r\n+alsoUnknown\r\nscreenHeight = 600\r\n");
+  EXPECT_EQ(screenWidth, 640) << "ScreenWidth with a capital S is not screenWidth";
+  EXPECT_EQ(screenHeight, 600);
+  CPSettingsManager manager;
+  ASSERT_EQ(manager.Save("config.cfg"), S_OK);
+  const std::string saved = ReadFile("config.cfg");
+  EXPECT_EQ(saved.find("unknownKey"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("alsoUnknown"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("ScreenWidth"), std::string::npos) << saved;
+}
+
+TEST_F(SettingsTest, LeadingPointVolumeIsSavedWithZero) {
+  LoadText("soundVolume = .25\r\n");
+  EXPECT_FLOAT_EQ(soundVolume, 0.25f);
+  CPSettingsManager manager;
+  ASSERT_EQ(manager.Save("config.cfg"), S_OK);
+  EXPECT_NE(ReadFile("config.cfg").find("\r\nsoundVolume = 0.25\r\n"), std::string::npos) << ReadFile("config.cfg");
+}
+
+TEST_F(SettingsTest, OverlongLinesAreTakenWholeAndReadingGoesOn) {
+  // Cut at a fixed length, the tail of the first line would read as "+fullScreen".
+  const std::string longKey = std::string(1023, 'x') + "+fullScreen\n";
+  const std::string longValue = "screenWidth = 800" + std::string(3000, ' ') + "\n";
+  LoadText(longKey + longValue + std::string(5000, 'y') + "\nscreenHeight = 600");
+  EXPECT_EQ(fullScreen, 0) << "no piece of an overlong line is read as a line of its own";
+  EXPECT_EQ(screenWidth, 800) << "a long line of trailing spaces still sets its value";
+  EXPECT_EQ(screenHeight, 600) << "the line after the overlong ones is read";
+}
+
+TEST_F(SettingsTest, NonNumericValuesReadAsZero) {
+  LoadText("screenWidth = wide\nbrightness = bright\nmouse = nan\nmusicVolume = inf\n");
+  EXPECT_EQ(screenWidth, 0);
+  EXPECT_EQ(brightness, 0.0f);
+  EXPECT_EQ(mouse, 0.0f) << "nan is not a number in the file";
+  EXPECT_EQ(musicVolume, 0.0f) << "inf is not a number in the file";
+}
+
+TEST_F(SettingsTest, AFolderNamedLikeTheFileLeavesDefaults) {
+  std::filesystem::create_directory("config.cfg");
+  CPSettingsManager manager;
+  manager.Load("config.cfg");
+  EXPECT_EQ(screenWidth, 640);
+}
+
+TEST_F(SettingsTest, SaveReportsAFileThatCannotBeWritten) {
+  CPSettingsManager manager;
+  EXPECT_TRUE(FAILED(manager.Save("no_such_folder/config.cfg")));
+}
+
+TEST_F(SettingsTest, SaveStillWritesEverySettingAfterReleaseAll) {
+  CPSettingsManager manager;
+  manager.ReleaseAll();
+  IPMMObject::CollectGarbage();
+  ASSERT_EQ(manager.Save("config.cfg"), S_OK);
+  EXPECT_EQ(ReadFile("config.cfg"), kDefaultFile) << "the map keeps its own references to the dators";
+}
+
+TEST_F(SettingsTest, RegisterReplacesTheDatorOfAKey) {
+  CPSettingsManager manager;
+  int other = 0;
+  manager.Register("screenWidth", CPRef<IPDator>(new CPDator<int>(&other)));
+  manager.ParseLine("screenWidth = 77");
+  EXPECT_EQ(other, 77) << "the key now writes the newly registered variable";
+  EXPECT_EQ(screenWidth, 640);
+  // Drop the dator bound to the local before the local goes away.
+  manager.Register("screenWidth", CPRef<IPDator>());
+}
+
+TEST_F(SettingsTest, NumbersIgnoreTheProcessLocale) {
+  const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "ru_RU.CP1251"};
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  const char* chosen = nullptr;
+  for (const char* name : commaLocales) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      chosen = name;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  char probe[16] = {};
+  std::snprintf(probe, sizeof(probe), "%g", 0.5);
+  EXPECT_STREQ(probe, "0,5") << chosen << " should write a decimal comma, or this test proves nothing";
+
+  WriteFile("config.cfg", "soundVolume = 0.75\r\nmouse = 1,5\r\n");
+  {
+    CPSettingsManager manager;
+    manager.Load("config.cfg");
+    ASSERT_EQ(manager.Save("saved.cfg"), S_OK);
+  }
+  const std::string saved = ReadFile("saved.cfg");
+  std::setlocale(LC_ALL, previous.c_str());
+
+  EXPECT_FLOAT_EQ(soundVolume, 0.75f) << "a point is the decimal mark in " << chosen;
+  EXPECT_FLOAT_EQ(mouse, 1.0f) << "a comma ends the number in " << chosen;
+  EXPECT_NE(saved.find("\r\nsoundVolume = 0.75\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nmusicVolume = 0.5\r\n"), std::string::npos) << saved;
+}
+
+TEST(Dator, ReadsTextLikeADefaultStream) {
+  struct IntCase {
+    const char* text;
+    int expected;
+  };
+  const IntCase intCases[] = {
+      {"42", 42}, {"  42abc", 42}, {"\t-7", -7}, {"+5", 5}, {"1.9", 1}, {"abc", 0}, {"", 0}, {"99999999999", 2147483647},
+  };
+  for (const IntCase& c : intCases) {
+    EXPECT_EQ(CPDator<int>::FromString(c.text), c.expected) << "int from [" << c.text << "]";
+  }
+  struct FloatCase {
+    const char* text;
+    float expected;
+  };
+  const FloatCase floatCases[] = {
+      {"0.5", 0.5f},  {" .25", 0.25f}, {"-1.5x", -1.5f}, {"1e2", 100.0f}, {"2e", 2.0f}, {"3.", 3.0f},
+      {".", 0.0f},    {"-", 0.0f},     {"nan", 0.0f},    {"inf", 0.0f},   {"0x10", 0.0f}, {"1e99", FLT_MAX},
+      {"-1e99", -FLT_MAX},
+  };
+  for (const FloatCase& c : floatCases) {
+    EXPECT_EQ(CPDator<float>::FromString(c.text), c.expected) << "float from [" << c.text << "]";
+  }
+}
+
+TEST(Dator, WritesDecimalIntsAndSixDigitFloats) {
+  int intValue = 22050;
+  CPDator<int> intDator(&intValue);
+  EXPECT_EQ(intDator.ToString(), "22050");
+  intValue = -3;
+  EXPECT_EQ(intDator.ToString(), "-3");
+
+  struct Case {
+    float value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.5f, "0.5"}, {0.0f, "0"}, {0.25f, "0.25"}, {0.1f, "0.1"}, {1.0f, "1"}, {1234567.0f, "1.23457e+06"},
+      {0.0001f, "0.0001"}, {0.00001f, "1e-05"}, {-2.5f, "-2.5"}, {100000.0f, "100000"},
+  };
+  float floatValue = 0.0f;
+  CPDator<float> floatDator(&floatValue);
+  for (const Case& c : cases) {
+    floatValue = c.value;
+    EXPECT_EQ(floatDator.ToString(), c.expected) << "written like %g";
+  }
+}
+
+TEST(Dator, ArithmeticComparisonAndIdentity) {
+  int value = 10;
+  CPDator<int> dator(&value);
+  dator.Add("5");
+  EXPECT_EQ(value, 15);
+  dator.Subtract("20");
+  EXPECT_EQ(value, -5);
+  dator.Set("2147483647");
+  dator.Add("1");
+  EXPECT_EQ(value, 2147483647) << "int arithmetic saturates instead of overflowing";
+  dator.Set("8");
+  EXPECT_TRUE(dator.IsEqual("8"));
+  EXPECT_FALSE(dator.IsEqual(" 8")) << "comparison is on the exact text";
+  EXPECT_TRUE(dator.IsNotEqual("08"));
+  EXPECT_FALSE(dator.IsList());
+  EXPECT_EQ(dator.GetClassName(), "CPDator");
+
+  float volume = 0.5f;
+  CPDator<float> floatDator(&volume);
+  floatDator.Add("0.25");
+  EXPECT_FLOAT_EQ(volume, 0.75f);
+  floatDator.Subtract("1");
+  EXPECT_FLOAT_EQ(volume, -0.25f);
+  EXPECT_TRUE(floatDator.IsEqual("-0.25"));
+  EXPECT_EQ(floatDator.GetClassName(), "CPDator");
+}
+
+}  // namespace
