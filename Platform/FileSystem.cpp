@@ -1,0 +1,420 @@
+#include "Platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <new>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+  std::vector<std::string> components;
+  std::string current;
+  for (char c : path) {
+    if (IsSeparator(c)) {
+      if (!current.empty()) {
+        components.push_back(current);
+        current.clear();
+      }
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) {
+    components.push_back(current);
+  }
+  return components;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) {
+    return name;
+  }
+  if (folder.back() == '/') {
+    return folder + name;
+  }
+  return folder + "/" + name;
+}
+
+bool EntryExists(const std::string& realPath) {
+  struct stat info {};
+  return lstat(realPath.c_str(), &info) == 0;
+}
+
+// The raw entries of a real folder, unsorted, without "." and "..".
+bool ReadFolder(const std::string& realFolder, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  DIR* folder = opendir(realFolder.empty() ? "." : realFolder.c_str());
+  if (folder == nullptr) {
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(folder);
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    DirectoryEntry item;
+    item.name = name;
+    if (entry->d_type == DT_DIR) {
+      item.isDirectory = true;
+    } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      // Links count as what they point to; some file systems give no type.
+      struct stat info {};
+      item.isDirectory = stat(JoinPath(realFolder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+    entries.push_back(std::move(item));
+  }
+  const bool ok = errno == 0;
+  closedir(folder);
+  return ok;
+}
+
+// The name in a real folder that a game name refers to: the exact name when
+// it exists, else the first case-insensitive match in name order, else empty.
+std::string FindNameInFolder(const std::string& realFolder, const std::string& name) {
+  if (EntryExists(JoinPath(realFolder, name))) {
+    return name;
+  }
+  std::vector<DirectoryEntry> entries;
+  if (!ReadFolder(realFolder, entries)) {
+    return std::string();
+  }
+  std::string best;
+  for (const DirectoryEntry& entry : entries) {
+    if (EqualsNoCase(entry.name, name) && (best.empty() || entry.name < best)) {
+      best = entry.name;
+    }
+  }
+  return best;
+}
+
+bool StatResolved(const std::string& path, struct stat& info) {
+  const std::string real = ResolvePath(path);
+  return !real.empty() && stat(real.c_str(), &info) == 0;
+}
+
+bool GlobNoCase(const char* pattern, const char* patternEnd, const char* name, const char* nameEnd) {
+  // Iterative matching that backtracks only to the most recent "*".
+  const char* starPattern = nullptr;
+  const char* starName = nullptr;
+  while (name != nameEnd) {
+    if (pattern != patternEnd && *pattern == '*') {
+      starPattern = ++pattern;
+      starName = name;
+    } else if (pattern != patternEnd && (*pattern == '?' || FoldAscii(*pattern) == FoldAscii(*name))) {
+      ++pattern;
+      ++name;
+    } else if (starPattern != nullptr) {
+      pattern = starPattern;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (pattern != patternEnd && *pattern == '*') {
+    ++pattern;
+  }
+  return pattern == patternEnd;
+}
+
+bool WriteAll(int descriptor, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(descriptor, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+std::atomic<unsigned> temporaryCounter{0};
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+  const std::vector<std::string> components = SplitComponents(path);
+  const bool absolute = !path.empty() && IsSeparator(path[0]);
+  std::string current = absolute ? "/" : "";
+  if (components.empty()) {
+    return current;
+  }
+  for (const std::string& component : components) {
+    if (component == "." || component == "..") {
+      current = JoinPath(current, component);
+      if (!EntryExists(current)) {
+        return std::string();
+      }
+      continue;
+    }
+    const std::string name = FindNameInFolder(current, component);
+    if (name.empty()) {
+      return std::string();
+    }
+    current = JoinPath(current, name);
+  }
+  return current;
+}
+
+bool PathExists(const std::string& path) { return !ResolvePath(path).empty(); }
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return StatResolved(path, info) && S_ISREG(info.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return StatResolved(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool ReadRegularFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  ReadOnlyFile file;
+  if (!file.Open(path)) {
+    return false;
+  }
+  if (file.GetSize() > bytes.max_size()) {
+    return false;
+  }
+  try {
+    bytes.resize(static_cast<size_t>(file.GetSize()));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!file.ReadAt(0, bytes.data(), bytes.size())) {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+bool ReadOnlyFile::Open(const std::string& path) {
+  Close();
+  const std::string real = ResolvePath(path);
+  if (real.empty()) {
+    return false;
+  }
+  const int opened = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0) {
+    return false;
+  }
+  struct stat info {};
+  if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    close(opened);
+    return false;
+  }
+  descriptor = opened;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+void ReadOnlyFile::Close() {
+  if (descriptor >= 0) {
+    close(descriptor);
+  }
+  descriptor = -1;
+  size = 0;
+}
+
+bool ReadOnlyFile::ReadAt(uint64_t offset, void* destination, size_t count) const {
+  if (descriptor < 0) {
+    return false;
+  }
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  while (count > 0) {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) {
+      return false;
+    }
+    const ssize_t got = pread(descriptor, out, count, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (got == 0) {
+      return false;
+    }
+    out += got;
+    count -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  const std::string real = ResolvePath(folder);
+  if (real.empty() && !SplitComponents(folder).empty()) {
+    return false;
+  }
+  if (!ReadFolder(real, entries)) {
+    entries.clear();
+    return false;
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+std::vector<DirectoryEntry> ListDirectory(const std::string& folder) {
+  std::vector<DirectoryEntry> entries;
+  ListDirectory(folder, entries);
+  return entries;
+}
+
+bool MatchWildcard(const std::string& pattern, const std::string& name) {
+  const char* p = pattern.data();
+  const char* n = name.data();
+  if (GlobNoCase(p, p + pattern.size(), n, n + name.size())) {
+    return true;
+  }
+  // "name.*" also stands for "name" alone.
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0) {
+    return GlobNoCase(p, p + pattern.size() - 2, n, n + name.size());
+  }
+  return false;
+}
+
+bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count) {
+  size_t split = std::string::npos;
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) {
+      split = i - 1;
+      break;
+    }
+  }
+  const std::string name = split == std::string::npos ? path : path.substr(split + 1);
+  if (name.empty() || name == "." || name == "..") {
+    return false;
+  }
+  std::string folder;
+  if (split != std::string::npos) {
+    const std::string folderPart = path.substr(0, split + 1);
+    folder = ResolvePath(folderPart);
+    if (folder.empty() && !SplitComponents(folderPart).empty()) {
+      return false;
+    }
+  }
+  struct stat folderInfo {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
+    return false;
+  }
+
+  // Keep the name an existing file already has, whatever case we were given.
+  std::string targetName = FindNameInFolder(folder, name);
+  if (targetName.empty()) {
+    targetName = name;
+  }
+  const std::string target = JoinPath(folder, targetName);
+
+  std::string temporary;
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    temporary = JoinPath(folder, "." + targetName + ".tmp" + std::to_string(getpid()) + "_" +
+                                     std::to_string(temporaryCounter.fetch_add(1)));
+    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST) {
+      return false;
+    }
+  }
+  if (descriptor < 0) {
+    return false;
+  }
+
+  // A replaced file keeps its permissions.
+  struct stat targetInfo {};
+  if (stat(target.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode)) {
+    fchmod(descriptor, targetInfo.st_mode & 07777);
+  }
+
+  bool ok = WriteAll(descriptor, static_cast<const uint8_t*>(bytes), count);
+  // Flush to the disk before the rename, so a crash leaves the old file or
+  // the new one, never a torn one. Some file systems cannot sync at all.
+  if (ok && fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+    ok = false;
+  }
+  if (close(descriptor) != 0) {
+    ok = false;
+  }
+  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+  }
+  return ok;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+  return WriteFileReplacing(path, bytes.data(), bytes.size());
+}
+
+bool IsSafeRelativePath(const std::string& name) {
+  if (name.empty() || IsSeparator(name[0])) {
+    return false;
+  }
+  for (char c : name) {
+    if (c == ':' || c == '\0') {
+      return false;
+    }
+  }
+  for (const std::string& component : SplitComponents(name)) {
+    if (component == "..") {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string NormaliseKey(const std::string& path) {
+  std::string key;
+  key.reserve(path.size());
+  for (char c : path) {
+    if (IsSeparator(c)) {
+      if (!key.empty() && key.back() == '\\') {
+        continue;
+      }
+      key.push_back('\\');
+    } else {
+      key.push_back(FoldAscii(c));
+    }
+  }
+  return key;
+}

@@ -1,0 +1,333 @@
+#include "Script/EngineFunctions.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Core/GlobalTimer.h"
+#include "Core/Kernel.h"
+#include "Core/Log.h"
+#include "Core/StringUtils.h"
+#include "Core/Tokenizer.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
+
+// Script errors unwind past C++ destructors (see ScriptValues.h): each
+// function reads its raising arguments first and raises nothing while it
+// holds C++ objects.
+
+namespace {
+
+// The script named by a text argument, or the script object itself. Scripts
+// have no other way to reach a script that has not run yet, so ActivateObject
+// and DeactivateObject take a script name too.
+CPLuaScript* ToScriptOrName(lua_State* state, int index) {
+  if (lua_type(state, index) == LUA_TSTRING) {
+    CPScriptManager* manager = CPScriptManager::GetInstance();
+    if (manager == nullptr) {
+      return nullptr;
+    }
+    return manager->GetScript(std::string(ReadText(state, index))).Get();
+  }
+  return ToObject<CPLuaScript>(state, index);
+}
+
+int LuaGetDeltaTime(lua_State* state) {
+  lua_pushnumber(state, deltaTime);
+  return 1;
+}
+
+int LuaAddRef(lua_State* state) {
+  if (IPMMObject* object = ToObject(state, 1)) {
+    CPObjectRegistry::GetInstance().TakeScriptReference(object);
+  }
+  return 0;
+}
+
+int LuaDumpObjects(lua_State*) {
+  IPMMObject::DumpObjects();
+  // Render task: the twelve render-queue counters follow the dump once the render queue exists.
+  return 0;
+}
+
+int LuaRelease(lua_State* state) {
+  // Only references that scripts took can be given back (logged otherwise).
+  if (IPMMObject* object = ToObject(state, 1)) {
+    CPObjectRegistry::GetInstance().ReturnScriptReference(object);
+  }
+  return 0;
+}
+
+int LuaSendCommandByName(lua_State* state) {
+  const std::string_view name = CheckText(state, 1);
+  const std::string_view command = CheckText(state, 2);
+  const std::string_view params = CheckText(state, 3);
+  if (CPScriptManager* manager = CPScriptManager::GetInstance()) {
+    manager->SendCommandByName(std::string(name), std::string(command), std::string(params));
+  }
+  return 0;
+}
+
+int LuaSendCommandByObject(lua_State*) {
+  // Game world: a game object's script (CPGameObject::GetScript) gets the
+  // command through CPScriptManager::SendCommandByObject, the two texts read
+  // strictly. Until game objects exist every object reads as null, and a
+  // null object does nothing without reading the texts.
+  return 0;
+}
+
+int LuaSendCommandByCategory(lua_State* state) {
+  const std::string_view category = CheckText(state, 1);
+  const std::string_view command = CheckText(state, 2);
+  const std::string_view params = CheckText(state, 3);
+  if (CPScriptManager* manager = CPScriptManager::GetInstance()) {
+    manager->SendCommandByCategory(std::string(category), std::string(command), std::string(params));
+  }
+  return 0;
+}
+
+int LuaSetNextCommand(lua_State* state) {
+  CPLuaScript* script = ToObject<CPLuaScript>(state, 1);
+  lua_pushboolean(state, script != nullptr && script->NextCommand());
+  return 1;
+}
+
+int LuaGetCurrentCommand(lua_State* state) {
+  CPLuaScript* script = ToObject<CPLuaScript>(state, 1);
+  const ScriptCommand* current = script != nullptr ? script->GetCurrentCommand() : nullptr;
+  if (current == nullptr) {
+    return 0;
+  }
+  lua_pushlstring(state, current->command.data(), current->command.size());
+  return 1;
+}
+
+int LuaGetCurrentParams(lua_State* state) {
+  CPLuaScript* script = ToObject<CPLuaScript>(state, 1);
+  const ScriptCommand* current = script != nullptr ? script->GetCurrentCommand() : nullptr;
+  if (current == nullptr) {
+    return 0;
+  }
+  const size_t count = current->params.size();
+  EnsureStack(state, count);
+  for (const std::string& param : current->params) {
+    lua_pushlstring(state, param.data(), param.size());
+  }
+  return static_cast<int>(count);
+}
+
+int LuaPointerToString(lua_State* state) {
+  const std::string text = PointerToString(ToObject(state, 1));
+  lua_pushlstring(state, text.data(), text.size());
+  return 1;
+}
+
+int LuaStringToPointer(lua_State* state) {
+  const std::string_view text = CheckText(state, 1);
+  PushObject(state, StringToPointer(std::string(text)));
+  return 1;
+}
+
+int LuaSetPTransformation(lua_State*) {
+  // Game world: places the object under its parent (rotation by yaw, pitch
+  // and roll, then the translation), flags it and runs
+  // CPGameObject::UpdateTransform. A null object does nothing.
+  return 0;
+}
+
+int LuaCheckString(lua_State* state) {
+  luaL_checklstring(state, 1, nullptr);
+  lua_settop(state, 1);
+  return 1;
+}
+
+int LuaGetChildObject(lua_State* state) {
+  CheckText(state, 2);
+  // Game world: the first object of CPGameObject::CollectObjects named
+  // exactly so. A null object gives null.
+  PushObject(state, nullptr);
+  return 1;
+}
+
+int LuaSetVisible(lua_State* state) {
+  // 0 is a true value in the script language: SetVisible(object, 0) shows it.
+  const bool visible = ReadFlag(state, 2);
+  // Game world: sets the object's visible flag. A null object does nothing.
+  static_cast<void>(visible);
+  return 0;
+}
+
+int LuaSetCollision(lua_State* state) {
+  const bool collidable = ReadFlag(state, 2);
+  // Game world: sets the object's collision flag. A null object does nothing.
+  static_cast<void>(collidable);
+  return 0;
+}
+
+int LuaSplitString(lua_State* state) {
+  const std::string_view text = CheckText(state, 1);
+  const std::string_view separator = CheckText(state, 2);
+  bool fits = true;
+  int count = 0;
+  {
+    std::vector<std::string> tokens;
+    CPTokenizer tokenizer{std::string(text), std::string(separator), true};
+    std::string token;
+    while (tokenizer.NextToken(token)) {
+      tokens.push_back(token);
+    }
+    count = SaturateToInt(static_cast<double>(tokens.size()));
+    fits = lua_checkstack(state, count) != 0;
+    if (fits) {
+      for (const std::string& piece : tokens) {
+        lua_pushlstring(state, piece.data(), piece.size());
+      }
+    }
+  }
+  if (!fits) {
+    return luaL_error(state, "too many results (%d) for the script stack", count);
+  }
+  return count;
+}
+
+int LuaLoadRenderObject(lua_State* state) {
+  CheckText(state, 1);
+  const int layer = SaturateToInt(std::trunc(CheckNumber(state, 2)));
+  static_cast<void>(layer);
+  // Model loader: CPModelLoader::LoadModel (name, layer), one reference taken
+  // for the script with TakeScriptReference. No model yet gives null.
+  PushObject(state, nullptr);
+  return 1;
+}
+
+int LuaDrawDynamicObject(lua_State*) {
+  // Render task: CPRenderBlock::AddObjectTree with the object, when the
+  // render task has its render block. A null object does nothing.
+  return 0;
+}
+
+int LuaSetAnimation(lua_State* state) {
+  const std::string_view animation = ReadText(state, 2);
+  const double speed = ReadNumber(state, 3);
+  const int loopLimit = ReadInt(state, 4);
+  const int reportFrame = ReadInt(state, 5);
+  CPLuaScript* eventScript = ToObject<CPLuaScript>(state, 6);
+  // Game world: CPGameObject::StartAnimation with the request (name, speed,
+  // loop limit, event script, report frame, second report -1, offset 0),
+  // restart off. A null object does nothing.
+  static_cast<void>(animation);
+  static_cast<void>(speed);
+  static_cast<void>(loopLimit);
+  static_cast<void>(reportFrame);
+  static_cast<void>(eventScript);
+  return 0;
+}
+
+int LuaGetParentObject(lua_State* state) {
+  // Game world: the object's parent. A null object gives null.
+  PushObject(state, nullptr);
+  return 1;
+}
+
+int LuaActivateObject(lua_State* state) {
+  const int priority = ReadInt(state, 2);
+  // A script (by object or name) joins the kernel at that priority; adding a
+  // script that already runs fails quietly, its priority changed all the same.
+  if (CPLuaScript* script = ToScriptOrName(state, 1)) {
+    script->SetPriority(priority);
+    if (CPKernel* kernel = CPKernel::GetInstance()) {
+      kernel->AddTask(CPRef<IPTask>(script));
+    }
+    return 0;
+  }
+  // Game world: CPGameObject::Activate (priority) for a game object.
+  return 0;
+}
+
+int LuaSetFade(lua_State* state) {
+  const float level = static_cast<float>(ReadNumber(state, 1));
+  // Render task: CPRender::SetFade (level).
+  static_cast<void>(level);
+  return 0;
+}
+
+int LuaLockButton(lua_State* state) {
+  const std::string_view element = ReadText(state, 2);
+  // User interface: disables the element of the screen's element map
+  // (CPWindow::SetEnabled false) and, when it holds the focus, tells it the
+  // mouse has left and clears the focus. A null screen does nothing.
+  static_cast<void>(element);
+  return 0;
+}
+
+int LuaUnlockButton(lua_State* state) {
+  const std::string_view element = ReadText(state, 2);
+  // User interface: CPWindow::SetEnabled (true) on the screen's element.
+  static_cast<void>(element);
+  return 0;
+}
+
+int LuaKillAllTasks(lua_State*) {
+  if (CPKernel* kernel = CPKernel::GetInstance()) {
+    kernel->KillAllTasks();
+  }
+  return 0;
+}
+
+int LuaPlayMusic(lua_State* state) {
+  const std::string_view track = ReadText(state, 1);
+  // Sound: CPMusic::Play (track, looping on); a name that is not text does nothing.
+  static_cast<void>(track);
+  return 0;
+}
+
+}  // namespace
+
+int LuaDeactivateObject(lua_State* state) {
+  // A script (by object or name) is stopped: the kernel removes it at its next pass.
+  if (CPLuaScript* script = ToScriptOrName(state, 1)) {
+    script->Stop();
+    return 0;
+  }
+  // Game world: CPGameObject::Deactivate for a game object or screen.
+  return 0;
+}
+
+int LuaToInt(lua_State* state) {
+  lua_pushnumber(state, ReadInt(state, 1));
+  return 1;
+}
+
+const LuaFunctionRow EngineLuaFunctions[] = {
+    {"GetDeltaTime", LuaGetDeltaTime},
+    {"AddRef", LuaAddRef},
+    {"DumpObjects", LuaDumpObjects},
+    {"Release", LuaRelease},
+    {"SendCommandByName", LuaSendCommandByName},
+    {"SendCommandByObject", LuaSendCommandByObject},
+    {"SendCommandByCategory", LuaSendCommandByCategory},
+    {"SetNextCommand", LuaSetNextCommand},
+    {"GetCurrentCommand", LuaGetCurrentCommand},
+    {"GetCurrentParams", LuaGetCurrentParams},
+    {"PointerToString", LuaPointerToString},
+    {"StringToPointer", LuaStringToPointer},
+    {"SetPTransformation", LuaSetPTransformation},
+    {"CheckString", LuaCheckString},
+    {"GetChildObject", LuaGetChildObject},
+    {"SetVisible", LuaSetVisible},
+    {"SetCollision", LuaSetCollision},
+    {"SplitString", LuaSplitString},
+    {"LoadRenderObject", LuaLoadRenderObject},
+    {"DrawDynamicObject", LuaDrawDynamicObject},
+    {"SetAnimation", LuaSetAnimation},
+    {"GetParentObject", LuaGetParentObject},
+    {"ActivateObject", LuaActivateObject},
+    {"DeactivateObject", LuaDeactivateObject},
+    {"SetFade", LuaSetFade},
+    {"LockButton", LuaLockButton},
+    {"UnlockButton", LuaUnlockButton},
+    {"KillAllTasks", LuaKillAllTasks},
+    {"ToInt", LuaToInt},
+    {"PlayMusic", LuaPlayMusic},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The two game tables of script functions, registered in every script state
+// right after the engine table: first GameLuaFunctions, then PlayLuaFunctions.
+// Each is ended by a row with a null name. The game script API fills them.
+#include <string>
+
+#include "Script/ScriptValues.h"
+
+extern const LuaFunctionRow GameLuaFunctions[];
+extern const LuaFunctionRow PlayLuaFunctions[];
+
+// The first name that occurs twice among Update, the engine table and the two
+// game tables (a later registration would silently replace the earlier
+// function); empty when every name is different.
+std::string FindRepeatedScriptFunctionName();

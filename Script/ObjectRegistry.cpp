@@ -1,0 +1,101 @@
+#include "Script/ObjectRegistry.h"
+
+#include <cstdio>
+
+#include "Core/Log.h"
+#include "Core/StringUtils.h"
+
+CPObjectRegistry& CPObjectRegistry::GetInstance() {
+  // Lives until exit: objects may still die during static destruction.
+  static CPObjectRegistry* registry = new CPObjectRegistry();
+  return *registry;
+}
+
+ScriptObjectId CPObjectRegistry::Register(IPMMObject* object) {
+  if (object == nullptr) {
+    return 0;
+  }
+  auto known = byObject.find(object);
+  if (known != byObject.end()) {
+    return known->second;
+  }
+  // Ids are not reused until the counter wraps, and then only free ones.
+  while (nextId == 0 || byId.count(nextId) != 0) {
+    ++nextId;
+  }
+  const ScriptObjectId id = nextId++;
+  byId[id] = Entry{object, 0};
+  byObject[object] = id;
+  return id;
+}
+
+void CPObjectRegistry::Unregister(ScriptObjectId id) {
+  auto entry = byId.find(id);
+  if (entry == byId.end()) {
+    return;
+  }
+  byObject.erase(entry->second.object);
+  byId.erase(entry);
+}
+
+ScriptObjectId CPObjectRegistry::GetId(const IPMMObject* object) const {
+  if (object == nullptr) {
+    return 0;
+  }
+  auto known = byObject.find(object);
+  return known != byObject.end() ? known->second : 0;
+}
+
+IPMMObject* CPObjectRegistry::Find(ScriptObjectId id) const {
+  if (id == 0) {
+    return nullptr;
+  }
+  auto entry = byId.find(id);
+  return entry != byId.end() ? entry->second.object : nullptr;
+}
+
+void CPObjectRegistry::TakeScriptReference(IPMMObject* object) {
+  auto known = byObject.find(object);
+  if (known == byObject.end()) {
+    return;
+  }
+  ++byId[known->second].scriptReferences;
+  object->AddRef();
+}
+
+bool CPObjectRegistry::ReturnScriptReference(IPMMObject* object) {
+  auto known = byObject.find(object);
+  if (known == byObject.end()) {
+    return false;
+  }
+  Entry& entry = byId[known->second];
+  if (entry.scriptReferences <= 0) {
+    LOG_PRINT(0, "Release of %s ignored: scripts hold no reference to it\n", object->GetClassName().c_str());
+    return false;
+  }
+  --entry.scriptReferences;
+  object->Release();
+  return true;
+}
+
+int CPObjectRegistry::GetScriptReferences(const IPMMObject* object) const {
+  auto entry = byId.find(GetId(object));
+  return entry != byId.end() ? entry->second.scriptReferences : 0;
+}
+
+void CPObjectRegistry::SetNextId(ScriptObjectId id) { nextId = id; }
+
+CPScriptHandle::CPScriptHandle(IPMMObject* owner) : id(CPObjectRegistry::GetInstance().Register(owner)) {}
+
+CPScriptHandle::~CPScriptHandle() { CPObjectRegistry::GetInstance().Unregister(id); }
+
+std::string PointerToString(const IPMMObject* object) {
+  const ScriptObjectId id = CPObjectRegistry::GetInstance().GetId(object);
+  char text[16] = {};
+  std::snprintf(text, sizeof(text), "%d", static_cast<int32_t>(id));
+  return text;
+}
+
+ScriptObjectId StringToObjectId(const std::string& text) {
+  return static_cast<ScriptObjectId>(static_cast<int32_t>(ParseInt(text.c_str())));
+}

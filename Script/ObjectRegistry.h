@@ -1,0 +1,95 @@
+#pragma once
+// Identities of the engine objects that scripts can see.
+//
+// Scripts never hold raw addresses. An object crosses into a script, and into
+// command texts, as a 32-bit id handed out by this registry; an id that names
+// no live object, or an object of another type than the one asked for, reads
+// back as null. A script that keeps an id after its object has died therefore
+// gets null instead of freed memory, and ids survive the trip through "%d"
+// text on a 64-bit build.
+//
+// Only objects that carry a CPScriptHandle member have an id: the handle gives
+// the id when the object is built and takes it back when the object dies, so
+// the registry never lists a dead object.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "Core/MMObject.h"
+
+using ScriptObjectId = uint32_t;
+
+class CPObjectRegistry {
+ public:
+  static CPObjectRegistry& GetInstance();
+
+  // 0 for null and for objects without a handle.
+  ScriptObjectId GetId(const IPMMObject* object) const;
+  // Null when no live object has the id.
+  IPMMObject* Find(ScriptObjectId id) const;
+  // Null also when the object is not a T.
+  template <class T>
+  T* FindAs(ScriptObjectId id) const {
+    return dynamic_cast<T*>(Find(id));
+  }
+
+  // References that scripts took on objects (the script function AddRef and
+  // the functions that hand out an object with a reference). A script may give
+  // back only what scripts took: a Release beyond that is refused, so a script
+  // cannot free an object the engine still uses.
+  void TakeScriptReference(IPMMObject* object);
+  bool ReturnScriptReference(IPMMObject* object);
+  int GetScriptReferences(const IPMMObject* object) const;
+
+  size_t GetCount() const { return byId.size(); }
+  // Lets a test reach ids in the upper half, which print as negative numbers.
+  void SetNextId(ScriptObjectId id);
+
+ private:
+  friend class CPScriptHandle;
+
+  struct Entry {
+    IPMMObject* object = nullptr;
+    int scriptReferences = 0;
+  };
+
+  CPObjectRegistry() = default;
+  ScriptObjectId Register(IPMMObject* object);
+  void Unregister(ScriptObjectId id);
+
+  std::unordered_map<ScriptObjectId, Entry> byId;
+  std::unordered_map<const IPMMObject*, ScriptObjectId> byObject;
+  ScriptObjectId nextId = 1;
+};
+
+// A member of every class whose objects scripts may see. Build it with the
+// owning object; it must not outlive it (a member dies with its owner).
+class CPScriptHandle {
+ public:
+  explicit CPScriptHandle(IPMMObject* owner);
+  ~CPScriptHandle();
+  CPScriptHandle(const CPScriptHandle&) = delete;
+  CPScriptHandle& operator=(const CPScriptHandle&) = delete;
+
+  ScriptObjectId GetId() const { return id; }
+
+ private:
+  ScriptObjectId id = 0;
+};
+
+// An object as the decimal text that command parameters carry: its id as a
+// signed 32-bit number, "0" for null or an object scripts cannot see.
+std::string PointerToString(const IPMMObject* object);
+
+// The live object that a decimal text names (its leading integer, read the
+// way atoi reads it), or null when it names none or one of another type.
+template <class T = IPMMObject>
+T* StringToPointer(const std::string& text);
+
+ScriptObjectId StringToObjectId(const std::string& text);
+
+template <class T>
+T* StringToPointer(const std::string& text) {
+  return CPObjectRegistry::GetInstance().FindAs<T>(StringToObjectId(text));
+}

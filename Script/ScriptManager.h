@@ -1,0 +1,57 @@
+#pragma once
+// The script manager: owns every script of the game and is the one road by
+// which the engine talks to them.
+//
+// At start-up it reads "Data\\Scripts\\list.dat", creates and compiles one
+// script per line and files it under its name and its categories. A command
+// is a name plus one parameter text; it goes into the queue of one script
+// (by name), of every script of a category, or of one given script. Only a
+// started script whose queue is not full takes it; otherwise it is dropped
+// without a word. At shut-down every script is told "release_all".
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/MMObject.h"
+
+class CPLuaScript;
+
+class CPScriptManager {
+ public:
+  CPScriptManager();
+  // Sends "release_all" to every script of the name map, drops them all and
+  // clears the singleton pointer.
+  virtual ~CPScriptManager();
+  CPScriptManager(const CPScriptManager&) = delete;
+  CPScriptManager& operator=(const CPScriptManager&) = delete;
+
+  static CPScriptManager* GetInstance();
+
+  // Reads the list and loads every listed script. False when the list cannot
+  // be read, or when a listed script file cannot be read (the list stops
+  // there; earlier scripts stay filed). A script that fails to compile is
+  // filed like any other.
+  bool LoadScriptList();
+  // Files a loaded script under a name (replacing an earlier one of that
+  // name) and appends it to each category. Names and categories are used as
+  // given: the list lower-cases them.
+  void FileScript(const std::string& name, const CPRef<CPLuaScript>& script, const std::vector<std::string>& categories);
+
+  // The script filed under the name, or null. Lookups are exact: the list
+  // files lower-case names, so "Main" finds nothing.
+  CPRef<CPLuaScript> GetScript(const std::string& name);
+  // Scripts of a category in list order (empty for an unknown one).
+  std::vector<CPRef<CPLuaScript>> GetCategory(const std::string& category) const;
+
+  void SendCommandByName(const std::string& name, const std::string& command, const std::string& params);
+  void SendCommandByCategory(const std::string& category, const std::string& command, const std::string& params);
+  void SendCommandByObject(const CPRef<CPLuaScript>& script, const std::string& command, const std::string& params);
+
+ private:
+  std::unordered_map<std::string, CPRef<CPLuaScript>> scriptsByName{100};
+  std::unordered_map<std::string, std::vector<CPRef<CPLuaScript>>> scriptsByCategory{100};
+};
+
+// The task kind for a kind word of the list: "t_level" 1, "t_interface" 2,
+// "t_system" 3; any other word is taken as a system script.
+int GetScriptKind(const std::string& word);

@@ -1,0 +1,41 @@
+-- A menu: it shows the items that main sends and answers the keys that the
+-- program sends to every interface script ("key" with the character code):
+-- Tab moves to the next item, Enter chooses, Esc asks main to quit.
+
+local KEY_TAB = 9
+local KEY_ENTER = 13
+local KEY_ESCAPE = 27
+
+local items = {}
+local selected = 1
+
+SendCommandByName("main", "menu_ready", PointerToString(globalObject))
+
+local function HandleKey(code)
+  local count = table.getn(items)
+  if code == KEY_ESCAPE then
+    SendCommandByName("main", "quit", "")
+  elseif count == 0 then
+    return
+  elseif code == KEY_TAB then
+    selected = math.mod(selected, count) + 1
+  elseif code == KEY_ENTER then
+    SendCommandByName("main", "menu_choice", selected .. ",\"" .. items[selected] .. "\"")
+  end
+end
+
+while true do
+  while SetNextCommand(globalObject) do
+    local command = GetCurrentCommand(globalObject)
+    if command == "show" then
+      items = { GetCurrentParams(globalObject) }
+      selected = 1
+      SendCommandByName("main", "menu_shown", table.getn(items))
+    elseif command == "key" then
+      HandleKey(ToInt(GetCurrentParams(globalObject)))
+    elseif command == "release_all" then
+      items = {}
+    end
+  end
+  Update()
+end

@@ -1,0 +1,236 @@
+// The file reader, the file writer and directory enumeration.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Core/Archive.h"
+#include "Core/File.h"
+#include "Core/Log.h"
+
+namespace {
+
+// Each test runs in its own empty game folder, the current directory.
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char current[PATH_MAX] = {};
+    ASSERT_NE(getcwd(current, sizeof(current)), nullptr);
+    previous = current;
+    char folderTemplate[] = "/tmp/kordavan_file_XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    root = folderTemplate;
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    UnmountArchives();
+    previousSink = CPLog::GetInstance().SetSink([this](int, const std::string& text) { log.push_back(text); });
+  }
+
+  void TearDown() override {
+    CPLog::GetInstance().SetSink(previousSink);
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+
+  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (std::filesystem::path(path).has_parent_path()) {
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  static std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // A loaded reader over the given bytes.
+  static CPFile Loaded(const std::vector<uint8_t>& bytes) {
+    WriteBytes("fixture.bin", bytes);
+    CPFile file("fixture.bin", false);
+    EXPECT_EQ(file.Load(), S_OK);
+    return file;
+  }
+
+  std::string previous;
+  std::string root;
+  std::vector<std::string> log;
+  CPLog::Sink previousSink;
+};
+
+TEST_F(FileTest, LoadReadsWholeLooseFiles) {
+  WriteBytes("Data/Empty.txt", {});
+  CPFile empty("Data\\empty.txt", false);
+  EXPECT_EQ(empty.Load(), S_OK) << "an empty file is still a file";
+  EXPECT_EQ(empty.GetSize(), 0u);
+  EXPECT_EQ(empty.GetPath(), "data\\empty.txt") << "the path is kept lower-cased";
+
+  CPFile missing("Data\\none.txt", false);
+  EXPECT_EQ(missing.Load(), E_FAIL);
+  EXPECT_EQ(missing.GetSize(), 0u);
+
+  std::filesystem::create_directories("Data/folder.txt");
+  CPFile folder("Data\\folder.txt", false);
+  EXPECT_EQ(folder.Load(), E_FAIL) << "a folder never loads as a file";
+  EXPECT_EQ(folder.GetSize(), 0u);
+}
+
+TEST_F(FileTest, ReadsLittleEndianValues) {
+  CPFile file = Loaded({0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xC0, 0x3F, 3, 0, 0, 0, 'a', 'b', 'c',
+                        4, 0, 0, 0, 'a', 'b', 0, 'c', 'z'});
+  EXPECT_EQ(file.ReadInt(), -2);
+  EXPECT_EQ(file.ReadFloat(), 1.5f);
+  EXPECT_EQ(file.ReadString(), "abc");
+  EXPECT_EQ(file.GetPosition(), 15u) << "the length and the three characters";
+  EXPECT_EQ(file.ReadString(), "ab") << "a string is cut at a zero byte inside";
+  EXPECT_EQ(file.GetPosition(), 23u) << "but the cursor passes all of its bytes";
+  char last = 0;
+  file.Read(&last, 1);
+  EXPECT_EQ(last, 'z');
+  EXPECT_FALSE(file.HasOverrun());
+}
+
+TEST_F(FileTest, ReadsPastTheEndYieldZerosAndFlagIt) {
+  {
+    CPFile file = Loaded({0x01, 0x02});
+    EXPECT_EQ(file.ReadInt(), 0x0201) << "the missing bytes read as zeros";
+    EXPECT_TRUE(file.HasOverrun());
+    EXPECT_EQ(file.GetBytesLeft(), 0u);
+    EXPECT_EQ(file.ReadInt(), 0);
+    EXPECT_EQ(file.ReadFloat(), 0.0f);
+    EXPECT_EQ(file.ReadString(), "");
+  }
+  {
+    CPFile file = Loaded({100, 0, 0, 0, 'a', 'b', 'c'});
+    EXPECT_EQ(file.ReadString(), "abc") << "a length past the end takes what is there";
+    EXPECT_TRUE(file.HasOverrun());
+    EXPECT_EQ(file.GetPosition(), 7u);
+  }
+  {
+    CPFile file = Loaded({0xFF, 0xFF, 0xFF, 0xFF, 'x'});
+    EXPECT_EQ(file.ReadString(), "x") << "a huge length must not read outside the buffer";
+    EXPECT_TRUE(file.HasOverrun());
+  }
+  {
+    CPFile file = Loaded({'a', 'b'});
+    char bytes[5] = {'?', '?', '?', '?', '?'};
+    file.Read(bytes, sizeof(bytes));
+    EXPECT_EQ(std::string(bytes, 5), std::string("ab\0\0\0", 5));
+    EXPECT_TRUE(file.HasOverrun());
+  }
+}
+
+TEST_F(FileTest, WriterEncodesLittleEndianValues) {
+  CPFileWriter writer("out.bin", false);
+  writer.WriteString("");
+  EXPECT_EQ(writer.GetBuffer(), (std::vector<uint8_t>{0, 0, 0, 0})) << "an empty string is its length alone";
+  writer.WriteInt(-2);
+  writer.WriteFloat(1.5f);
+  writer.WriteString("hi");
+  writer.Write("!", 1);
+  const std::vector<uint8_t> expected = {0,    0,    0,    0,    0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+                                         0xC0, 0x3F, 2,    0,    0,    0,    'h',  'i',  '!'};
+  EXPECT_EQ(writer.GetBuffer(), expected);
+  ASSERT_EQ(writer.Save(), S_OK);
+  EXPECT_EQ(ReadBytes("out.bin"), expected) << "a plain writer saves the bytes as they are";
+}
+
+TEST_F(FileTest, ScrambledWriterRoundTrips) {
+  CPFileWriter writer("scores.dat", true);
+  writer.WriteInt(123456);
+  writer.WriteString("Player");
+  writer.WriteFloat(-0.25f);
+  ASSERT_EQ(writer.Save(), S_OK);
+
+  std::vector<uint8_t> expected = writer.GetBuffer();
+  Scramble(expected.data(), expected.size());
+  EXPECT_EQ(ReadBytes("scores.dat"), expected) << "the file holds the scrambled buffer";
+  ASSERT_EQ(writer.Save(), S_OK);
+  EXPECT_EQ(ReadBytes("scores.dat"), expected) << "saving again does not scramble twice";
+
+  CPFile reader("SCORES.DAT", true);
+  ASSERT_EQ(reader.Load(), S_OK);
+  EXPECT_EQ(reader.ReadInt(), 123456);
+  EXPECT_EQ(reader.ReadString(), "Player");
+  EXPECT_EQ(reader.ReadFloat(), -0.25f);
+  EXPECT_FALSE(reader.HasOverrun());
+}
+
+TEST_F(FileTest, SaveReplacesAndKeepsAnExistingFilesCase) {
+  WriteBytes("Config.CFG", {'o', 'l', 'd', ' ', 'l', 'o', 'n', 'g'});
+  CPFileWriter writer("config.cfg", false);
+  writer.Write("new", 3);
+  ASSERT_EQ(writer.Save(), S_OK);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Config.CFG"}) << "no second file and no temporary left";
+  EXPECT_EQ(ReadBytes("Config.CFG"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+}
+
+TEST_F(FileTest, SaveReportsFailure) {
+  CPFileWriter missingFolder("NoSuchFolder\\save.sav", true);
+  missingFolder.WriteInt(1);
+  EXPECT_EQ(missingFolder.Save(), E_FAIL);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "File - NoSuchFolder\\save.sav not found\n");
+
+  std::filesystem::create_directories("taken/inner");
+  CPFileWriter folderInTheWay("taken", false);
+  folderInTheWay.WriteInt(1);
+  EXPECT_EQ(folderInTheWay.Save(), E_FAIL) << "a folder in the target's place is a failed write";
+  EXPECT_TRUE(std::filesystem::is_directory("taken/inner"));
+}
+
+TEST_F(FileTest, FindFileEnumeratesInNameOrder) {
+  WriteBytes("Data/game1.dat", {});
+  WriteBytes("Data/README", {});
+  WriteBytes("Data/b.TXT", {});
+  std::filesystem::create_directories("Data/Meshes");
+
+  struct Found {
+    std::string name;
+    bool directory;
+    bool operator==(const Found&) const = default;
+  };
+  auto enumerate = [](const std::string& pattern, HRESULT& first) {
+    std::vector<Found> found;
+    CPFindFile find(pattern);
+    first = find.FindFirst();
+    if (SUCCEEDED(first)) {
+      do {
+        found.push_back({find.GetName(), find.IsDirectory()});
+      } while (find.FindNext());
+      EXPECT_FALSE(find.FindNext()) << "the end stays the end";
+    }
+    return found;
+  };
+
+  HRESULT result = E_FAIL;
+  const std::vector<Found> all = enumerate("DATA\\*.*", result);
+  EXPECT_EQ(result, S_OK);
+  const std::vector<Found> expected = {{"Meshes", true}, {"README", false}, {"b.TXT", false}, {"game1.dat", false}};
+  EXPECT_TRUE(all == expected) << "\"*.*\" lists names with and without a dot, folders marked, sorted";
+
+  const std::vector<Found> texts = enumerate("data/*.txt", result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_TRUE(texts == (std::vector<Found>{{"b.TXT", false}}));
+
+  enumerate("Data\\*.wav", result);
+  EXPECT_EQ(result, E_FAIL) << "nothing matches";
+  enumerate("Missing\\*.*", result);
+  EXPECT_EQ(result, E_FAIL) << "the folder does not exist";
+
+  CPFindFile neverStarted("Data\\*.*");
+  EXPECT_FALSE(neverStarted.FindNext());
+  EXPECT_EQ(neverStarted.GetName(), "");
+}
+
+}  // namespace

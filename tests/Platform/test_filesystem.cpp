@@ -1,0 +1,250 @@
+// The path resolver and the other file-system helpers at the OS boundary.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/FileSystem.h"
+
+namespace {
+
+// Each test runs in its own empty folder, which is the current directory
+// while it runs: game paths are relative to the current directory.
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char current[PATH_MAX] = {};
+    ASSERT_NE(getcwd(current, sizeof(current)), nullptr);
+    previous = current;
+    char folderTemplate[] = "/tmp/kordavan_fs_XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    root = folderTemplate;
+    ASSERT_EQ(chdir(root.c_str()), 0);
+  }
+
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+
+  static void MakeFile(const std::string& path, const std::string& contents) {
+    if (std::filesystem::path(path).has_parent_path()) {
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+  }
+
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : ListDirectory(folder)) {
+      names.push_back(entry.name);
+    }
+    return names;
+  }
+
+  std::string previous;
+  std::string root;
+};
+
+TEST_F(FileSystemTest, ResolvePathMatchesEachComponentIgnoringAsciiCase) {
+  MakeFile("Data/Meshes/Car.rdf", "car");
+  MakeFile("Data/Scripts/list.dat", "list");
+  MakeFile("Dup/ABC", "upper");
+  MakeFile("Dup/abc", "lower");
+  MakeFile("Text/\xC0x.txt", "cyrillic");
+
+  struct Case {
+    const char* given;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Data\\Meshes\\Car.rdf", "Data/Meshes/Car.rdf"},
+      {"data\\meshes\\car.rdf", "Data/Meshes/Car.rdf"},
+      {"DATA/MESHES/CAR.RDF", "Data/Meshes/Car.rdf"},
+      {"Data\\\\Meshes//\\Car.rdf", "Data/Meshes/Car.rdf"},
+      {"data\\scripts\\", "Data/Scripts"},
+      {"./data/Scripts/LIST.DAT", "./Data/Scripts/list.dat"},
+      // An exact match wins over a case-insensitive one...
+      {"Dup/abc", "Dup/abc"},
+      {"Dup/ABC", "Dup/ABC"},
+      // ...and otherwise the first in name order is taken.
+      {"dup/Abc", "Dup/ABC"},
+      // Only ASCII letters fold; code-page letters must match exactly.
+      {"text/\xC0X.TXT", "Text/\xC0x.txt"},
+      {"text/\xE0x.txt", ""},
+      {"Data/Meshes/missing.rdf", ""},
+      {"Data/Meshes/Car.rdf/inside", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePath(c.given), c.expected) << "resolving \"" << c.given << "\"";
+  }
+  EXPECT_EQ(ResolvePath(root + "/DATA/meshes/car.RDF"), root + "/Data/Meshes/Car.rdf")
+      << "absolute paths resolve the same way";
+}
+
+TEST_F(FileSystemTest, AFolderIsNotARegularFile) {
+  MakeFile("Data/file.txt", "bytes");
+  std::filesystem::create_directories("Data/folder.txt");
+
+  std::vector<uint8_t> bytes = {1, 2, 3};
+  EXPECT_FALSE(ReadRegularFile("data\\folder.txt", bytes)) << "a folder must not read as a file";
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(IsRegularFile("data\\folder.txt"));
+  EXPECT_TRUE(IsDirectory("data\\folder.txt"));
+  EXPECT_TRUE(PathExists("data\\folder.txt"));
+
+  ASSERT_TRUE(ReadRegularFile("DATA\\FILE.TXT", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes");
+  EXPECT_TRUE(IsRegularFile("data/file.txt"));
+  EXPECT_FALSE(PathExists("data/none.txt"));
+}
+
+TEST_F(FileSystemTest, ReadOnlyFileReadsExactRanges) {
+  MakeFile("blob.bin", "0123456789");
+  ReadOnlyFile file;
+  ASSERT_TRUE(file.Open("BLOB.BIN"));
+  EXPECT_EQ(file.GetSize(), 10u);
+  char part[4] = {};
+  ASSERT_TRUE(file.ReadAt(6, part, 4));
+  EXPECT_EQ(std::string(part, 4), "6789");
+  EXPECT_FALSE(file.ReadAt(8, part, 4)) << "a read running past the end is a failure, not a short read";
+  EXPECT_FALSE(file.ReadAt(UINT64_MAX, part, 1));
+}
+
+TEST_F(FileSystemTest, ListDirectoryIsSortedAndMarksFolders) {
+  MakeFile("Data/b.txt", "");
+  MakeFile("Data/A.txt", "");
+  MakeFile("Data/README", "");
+  std::filesystem::create_directories("Data/Meshes");
+
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(ListDirectory("data", entries));
+  ASSERT_EQ(entries.size(), 4u) << "no \".\" or \"..\" entries";
+  EXPECT_EQ(entries[0].name, "A.txt");
+  EXPECT_EQ(entries[1].name, "Meshes");
+  EXPECT_TRUE(entries[1].isDirectory);
+  EXPECT_EQ(entries[2].name, "README");
+  EXPECT_FALSE(entries[2].isDirectory);
+  EXPECT_EQ(entries[3].name, "b.txt");
+
+  EXPECT_FALSE(ListDirectory("nowhere", entries));
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST(MatchWildcard, FollowsTheOriginalSystemsRules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.*", "game1.dat", true},
+      {"*.*", "README", true},  // "*.*" also takes names without a dot
+      {"*.*", "a.b.c", true},
+      {"*", "anything.at.all", true},
+      {"*.dat", "game1.dat", true},
+      {"*.dat", "GAME1.DAT", true},  // case-insensitive, as on the original system
+      {"*.dat", "game1.data", false},
+      {"*.dat", "dat", false},
+      {"game?.dat", "game1.dat", true},
+      {"game?.dat", "game12.dat", false},
+      {"game?.dat", "game.dat", false},
+      {"list.*", "list", true},
+      {"list.*", "list.dat", true},
+      {"list.*", "lists.dat", false},
+      {"*a*b", "xxaxxbxxb", true},
+      {"*a*b", "xxaxxbxxc", false},
+      {"", "", true},
+      {"", "x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.matches)
+        << "pattern \"" << c.pattern << "\" against \"" << c.name << "\"";
+  }
+}
+
+TEST_F(FileSystemTest, WriteFileReplacingCreatesAndReplaces) {
+  std::filesystem::create_directories("Saves");
+  ASSERT_TRUE(WriteFileReplacing("saves\\slot1.sav", std::vector<uint8_t>{'n', 'e', 'w'}))
+      << "the folder is found whatever its case";
+  EXPECT_EQ(ReadText("Saves/slot1.sav"), "new");
+
+  ASSERT_TRUE(WriteFileReplacing("Saves/slot1.sav", std::vector<uint8_t>{'x'}));
+  EXPECT_EQ(ReadText("Saves/slot1.sav"), "x") << "a shorter file replaces a longer one completely";
+
+  ASSERT_TRUE(WriteFileReplacing("empty.bin", nullptr, 0));
+  EXPECT_TRUE(std::filesystem::is_regular_file("empty.bin"));
+  EXPECT_EQ(std::filesystem::file_size("empty.bin"), 0u);
+
+  EXPECT_EQ(Names("Saves"), std::vector<std::string>{"slot1.sav"}) << "no temporary file is left behind";
+}
+
+TEST_F(FileSystemTest, WriteFileReplacingKeepsAnExistingFilesCase) {
+  MakeFile("Config.CFG", "old");
+  ASSERT_TRUE(WriteFileReplacing("config.cfg", std::vector<uint8_t>{'n', 'e', 'w'}));
+  EXPECT_EQ(Names("."), std::vector<std::string>{"Config.CFG"})
+      << "writing config.cfg must replace Config.CFG, not add a second file";
+  EXPECT_EQ(ReadText("Config.CFG"), "new");
+}
+
+TEST_F(FileSystemTest, WriteFileReplacingReportsFailures) {
+  EXPECT_FALSE(WriteFileReplacing("Missing/out.bin", std::vector<uint8_t>{1}))
+      << "a missing folder is not created";
+  EXPECT_FALSE(std::filesystem::exists("Missing"));
+
+  // A folder in the target's place cannot be replaced by a file.
+  std::filesystem::create_directories("Out/target.bin/inner");
+  EXPECT_FALSE(WriteFileReplacing("Out/target.bin", std::vector<uint8_t>{1, 2}));
+  EXPECT_TRUE(std::filesystem::is_directory("Out/target.bin/inner")) << "the folder is left alone";
+  EXPECT_EQ(Names("Out"), std::vector<std::string>{"target.bin"}) << "the temporary file is removed";
+
+  EXPECT_FALSE(WriteFileReplacing("Out/", std::vector<uint8_t>{1})) << "a path without a file name";
+}
+
+TEST(IsSafeRelativePath, RejectsEscapesFromTheGameFolder) {
+  struct Case {
+    const char* name;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"Data\\Levels\\level1.lev", true},
+      {"data/scripts/main.lua", true},
+      {"./Data/x.txt", true},
+      {"name..with..dots", true},
+      {"...", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"\\Windows\\win.ini", false},
+      {"C:\\game\\save.sav", false},
+      {"c:save.sav", false},
+      {"..\\outside.txt", false},
+      {"Data/../../outside.txt", false},
+      {"Data\\..", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSafeRelativePath(c.name), c.safe) << "\"" << c.name << "\"";
+  }
+  EXPECT_FALSE(IsSafeRelativePath(std::string("Data\\a\0b", 8))) << "an embedded zero byte";
+}
+
+TEST(NormaliseKey, GivesTheLowerCaseBackslashForm) {
+  EXPECT_EQ(NormaliseKey("Data/Meshes/Car.RDF"), "data\\meshes\\car.rdf");
+  EXPECT_EQ(NormaliseKey("Data\\\\Meshes//\\car.rdf"), "data\\meshes\\car.rdf");
+  EXPECT_EQ(NormaliseKey("\xC0\xC1.TXT"), "\xC0\xC1.txt") << "only ASCII letters are lower-cased";
+  EXPECT_EQ(NormaliseKey(""), "");
+}
+
+}  // namespace

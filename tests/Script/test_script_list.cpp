@@ -1,0 +1,187 @@
+// Loading the script list from a game folder, and the demo's own scripts
+// running in the kernel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Core/Kernel.h"
+#include "Script/ScriptManager.h"
+#include "ScriptTestHelpers.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char* const kIdle = "while true do Update() end";
+
+class ScriptListTest : public ::testing::Test {
+ protected:
+  void TearDown() override { IPMMObject::CollectGarbage(); }
+
+  void WriteScript(const std::string& name, const std::string& text = kIdle) {
+    folder.WriteFile("Data/Scripts/" + name + ".lua", text);
+  }
+
+  ScratchFolder folder;
+  LogRecorder log;
+};
+
+TEST_F(ScriptListTest, FilesEveryScriptUnderItsNameKindAndCategories) {
+  folder.WriteFile("Data/Scripts/list.dat",
+                   "// name kind categories\r\n"
+                   "MAIN t_system Main\r\n"
+                   "gamemenu t_interface interface \"Action_Listener\"\r\n"
+                   "level1 t_level level\r\n"
+                   "odd t_other\r\n");
+  WriteScript("main");
+  WriteScript("gamemenu");
+  WriteScript("level1");
+  WriteScript("odd");
+  CPScriptManager manager;
+  ASSERT_TRUE(manager.LoadScriptList());
+
+  CPRef<CPLuaScript> main = manager.GetScript("main");
+  ASSERT_TRUE(main) << "names are lower-cased";
+  EXPECT_EQ(main->GetKind(), TASK_KIND_SYSTEM);
+  EXPECT_EQ(main->GetName(), "main");
+  EXPECT_FALSE(manager.GetScript("MAIN"));
+  EXPECT_EQ(manager.GetScript("gamemenu")->GetKind(), TASK_KIND_INTERFACE);
+  EXPECT_EQ(manager.GetScript("level1")->GetKind(), TASK_KIND_LEVEL);
+  EXPECT_EQ(manager.GetScript("odd")->GetKind(), TASK_KIND_SYSTEM) << "an unknown kind word gives a system script";
+  ASSERT_EQ(manager.GetCategory("main").size(), 1u) << "categories are lower-cased";
+  ASSERT_EQ(manager.GetCategory("action_listener").size(), 1u) << "a quoted category loses its quotes";
+  EXPECT_EQ(manager.GetCategory("action_listener")[0].Get(), manager.GetScript("gamemenu").Get());
+  EXPECT_FALSE(main->IsStarted()) << "loading compiles; nothing runs until the script is added to the kernel";
+}
+
+TEST_F(ScriptListTest, MissingListLoadsNothing) {
+  CPScriptManager manager;
+  EXPECT_FALSE(manager.LoadScriptList());
+  EXPECT_FALSE(manager.GetScript("main"));
+}
+
+TEST_F(ScriptListTest, MissingScriptFileEndsTheList) {
+  folder.WriteFile("Data/Scripts/list.dat", "first t_system\nmissing t_system\nlast t_system\n");
+  WriteScript("first");
+  WriteScript("last");
+  CPScriptManager manager;
+  EXPECT_FALSE(manager.LoadScriptList());
+  EXPECT_TRUE(manager.GetScript("first")) << "scripts of earlier lines stay filed";
+  EXPECT_FALSE(manager.GetScript("missing"));
+  EXPECT_FALSE(manager.GetScript("last")) << "later lines are not loaded";
+}
+
+TEST_F(ScriptListTest, ScriptThatFailsToCompileIsFiledAndEndsAtItsFirstStep) {
+  folder.WriteFile("Data/Scripts/list.dat", "broken t_system\nfine t_system\n");
+  WriteScript("broken", "while true do");
+  WriteScript("fine");
+  CPScriptManager manager;
+  EXPECT_TRUE(manager.LoadScriptList());
+  CPRef<CPLuaScript> broken = manager.GetScript("broken");
+  ASSERT_TRUE(broken);
+  EXPECT_TRUE(manager.GetScript("fine"));
+  broken->Start();
+  broken->Update();
+  EXPECT_TRUE(broken->CanKill());
+}
+
+TEST_F(ScriptListTest, NamesThatLeaveTheScriptsFolderAreRefused) {
+  folder.WriteFile("Data/Scripts/list.dat", "..\\..\\evil t_system\n/tmp/evil t_system\nc:evil t_system\nfine t_system\n");
+  folder.WriteFile("evil.lua", kIdle);
+  WriteScript("fine");
+  CPScriptManager manager;
+  EXPECT_TRUE(manager.LoadScriptList()) << "a refused line is skipped, the list goes on";
+  EXPECT_FALSE(manager.GetScript("..\\..\\evil"));
+  EXPECT_FALSE(manager.GetScript("/tmp/evil"));
+  EXPECT_FALSE(manager.GetScript("c:evil"));
+  EXPECT_TRUE(manager.GetScript("fine"));
+  EXPECT_TRUE(log.Contains("refused"));
+}
+
+// The demo game's own scripts, from the content folder of the source tree.
+std::filesystem::path DemoScripts() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
+}
+
+class DemoScriptsTest : public ScriptListTest {
+ protected:
+  DemoScriptsTest() {
+    for (const auto& entry : std::filesystem::directory_iterator(DemoScripts())) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      folder.WriteFile("Data/Scripts/" + entry.path().filename().string(), text.str());
+    }
+  }
+
+  // Runs the kernel with main at 20 and a task at 12 (where input runs) that
+  // calls onFrame; ends after maxFrames at the latest. Returns the frames run.
+  int Run(CPScriptManager& manager, const std::function<void(int)>& onFrame, int maxFrames) {
+    CPKernel kernel;
+    CPRef<CPLuaScript> main = manager.GetScript("main");
+    if (!main) {
+      return 0;
+    }
+    main->SetPriority(20);
+    kernel.AddTask(main);
+    int frames = 0;
+    CPRef<FrameTask> driver(new FrameTask([&](int frame) {
+      frames = frame;
+      onFrame(frame);
+      if (frame >= maxFrames) {
+        kernel.KillAllTasks();
+      }
+    }));
+    driver->SetPriority(12);
+    kernel.AddTask(driver);
+    kernel.Execute();
+    return frames;
+  }
+};
+
+TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
+  CPScriptManager manager;
+  ASSERT_TRUE(manager.LoadScriptList());
+  // Tab, Tab, Enter: the third item, "Quit, now".
+  const int frames = Run(manager,
+      [&](int frame) {
+        const char* keys[] = {"9", "9", "13"};
+        if (frame >= 5 && frame < 8) {
+          manager.SendCommandByCategory("interface", "key", keys[frame - 5]);
+        }
+      },
+      500);
+  EXPECT_EQ(frames, 8) << "main ends the program the frame after the choice";
+  EXPECT_TRUE(log.Contains("main: the menu is ready")) << "the menu was activated and answered";
+  EXPECT_TRUE(log.Contains("main: the menu shows 3 items")) << "a quoted item keeps its comma";
+  EXPECT_TRUE(log.Contains("main: chosen 3 (Quit, now)"));
+  EXPECT_FALSE(manager.GetScript("main")->IsStarted()) << "KillAllTasks ended the program's tasks";
+}
+
+TEST_F(DemoScriptsTest, EscapeQuitsAndAFrameLimitEndsAnUnattendedRun) {
+  {
+    CPScriptManager manager;
+    ASSERT_TRUE(manager.LoadScriptList());
+    const int frames = Run(manager, [&](int frame) {
+      if (frame == 4) {
+        manager.SendCommandByCategory("interface", "key", "27");
+      }
+    }, 500);
+    EXPECT_EQ(frames, 5) << "Esc reaches the menu in frame 4, main quits in frame 5";
+    EXPECT_FALSE(manager.GetScript("menu")->IsStarted());
+  }
+  EXPECT_TRUE(log.Contains("main: release_all")) << "the manager's end sends release_all to main";
+
+  setenv("KORDAVAN_DEMO_FRAMES", "6", 1);
+  CPScriptManager manager;
+  manager.LoadScriptList();
+  const int frames = Run(manager, [](int) {}, 500);
+  unsetenv("KORDAVAN_DEMO_FRAMES");
+  EXPECT_EQ(frames, 6) << "main ends the program in its sixth frame";
+  EXPECT_TRUE(log.Contains("main: 6 frames done"));
+}
+
+}  // namespace
