@@ -11,7 +11,7 @@ PACKAGES=(
   libbullet-dev
   liblua5.1-0-dev
   libstb-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libsndfile1-dev
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,11 +1,9 @@
 // Data archives: the scrambler, mounting, lookup order and damaged archives.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +11,7 @@
 #include "Core/Archive.h"
 #include "Core/ArchiveWriter.h"
 #include "Core/File.h"
-#include "Core/Log.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -70,36 +68,16 @@ ArchiveNode Folder(const std::string& name, std::vector<ArchiveNode> children) {
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char current[PATH_MAX] = {};
-    ASSERT_NE(getcwd(current, sizeof(current)), nullptr);
-    previous = current;
-    char folderTemplate[] = "/tmp/kordavan_archive_XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    root = folderTemplate;
-    ASSERT_EQ(chdir(root.c_str()), 0);
     std::filesystem::create_directories("Data");
     UnmountArchives();
-    previousSink = CPLog::GetInstance().SetSink([this](int, const std::string& text) { log.push_back(text); });
   }
 
-  void TearDown() override {
-    CPLog::GetInstance().SetSink(previousSink);
-    UnmountArchives();
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
+  void TearDown() override { UnmountArchives(); }
 
-  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  static void WriteArchiveFile(const std::string& path, const ArchiveNode& tree) {
+  void WriteArchiveFile(const std::string& path, const ArchiveNode& tree) const {
     std::vector<uint8_t> archive;
     ASSERT_TRUE(BuildArchive(tree, archive));
-    WriteBytes(path, archive);
+    folder.WriteBytes(path, archive);
   }
 
   // The text of a file as the game reads it, or "<missing>".
@@ -119,19 +97,13 @@ class ArchiveTest : public ::testing::Test {
     return numbers;
   }
 
+  // True when a whole log line is exactly the text.
   bool Logged(const std::string& text) const {
-    for (const std::string& line : log) {
-      if (line == text) {
-        return true;
-      }
-    }
-    return false;
+    return std::ranges::find(log.Lines(), text) != log.Lines().end();
   }
 
-  std::string previous;
-  std::string root;
-  std::vector<std::string> log;
-  CPLog::Sink previousSink;
+  ScratchFolder folder;
+  LogRecorder log;
 };
 
 TEST(Scrambler, KeyTableIsPinned) {
@@ -244,13 +216,13 @@ TEST_F(ArchiveTest, UnreadableArchivesStayEmptyAndFailTheMount) {
   WriteArchiveFile("Data/game1.dat", Folder("Data", {File("a.txt", "good")}));
   std::vector<uint8_t> badMagic = RawArchive({}, {});
   badMagic[0] ^= 0xFF;
-  WriteBytes("Data/game3.dat", badMagic);
-  WriteBytes("Data/game4.dat", {0xC4, 0x27});  // shorter than the header
+  folder.WriteBytes("Data/game3.dat", badMagic);
+  folder.WriteBytes("Data/game4.dat", {0xC4, 0x27});  // shorter than the header
   std::vector<uint8_t> directory;
   PutEntry(directory, "Data", -1, 0, 1);
   PutEntry(directory, "a.txt", 0, 3, 0);
   // The header promises more directory than the file holds.
-  WriteBytes("Data/game5.dat", RawArchive(directory, {"bad"}, static_cast<int64_t>(directory.size()) + 100));
+  folder.WriteBytes("Data/game5.dat", RawArchive(directory, {"bad"}, static_cast<int64_t>(directory.size()) + 100));
 
   EXPECT_EQ(MountArchives(), E_FAIL);
   EXPECT_TRUE(Logged("Cannot read game archive\n"));
@@ -264,68 +236,52 @@ TEST_F(ArchiveTest, UnreadableArchivesStayEmptyAndFailTheMount) {
 }
 
 TEST_F(ArchiveTest, DamagedDirectoriesKeepWhatCameBeforeTheDamage) {
+  // Every archive opens with a Data folder of dataChildren entries whose first
+  // is a sound "good.txt"; damage then writes the rest of the directory.
+  using Directory = std::vector<uint8_t>;
   struct Case {
     const char* what;
-    std::function<std::vector<uint8_t>()> build;
+    uint32_t dataChildren;
+    std::function<void(Directory&)> damage;
     std::vector<std::string> present;
     std::vector<std::string> absent;
   };
   const std::vector<Case> cases = {
-      {"a name length larger than the directory",
-       [] {
-         std::vector<uint8_t> d;
-         PutEntry(d, "Data", -1, 0, 2);
-         PutEntry(d, "good.txt", 0, 4, 0);
+      {"a name length larger than the directory", 2,
+       [](Directory& d) {
          Put32(d, 0xFFFFFFFFu);
          d.insert(d.end(), 40, 'n');
-         return RawArchive(d, {"good"});
        },
        {"data\\good.txt"},
        {}},
-      {"a child count larger than the directory",
-       [] {
-         std::vector<uint8_t> d;
-         PutEntry(d, "Data", -1, 0, 3);
-         PutEntry(d, "good.txt", 0, 4, 0);
+      {"a child count larger than the directory", 3,
+       [](Directory& d) {
          PutEntry(d, "sub", -1, 0, 0xFFFFFFF0u);
          PutEntry(d, "after.txt", 0, 4, 0);
-         return RawArchive(d, {"good"});
        },
        {"data\\good.txt"},
        {"data\\after.txt", "data\\sub\\after.txt"}},
-      {"file data past the end of the archive",
-       [] {
-         std::vector<uint8_t> d;
-         PutEntry(d, "Data", -1, 0, 4);
-         PutEntry(d, "good.txt", 0, 4, 0);
+      {"file data past the end of the archive", 4,
+       [](Directory& d) {
          PutEntry(d, "far.txt", 1000, 4, 0);
          PutEntry(d, "wrap.txt", INT32_MAX, 0xFFFFFFFFu, 0);
          PutEntry(d, "last.txt", 0, 4, 0);
-         return RawArchive(d, {"good"});
        },
        {"data\\good.txt", "data\\last.txt"},
        {"data\\far.txt", "data\\wrap.txt"}},
-      {"a directory that ends inside an entry",
-       [] {
-         std::vector<uint8_t> d;
-         PutEntry(d, "Data", -1, 0, 2);
-         PutEntry(d, "good.txt", 0, 4, 0);
+      {"a directory that ends inside an entry", 2,
+       [](Directory& d) {
          PutEntry(d, "cut.txt", 0, 4, 0);
          d.erase(d.end() - 6, d.end());
-         return RawArchive(d, {"good"});
        },
        {"data\\good.txt"},
        {"data\\cut.txt"}},
-      {"folders nested far deeper than any game path",
-       [] {
-         std::vector<uint8_t> d;
-         PutEntry(d, "Data", -1, 0, 2);
-         PutEntry(d, "good.txt", 0, 4, 0);
+      {"folders nested far deeper than any game path", 2,
+       [](Directory& d) {
          for (int i = 0; i < 100000; ++i) {
            PutEntry(d, "d", -1, 0, 1);
          }
          PutEntry(d, "deep.txt", 0, 4, 0);
-         return RawArchive(d, {"good"});
        },
        {"data\\good.txt"},
        {}},
@@ -333,8 +289,12 @@ TEST_F(ArchiveTest, DamagedDirectoriesKeepWhatCameBeforeTheDamage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UnmountArchives();
-    log.clear();
-    WriteBytes("Data/game1.dat", c.build());
+    log.Clear();
+    Directory directory;
+    PutEntry(directory, "Data", -1, 0, c.dataChildren);
+    PutEntry(directory, "good.txt", 0, 4, 0);
+    c.damage(directory);
+    folder.WriteBytes("Data/game1.dat", RawArchive(directory, {"good"}));
     EXPECT_EQ(MountArchives(), E_FAIL) << "a damaged archive is reported";
     EXPECT_TRUE(Logged("Damaged game archive - Data\\game1.dat\n"));
     ASSERT_EQ(GetArchives().size(), 1u);
@@ -363,9 +323,9 @@ TEST_F(ArchiveTest, AnArchiveThatVanishedFallsToTheNextOne) {
 }
 
 TEST_F(ArchiveTest, PackedFolderTreeReadsBack) {
-  WriteBytes("Source/Meshes/Car.rdf", {'c', 'a', 'r'});
-  WriteBytes("Source/Scripts/list.dat", {'l'});
-  WriteBytes("Source/zero.bin", {});
+  folder.WriteBytes("Source/Meshes/Car.rdf", {'c', 'a', 'r'});
+  folder.WriteBytes("Source/Scripts/list.dat", {'l'});
+  folder.WriteBytes("Source/zero.bin", {});
   std::filesystem::create_directories("Source/Empty");
 
   ASSERT_TRUE(WriteArchive("source", "Data/game1.dat"));
@@ -383,10 +343,10 @@ TEST_F(ArchiveTest, PackedFolderTreeReadsBack) {
 TEST_F(ArchiveTest, LooseFilesWinOverArchives) {
   WriteArchiveFile("Data/game1.dat", Folder("Data", {File("a.txt", "archived"), File("dir.txt", "archived"),
                                                      File("s.sav", "archived")}));
-  WriteBytes("Data/A.TXT", {'l', 'o', 'o', 's', 'e'});
+  folder.WriteBytes("Data/A.TXT", {'l', 'o', 'o', 's', 'e'});
   std::vector<uint8_t> secret = {'s', 'e', 'c', 'r', 'e', 't'};
   Scramble(secret.data(), secret.size());
-  WriteBytes("Data/s.sav", secret);
+  folder.WriteBytes("Data/s.sav", secret);
   std::filesystem::create_directories("Data/dir.txt");
   ASSERT_EQ(MountArchives(), S_OK);
 

@@ -1,71 +1,41 @@
 // The file reader, the file writer and directory enumeration.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Core/Archive.h"
 #include "Core/File.h"
-#include "Core/Log.h"
+#include "TestSupport.h"
 
 namespace {
 
-// Each test runs in its own empty game folder, the current directory.
+// Each test runs in its own empty game folder, the current directory, with
+// nothing mounted, and records the log.
 class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char current[PATH_MAX] = {};
-    ASSERT_NE(getcwd(current, sizeof(current)), nullptr);
-    previous = current;
-    char folderTemplate[] = "/tmp/kordavan_file_XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    root = folderTemplate;
-    ASSERT_EQ(chdir(root.c_str()), 0);
-    UnmountArchives();
-    previousSink = CPLog::GetInstance().SetSink([this](int, const std::string& text) { log.push_back(text); });
-  }
+  void SetUp() override { UnmountArchives(); }
 
-  void TearDown() override {
-    CPLog::GetInstance().SetSink(previousSink);
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-
-  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (std::filesystem::path(path).has_parent_path()) {
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  static std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> ReadBytes(const std::string& path) const {
+    const std::string text = folder.ReadFile(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
   }
 
   // A loaded reader over the given bytes.
-  static CPFile Loaded(const std::vector<uint8_t>& bytes) {
-    WriteBytes("fixture.bin", bytes);
+  CPFile Loaded(const std::vector<uint8_t>& bytes) const {
+    folder.WriteBytes("fixture.bin", bytes);
     CPFile file("fixture.bin", false);
     EXPECT_EQ(file.Load(), S_OK);
     return file;
   }
 
-  std::string previous;
-  std::string root;
-  std::vector<std::string> log;
-  CPLog::Sink previousSink;
+  ScratchFolder folder;
+  LogRecorder log;
 };
 
 TEST_F(FileTest, LoadReadsWholeLooseFiles) {
-  WriteBytes("Data/Empty.txt", {});
+  folder.WriteBytes("Data/Empty.txt", {});
   CPFile empty("Data\\empty.txt", false);
   EXPECT_EQ(empty.Load(), S_OK) << "an empty file is still a file";
   EXPECT_EQ(empty.GetSize(), 0u);
@@ -163,7 +133,7 @@ TEST_F(FileTest, ScrambledWriterRoundTrips) {
 }
 
 TEST_F(FileTest, SaveReplacesAndKeepsAnExistingFilesCase) {
-  WriteBytes("Config.CFG", {'o', 'l', 'd', ' ', 'l', 'o', 'n', 'g'});
+  folder.WriteBytes("Config.CFG", {'o', 'l', 'd', ' ', 'l', 'o', 'n', 'g'});
   CPFileWriter writer("config.cfg", false);
   writer.Write("new", 3);
   ASSERT_EQ(writer.Save(), S_OK);
@@ -179,8 +149,8 @@ TEST_F(FileTest, SaveReportsFailure) {
   CPFileWriter missingFolder("NoSuchFolder\\save.sav", true);
   missingFolder.WriteInt(1);
   EXPECT_EQ(missingFolder.Save(), E_FAIL);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), "File - NoSuchFolder\\save.sav not found\n");
+  ASSERT_FALSE(log.Lines().empty());
+  EXPECT_EQ(log.Lines().back(), "File - NoSuchFolder\\save.sav not found\n");
 
   std::filesystem::create_directories("taken/inner");
   CPFileWriter folderInTheWay("taken", false);
@@ -190,9 +160,9 @@ TEST_F(FileTest, SaveReportsFailure) {
 }
 
 TEST_F(FileTest, FindFileEnumeratesInNameOrder) {
-  WriteBytes("Data/game1.dat", {});
-  WriteBytes("Data/README", {});
-  WriteBytes("Data/b.TXT", {});
+  folder.WriteBytes("Data/game1.dat", {});
+  folder.WriteBytes("Data/README", {});
+  folder.WriteBytes("Data/b.TXT", {});
   std::filesystem::create_directories("Data/Meshes");
 
   struct Found {

@@ -4,17 +4,13 @@
 #include <cfloat>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Core/MMObject.h"
 #include "Core/Settings.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -54,42 +50,21 @@ const char* const kDefaultFile =
 // Each test runs in a fresh empty folder with every setting at its default.
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    previousFolder = std::filesystem::current_path();
-    char pattern[] = "/tmp/kordavan_settings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    std::filesystem::current_path(folder);
-  }
+  void SetUp() override { ResetSettings(); }
 
   void TearDown() override {
-    std::filesystem::current_path(previousFolder);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
     IPMMObject::CollectGarbage();
     ResetSettings();
   }
 
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-  }
-
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   // Loads the text as "config.cfg" through a fresh manager.
-  static void LoadText(const std::string& text) {
-    WriteFile("config.cfg", text);
+  void LoadText(const std::string& text) const {
+    folder.WriteFile("config.cfg", text);
     CPSettingsManager manager;
     manager.Load("config.cfg");
   }
 
-  std::filesystem::path previousFolder;
-  std::filesystem::path folder;
+  ScratchFolder folder;
 };
 
 TEST_F(SettingsTest, ManagerIsTheProcessWideInstanceWhileItLives) {
@@ -108,7 +83,7 @@ TEST_F(SettingsTest, MissingFileKeepsDefaultsAndSaveWritesTheDefaultFile) {
   EXPECT_EQ(frequency, 22050);
   EXPECT_FLOAT_EQ(soundVolume, 0.5f);
   ASSERT_EQ(manager.Save("config.cfg"), S_OK);
-  EXPECT_EQ(ReadFile("config.cfg"), kDefaultFile) << "defaults are written in the fixed order with CR LF";
+  EXPECT_EQ(folder.ReadFile("config.cfg"), kDefaultFile) << "defaults are written in the fixed order with CR LF";
 }
 
 TEST_F(SettingsTest, SavingTwiceGivesIdenticalFiles) {
@@ -117,14 +92,14 @@ TEST_F(SettingsTest, SavingTwiceGivesIdenticalFiles) {
   screenWidth = 1024;
   ASSERT_EQ(manager.Save("first.cfg"), S_OK);
   ASSERT_EQ(manager.Save("second.cfg"), S_OK);
-  EXPECT_EQ(ReadFile("first.cfg"), ReadFile("second.cfg"));
+  EXPECT_EQ(folder.ReadFile("first.cfg"), folder.ReadFile("second.cfg"));
 }
 
 TEST_F(SettingsTest, LoadedFileRoundTripsThroughSave) {
   LoadText(kDefaultFile);
   CPSettingsManager manager;
   ASSERT_EQ(manager.Save("config.cfg"), S_OK);
-  EXPECT_EQ(ReadFile("config.cfg"), kDefaultFile);
+  EXPECT_EQ(folder.ReadFile("config.cfg"), kDefaultFile);
 }
 
 TEST_F(SettingsTest, SpacesCarriageReturnsAndMissingFinalLineFeed) {
@@ -166,7 +141,7 @@ TEST_F(SettingsTest, KeysAreCaseSensitiveAndUnknownKeysAreDropped) {
   EXPECT_EQ(screenHeight, 600);
   CPSettingsManager manager;
   ASSERT_EQ(manager.Save("config.cfg"), S_OK);
-  const std::string saved = ReadFile("config.cfg");
+  const std::string saved = folder.ReadFile("config.cfg");
   EXPECT_EQ(saved.find("unknownKey"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("alsoUnknown"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("ScreenWidth"), std::string::npos) << saved;
@@ -177,7 +152,8 @@ TEST_F(SettingsTest, LeadingPointVolumeIsSavedWithZero) {
   EXPECT_FLOAT_EQ(soundVolume, 0.25f);
   CPSettingsManager manager;
   ASSERT_EQ(manager.Save("config.cfg"), S_OK);
-  EXPECT_NE(ReadFile("config.cfg").find("\r\nsoundVolume = 0.25\r\n"), std::string::npos) << ReadFile("config.cfg");
+  const std::string saved = folder.ReadFile("config.cfg");
+  EXPECT_NE(saved.find("\r\nsoundVolume = 0.25\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(SettingsTest, OverlongLinesAreTakenWholeAndReadingGoesOn) {
@@ -215,7 +191,7 @@ TEST_F(SettingsTest, SaveStillWritesEverySettingAfterReleaseAll) {
   manager.ReleaseAll();
   IPMMObject::CollectGarbage();
   ASSERT_EQ(manager.Save("config.cfg"), S_OK);
-  EXPECT_EQ(ReadFile("config.cfg"), kDefaultFile) << "the map keeps its own references to the dators";
+  EXPECT_EQ(folder.ReadFile("config.cfg"), kDefaultFile) << "the map keeps its own references to the dators";
 }
 
 TEST_F(SettingsTest, RegisterReplacesTheDatorOfAKey) {
@@ -246,13 +222,13 @@ TEST_F(SettingsTest, NumbersIgnoreTheProcessLocale) {
   std::snprintf(probe, sizeof(probe), "%g", 0.5);
   EXPECT_STREQ(probe, "0,5") << chosen << " should write a decimal comma, or this test proves nothing";
 
-  WriteFile("config.cfg", "soundVolume = 0.75\r\nmouse = 1,5\r\n");
+  folder.WriteFile("config.cfg", "soundVolume = 0.75\r\nmouse = 1,5\r\n");
   {
     CPSettingsManager manager;
     manager.Load("config.cfg");
     ASSERT_EQ(manager.Save("saved.cfg"), S_OK);
   }
-  const std::string saved = ReadFile("saved.cfg");
+  const std::string saved = folder.ReadFile("saved.cfg");
   std::setlocale(LC_ALL, previous.c_str());
 
   EXPECT_FLOAT_EQ(soundVolume, 0.75f) << "a point is the decimal mark in " << chosen;

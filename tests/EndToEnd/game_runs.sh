@@ -61,9 +61,21 @@ status=$?
 [ -f "$work/game/config.cfg" ] || fail "config.cfg not written"
 end_case
 
+# 4. The scripts drive the program: main opens the menu, they talk, and main
+#    ends the game by killing every task.
+fresh
+(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "the scripted run exited with $status"
+grep -q "main: the menu shows 3 items" "$work/out.txt" || fail "main and the menu did not exchange commands"
+grep -q "main: release_all" "$work/out.txt" || fail "main did not receive release_all at shut-down"
+[ -f "$work/game/config.cfg" ] || fail "config.cfg not written after the scripts ended the game"
+end_case
+
+cases=4
 if [ "$failures" -eq 0 ]; then
-  echo "3 passed, 0 failed"
+  echo "$cases passed, 0 failed"
   exit 0
 fi
-echo "$((3 - failures)) passed, $failures failed"
+echo "$((cases - failures)) passed, $failures failed"
 exit 1

@@ -1,15 +1,13 @@
 // The path resolver and the other file-system helpers at the OS boundary.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Platform/FileSystem.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -17,53 +15,23 @@ namespace {
 // while it runs: game paths are relative to the current directory.
 class FileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char current[PATH_MAX] = {};
-    ASSERT_NE(getcwd(current, sizeof(current)), nullptr);
-    previous = current;
-    char folderTemplate[] = "/tmp/kordavan_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    root = folderTemplate;
-    ASSERT_EQ(chdir(root.c_str()), 0);
-  }
-
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-
-  static void MakeFile(const std::string& path, const std::string& contents) {
-    if (std::filesystem::path(path).has_parent_path()) {
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    }
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-  }
-
-  static std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  static std::vector<std::string> Names(const std::string& folder) {
+  static std::vector<std::string> Names(const std::string& path) {
     std::vector<std::string> names;
-    for (const DirectoryEntry& entry : ListDirectory(folder)) {
+    for (const DirectoryEntry& entry : ListDirectory(path)) {
       names.push_back(entry.name);
     }
     return names;
   }
 
-  std::string previous;
-  std::string root;
+  ScratchFolder folder;
 };
 
 TEST_F(FileSystemTest, ResolvePathMatchesEachComponentIgnoringAsciiCase) {
-  MakeFile("Data/Meshes/Car.rdf", "car");
-  MakeFile("Data/Scripts/list.dat", "list");
-  MakeFile("Dup/ABC", "upper");
-  MakeFile("Dup/abc", "lower");
-  MakeFile("Text/\xC0x.txt", "cyrillic");
+  folder.WriteFile("Data/Meshes/Car.rdf", "car");
+  folder.WriteFile("Data/Scripts/list.dat", "list");
+  folder.WriteFile("Dup/ABC", "upper");
+  folder.WriteFile("Dup/abc", "lower");
+  folder.WriteFile("Text/\xC0x.txt", "cyrillic");
 
   struct Case {
     const char* given;
@@ -91,12 +59,13 @@ TEST_F(FileSystemTest, ResolvePathMatchesEachComponentIgnoringAsciiCase) {
   for (const Case& c : cases) {
     EXPECT_EQ(ResolvePath(c.given), c.expected) << "resolving \"" << c.given << "\"";
   }
+  const std::string root = folder.Path().string();
   EXPECT_EQ(ResolvePath(root + "/DATA/meshes/car.RDF"), root + "/Data/Meshes/Car.rdf")
       << "absolute paths resolve the same way";
 }
 
 TEST_F(FileSystemTest, AFolderIsNotARegularFile) {
-  MakeFile("Data/file.txt", "bytes");
+  folder.WriteFile("Data/file.txt", "bytes");
   std::filesystem::create_directories("Data/folder.txt");
 
   std::vector<uint8_t> bytes = {1, 2, 3};
@@ -113,7 +82,7 @@ TEST_F(FileSystemTest, AFolderIsNotARegularFile) {
 }
 
 TEST_F(FileSystemTest, ReadOnlyFileReadsExactRanges) {
-  MakeFile("blob.bin", "0123456789");
+  folder.WriteFile("blob.bin", "0123456789");
   ReadOnlyFile file;
   ASSERT_TRUE(file.Open("BLOB.BIN"));
   EXPECT_EQ(file.GetSize(), 10u);
@@ -125,9 +94,9 @@ TEST_F(FileSystemTest, ReadOnlyFileReadsExactRanges) {
 }
 
 TEST_F(FileSystemTest, ListDirectoryIsSortedAndMarksFolders) {
-  MakeFile("Data/b.txt", "");
-  MakeFile("Data/A.txt", "");
-  MakeFile("Data/README", "");
+  folder.WriteFile("Data/b.txt", "");
+  folder.WriteFile("Data/A.txt", "");
+  folder.WriteFile("Data/README", "");
   std::filesystem::create_directories("Data/Meshes");
 
   std::vector<DirectoryEntry> entries;
@@ -180,10 +149,10 @@ TEST_F(FileSystemTest, WriteFileReplacingCreatesAndReplaces) {
   std::filesystem::create_directories("Saves");
   ASSERT_TRUE(WriteFileReplacing("saves\\slot1.sav", std::vector<uint8_t>{'n', 'e', 'w'}))
       << "the folder is found whatever its case";
-  EXPECT_EQ(ReadText("Saves/slot1.sav"), "new");
+  EXPECT_EQ(folder.ReadFile("Saves/slot1.sav"), "new");
 
   ASSERT_TRUE(WriteFileReplacing("Saves/slot1.sav", std::vector<uint8_t>{'x'}));
-  EXPECT_EQ(ReadText("Saves/slot1.sav"), "x") << "a shorter file replaces a longer one completely";
+  EXPECT_EQ(folder.ReadFile("Saves/slot1.sav"), "x") << "a shorter file replaces a longer one completely";
 
   ASSERT_TRUE(WriteFileReplacing("empty.bin", nullptr, 0));
   EXPECT_TRUE(std::filesystem::is_regular_file("empty.bin"));
@@ -193,11 +162,11 @@ TEST_F(FileSystemTest, WriteFileReplacingCreatesAndReplaces) {
 }
 
 TEST_F(FileSystemTest, WriteFileReplacingKeepsAnExistingFilesCase) {
-  MakeFile("Config.CFG", "old");
+  folder.WriteFile("Config.CFG", "old");
   ASSERT_TRUE(WriteFileReplacing("config.cfg", std::vector<uint8_t>{'n', 'e', 'w'}));
   EXPECT_EQ(Names("."), std::vector<std::string>{"Config.CFG"})
       << "writing config.cfg must replace Config.CFG, not add a second file";
-  EXPECT_EQ(ReadText("Config.CFG"), "new");
+  EXPECT_EQ(folder.ReadFile("Config.CFG"), "new");
 }
 
 TEST_F(FileSystemTest, WriteFileReplacingReportsFailures) {

@@ -20,36 +20,32 @@ inline CPRef<CPLuaScript> MakeScript(const std::string& name, const std::string&
   return script;
 }
 
-inline int GlobalType(const CPRef<CPLuaScript>& script, const char* name) {
+// Reads a script's global with the given reader, leaving the stack as it was.
+template <typename Reader>
+auto ReadGlobal(const CPRef<CPLuaScript>& script, const char* name, Reader read) {
   lua_State* state = script->GetLuaState();
   lua_getglobal(state, name);
-  const int type = lua_type(state, -1);
+  auto value = read(state);
   lua_pop(state, 1);
-  return type;
+  return value;
+}
+
+inline int GlobalType(const CPRef<CPLuaScript>& script, const char* name) {
+  return ReadGlobal(script, name, [](lua_State* state) { return lua_type(state, -1); });
 }
 
 inline double GlobalNumber(const CPRef<CPLuaScript>& script, const char* name) {
-  lua_State* state = script->GetLuaState();
-  lua_getglobal(state, name);
-  const double value = lua_tonumber(state, -1);
-  lua_pop(state, 1);
-  return value;
+  return ReadGlobal(script, name, [](lua_State* state) { return lua_tonumber(state, -1); });
 }
 
 inline std::string GlobalText(const CPRef<CPLuaScript>& script, const char* name) {
-  lua_State* state = script->GetLuaState();
-  lua_getglobal(state, name);
-  std::string text = lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "<not text>";
-  lua_pop(state, 1);
-  return text;
+  return ReadGlobal(script, name, [](lua_State* state) {
+    return std::string(lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "<not text>");
+  });
 }
 
 inline bool GlobalFlag(const CPRef<CPLuaScript>& script, const char* name) {
-  lua_State* state = script->GetLuaState();
-  lua_getglobal(state, name);
-  const bool value = lua_toboolean(state, -1) != 0;
-  lua_pop(state, 1);
-  return value;
+  return ReadGlobal(script, name, [](lua_State* state) { return lua_toboolean(state, -1) != 0; });
 }
 
 // Runs a callback with the frame number (1, 2, ...) at every update.

@@ -4,12 +4,18 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Platform/Random.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
 
 namespace {
+
+struct ExpressionCase {
+  const char* expression;
+  bool expected;
+};
 
 class ScriptLibrariesTest : public ::testing::Test {
  protected:
@@ -22,16 +28,20 @@ class ScriptLibrariesTest : public ::testing::Test {
     return !script->CanKill();
   }
 
+  // Evaluates each expression as "result = ..." in a script of its own.
+  void ExpectResults(const std::vector<ExpressionCase>& cases) {
+    for (const ExpressionCase& c : cases) {
+      CPRef<CPLuaScript> script;
+      ASSERT_TRUE(Evaluate(std::string("result = ") + c.expression, script)) << c.expression;
+      EXPECT_EQ(GlobalFlag(script, "result"), c.expected) << c.expression;
+    }
+  }
+
   LogRecorder log;
 };
 
-struct ExpressionCase {
-  const char* expression;
-  bool expected;
-};
-
 TEST_F(ScriptLibrariesTest, OpensTheGameLibrariesAndNothingThatReachesTheSystemFreely) {
-  const ExpressionCase cases[] = {
+  const std::vector<ExpressionCase> cases = {
       {"type(coroutine.create) == 'function'", true},
       {"type(io.open) == 'function'", true},
       {"type(os.time) == 'function'", true},
@@ -44,15 +54,11 @@ TEST_F(ScriptLibrariesTest, OpensTheGameLibrariesAndNothingThatReachesTheSystemF
       {"require == nil", true},
       {"loadlib == nil", true},
   };
-  for (const ExpressionCase& c : cases) {
-    CPRef<CPLuaScript> script;
-    ASSERT_TRUE(Evaluate(std::string("result = ") + c.expression, script)) << c.expression;
-    EXPECT_EQ(GlobalFlag(script, "result"), c.expected) << c.expression;
-  }
+  ExpectResults(cases);
 }
 
 TEST_F(ScriptLibrariesTest, OlderLanguageFeaturesStillAvailable) {
-  const ExpressionCase cases[] = {
+  const std::vector<ExpressionCase> cases = {
       {"table.getn({1, 2, 3}) == 3", true},
       {"math.mod(7, 3) == 1", true},
       {"type(string.gfind) == 'function'", true},
@@ -63,11 +69,7 @@ TEST_F(ScriptLibrariesTest, OlderLanguageFeaturesStillAvailable) {
       {"pcall(table.setn, {}, 1) == false", true},
       {"loadstring('x = [[ a [[ b ]] ]]') == nil", true},
   };
-  for (const ExpressionCase& c : cases) {
-    CPRef<CPLuaScript> script;
-    ASSERT_TRUE(Evaluate(std::string("result = ") + c.expression, script)) << c.expression;
-    EXPECT_EQ(GlobalFlag(script, "result"), c.expected) << c.expression;
-  }
+  ExpectResults(cases);
 }
 
 TEST_F(ScriptLibrariesTest, CompiledChunksAreRefusedEverywhere) {

@@ -1,19 +1,33 @@
 // Reading one file out of a large archive: one hash lookup per archive, one
 // positioned read and the unscrambling.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Core/Archive.h"
 #include "Core/ArchiveWriter.h"
 #include "Core/File.h"
 #include "Platform/FileSystem.h"
+#include "TestSupport.h"
 
 namespace {
+
+// A folder of count files named prefix<i><extension>, file i being size bytes of i.
+ArchiveNode FolderOfFiles(const std::string& name, int count, const std::string& prefix,
+                          const std::string& extension, size_t size) {
+  ArchiveNode folder;
+  folder.name = name;
+  folder.isFolder = true;
+  for (int i = 0; i < count; ++i) {
+    ArchiveNode file;
+    file.name = prefix + std::to_string(i) + extension;
+    file.contents.assign(size, static_cast<uint8_t>(i));
+    folder.children.push_back(std::move(file));
+  }
+  return folder;
+}
 
 // A game folder in a temporary directory holding Data/game1.dat: fifty
 // 1 MiB files and some small ones, about 50 MB in all. Built once, mounted,
@@ -21,62 +35,25 @@ namespace {
 class ArchiveFixtureFolder {
  public:
   ArchiveFixtureFolder() {
-    char current[PATH_MAX] = {};
-    if (getcwd(current, sizeof(current)) != nullptr) {
-      previous = current;
-    }
-    char folderTemplate[] = "/tmp/kordavan_bench_archive_XXXXXX";
-    if (mkdtemp(folderTemplate) == nullptr || chdir(folderTemplate) != 0) {
-      return;
-    }
-    root = folderTemplate;
     std::filesystem::create_directories("Data");
-
-    ArchiveNode big;
-    big.name = "Big";
-    big.isFolder = true;
-    for (int i = 0; i < 50; ++i) {
-      ArchiveNode file;
-      file.name = "chunk" + std::to_string(i) + ".bin";
-      file.contents.assign(1u << 20, static_cast<uint8_t>(i));
-      big.children.push_back(std::move(file));
-    }
-    ArchiveNode small;
-    small.name = "Small";
-    small.isFolder = true;
-    for (int i = 0; i < 1000; ++i) {
-      ArchiveNode file;
-      file.name = "item" + std::to_string(i) + ".dat";
-      file.contents.assign(4096, static_cast<uint8_t>(i));
-      small.children.push_back(std::move(file));
-    }
     ArchiveNode data;
     data.name = "Data";
     data.isFolder = true;
-    data.children.push_back(std::move(big));
-    data.children.push_back(std::move(small));
+    data.children.push_back(FolderOfFiles("Big", 50, "chunk", ".bin", 1u << 20));
+    data.children.push_back(FolderOfFiles("Small", 1000, "item", ".dat", 4096));
 
     std::vector<uint8_t> archive;
     ready = BuildArchive(data, archive) && WriteFileReplacing("Data/game1.dat", archive) &&
             SUCCEEDED(MountArchives());
   }
 
-  ~ArchiveFixtureFolder() {
-    UnmountArchives();
-    if (!previous.empty() && chdir(previous.c_str()) != 0) {
-      return;
-    }
-    if (!root.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(root, ignored);
-    }
-  }
+  // Unmounts before the folder and its archive go away.
+  ~ArchiveFixtureFolder() { UnmountArchives(); }
 
   bool ready = false;
 
  private:
-  std::string previous;
-  std::string root;
+  ScratchFolder folder;
 };
 
 ArchiveFixtureFolder& Fixture() {

@@ -32,6 +32,10 @@ void ScratchFolder::WriteFile(const std::string& relative, const std::string& by
   out << bytes;
 }
 
+void ScratchFolder::WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+  WriteFile(relative, std::string(bytes.begin(), bytes.end()));
+}
+
 std::string ScratchFolder::ReadFile(const std::string& relative) const {
   std::ifstream in(path / relative, std::ios::binary);
   std::stringstream text;

@@ -20,6 +20,7 @@ class ScratchFolder {
   const std::filesystem::path& Path() const { return path; }
   // Writes a file below the folder, creating its parent folders.
   void WriteFile(const std::string& relative, const std::string& bytes) const;
+  void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const;
   std::string ReadFile(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
 
@@ -40,6 +41,8 @@ class LogRecorder {
   // The lines that begin with the prefix, with the prefix and the final newline taken off.
   std::vector<std::string> WithPrefix(const std::string& prefix) const;
   bool Contains(const std::string& text) const;
+  // Forgets the lines so far, for tests that check several cases in turn.
+  void Clear() { lines.clear(); }
 
  private:
   std::vector<std::string> lines;
