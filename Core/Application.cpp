@@ -16,6 +16,7 @@
 #include "Physics/PPhysics.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Services.h"
+#include "Render/PAVIPlayer.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
@@ -175,8 +176,9 @@ void CPApplication::Run() {
   kernel->AddTask(music);
 
   Step("start sound manager");
-  audio->Start(window);
-  audio->SetListener(Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 1.0f), Vec3(0.0f, -1.0f, 0.0f));
+  audio->Init(window);
+  audio->SetListenerPosition(Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
+  audio->SetListenerOrientation(Vec3(0.0f, 0.0f, 1.0f), Vec3(0.0f, -1.0f, 0.0f));
   kernel->SetWindow(window, windowSystem.get());
 
   CPRef<CPRender> render(new CPRender());
@@ -192,6 +194,8 @@ void CPApplication::Run() {
 
   Step("add render task");
   render->SetPriority(10000);
+  // No level exists yet: the render task shows its demo scene.
+  render->EnableDemoScene(true);
   const bool renderStarted = kernel->AddTask(render);
   if (renderStarted) {
     Step("add timer");
@@ -205,6 +209,10 @@ void CPApplication::Run() {
       mainScript->SetPriority(20);
     }
     kernel->AddTask(mainScript);
+    // The demo's opening clip, until the game's own script functions start clips.
+    if (IsRegularFile("Data\\Video\\intro.mpg")) {
+      CPAVIPlayer::PlayVideo("intro.mpg");
+    }
 
     Step("add particles manager");
     particles = new CPParticlesManager();

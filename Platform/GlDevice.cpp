@@ -1,63 +1,752 @@
 // The OpenGL 3.3 core device on the main window.
-#include <GL/gl.h>
+//
+// Everything is drawn into an off-screen back buffer of the screen size with
+// row 0 at the top (the effect prelude flips y); Present blits it, flipped and
+// scaled, to the window.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <SDL.h>
+
+#include <cstring>
+#include <unordered_map>
 
 #include "Platform/DesktopWindow.h"
 #include "Platform/GfxDevice.h"
 
 namespace {
 
-using PfnClearColor = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
-using PfnClear = void (*)(GLbitfield);
-using PfnClearDepth = void (*)(GLdouble);
-using PfnViewport = void (*)(GLint, GLint, GLsizei, GLsizei);
+constexpr GLenum kCompressedDxt1 = 0x83F1;  // RGBA DXT1
+constexpr GLenum kCompressedDxt3 = 0x83F2;
+constexpr GLenum kCompressedDxt5 = 0x83F3;
+constexpr GLsizei kVertexStride = 48;
+
+const char* const kQuadVertex = R"(#version 330 core
+layout(location = 0) in vec4 a_Position;
+layout(location = 1) in vec4 a_Colour;
+uniform vec2 u_Size;
+out vec4 v_Colour;
+void main() {
+  // Pixel centres at integer coordinates; row 0 at the top of the back buffer.
+  vec2 ndc = (a_Position.xy + 0.5) / u_Size * 2.0 - 1.0;
+  float w = a_Position.w != 0.0 ? 1.0 / a_Position.w : 1.0;
+  gl_Position = vec4(ndc * w, (2.0 * a_Position.z - 1.0) * w, w);
+  v_Colour = a_Colour;
+}
+)";
+
+const char* const kQuadFragment = R"(#version 330 core
+in vec4 v_Colour;
+out vec4 o_Colour;
+void main() { o_Colour = v_Colour; }
+)";
+
+struct ProgramInfo {
+  GLuint program = 0;
+  GLint world = -1;
+  GLint view = -1;
+  GLint proj = -1;
+  GLint pixelOffset = -1;
+  GLint alphaRef = -1;
+  GLint lightCount = -1;
+  GLint lightPosition = -1;
+  GLint lightDirection = -1;
+  GLint lightDiffuse = -1;
+  GLint lightAmbient = -1;
+  GLint lightAttenuation = -1;
+  GLint lightSpot = -1;
+  GLint materialDiffuse = -1;
+  GLint materialAmbient = -1;
+  GLint materialEmissive = -1;
+  GLint ambient = -1;
+  GLint lighting = -1;
+  GLint time = -1;
+};
+
+struct TextureInfo {
+  GLuint texture = 0;
+  int width = 0;
+  int height = 0;
+};
+
+GLenum ToGl(GfxBlend blend) {
+  switch (blend) {
+    case GfxBlend::Zero:
+      return GL_ZERO;
+    case GfxBlend::One:
+      return GL_ONE;
+    case GfxBlend::SrcColor:
+      return GL_SRC_COLOR;
+    case GfxBlend::InvSrcColor:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case GfxBlend::SrcAlpha:
+      return GL_SRC_ALPHA;
+    case GfxBlend::InvSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case GfxBlend::DestColor:
+      return GL_DST_COLOR;
+    case GfxBlend::InvDestColor:
+      return GL_ONE_MINUS_DST_COLOR;
+    case GfxBlend::DestAlpha:
+      return GL_DST_ALPHA;
+    case GfxBlend::InvDestAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
+  }
+  return GL_ONE;
+}
+
+GLenum ToGl(GfxCompare compare) {
+  switch (compare) {
+    case GfxCompare::Never:
+      return GL_NEVER;
+    case GfxCompare::Less:
+      return GL_LESS;
+    case GfxCompare::Equal:
+      return GL_EQUAL;
+    case GfxCompare::LessEqual:
+      return GL_LEQUAL;
+    case GfxCompare::Greater:
+      return GL_GREATER;
+    case GfxCompare::NotEqual:
+      return GL_NOTEQUAL;
+    case GfxCompare::GreaterEqual:
+      return GL_GEQUAL;
+    case GfxCompare::Always:
+      return GL_ALWAYS;
+  }
+  return GL_LEQUAL;
+}
+
+Vec4 ColourToVec4(uint32_t argb) {
+  return Vec4(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+              static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>((argb >> 24) & 0xFF) / 255.0f);
+}
+
+GLuint CompileShader(GLenum kind, const std::string& source, std::string& log) {
+  GLuint shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char buffer[4096] = {};
+    glGetShaderInfoLog(shader, sizeof(buffer) - 1, nullptr, buffer);
+    log += kind == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ";
+    log += buffer;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& log) {
+  const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, log);
+  const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, log);
+  if (vertex == 0 || fragment == 0) {
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char buffer[4096] = {};
+    glGetProgramInfoLog(program, sizeof(buffer) - 1, nullptr, buffer);
+    log += "link: ";
+    log += buffer;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
 
 class GlDevice : public IGfxDevice {
  public:
   GlDevice(SDL_Window* window, SDL_GLContext context, int width, int height)
-      : window(window), context(context), width(width), height(height) {
-    clearColor = reinterpret_cast<PfnClearColor>(SDL_GL_GetProcAddress("glClearColor"));
-    clear = reinterpret_cast<PfnClear>(SDL_GL_GetProcAddress("glClear"));
-    clearDepth = reinterpret_cast<PfnClearDepth>(SDL_GL_GetProcAddress("glClearDepth"));
-    viewport = reinterpret_cast<PfnViewport>(SDL_GL_GetProcAddress("glViewport"));
+      : window(window), context(context), width(width), height(height) {}
+
+  ~GlDevice() override {
+    for (auto& entry : textures) {
+      glDeleteTextures(1, &entry.second.texture);
+    }
+    for (auto& entry : programs) {
+      glDeleteProgram(entry.second.program);
+    }
+    for (auto& entry : buffers) {
+      glDeleteBuffers(1, &entry.second);
+    }
+    glDeleteProgram(quadProgram);
+    glDeleteBuffers(1, &quadBuffer);
+    glDeleteVertexArrays(1, &quadArray);
+    glDeleteVertexArrays(1, &sceneArray);
+    glDeleteTextures(1, &whiteTexture);
+    glDeleteFramebuffers(1, &frameBuffer);
+    glDeleteRenderbuffers(1, &colourBuffer);
+    glDeleteRenderbuffers(1, &depthBuffer);
+    SDL_GL_DeleteContext(context);
   }
 
-  ~GlDevice() override { SDL_GL_DeleteContext(context); }
+  bool Init() {
+    glGenRenderbuffers(1, &colourBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      SDL_Log("The off-screen back buffer of %dx%d cannot be made", width, height);
+      return false;
+    }
+    glViewport(0, 0, width, height);
 
-  bool IsComplete() const { return clearColor && clear && clearDepth && viewport; }
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    std::string log;
+    quadProgram = LinkProgram(kQuadVertex, kQuadFragment, log);
+    if (quadProgram == 0) {
+      SDL_Log("The screen-quad program does not build: %s", log.c_str());
+      return false;
+    }
+    quadSize = glGetUniformLocation(quadProgram, "u_Size");
+    glGenVertexArrays(1, &quadArray);
+    glBindVertexArray(quadArray);
+    glGenBuffers(1, &quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(GfxScreenVertex) * 4, nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(GfxScreenVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GfxScreenVertex),
+                          reinterpret_cast<const void*>(offsetof(GfxScreenVertex, colour)));
+
+    glGenVertexArrays(1, &sceneArray);
+    glBindVertexArray(sceneArray);
+    ApplyState(GfxRenderState(), true);
+    return glGetError() == GL_NO_ERROR;
+  }
 
   int GetWidth() const override { return width; }
   int GetHeight() const override { return height; }
 
-  void Clear(unsigned colour) override {
+  // A GL context is not lost with its window.
+  bool TestCooperativeLevel() override { return true; }
+  bool Reset() override { return true; }
+
+  GfxHandle CreateTexture(const GfxImage& image) override {
+    if (image.levels.empty() || image.levels[0].width <= 0 || image.levels[0].height <= 0) {
+      return 0;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int levelCount = static_cast<int>(image.levels.size());
+    for (int i = 0; i < levelCount; ++i) {
+      const GfxImageLevel& level = image.levels[i];
+      if (image.format == GfxFormat::RGBA8) {
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.bytes.empty() ? nullptr : level.bytes.data());
+      } else {
+        const GLenum format = image.format == GfxFormat::DXT1   ? kCompressedDxt1
+                              : image.format == GfxFormat::DXT3 ? kCompressedDxt3
+                                                                : kCompressedDxt5;
+        glCompressedTexImage2D(GL_TEXTURE_2D, i, format, level.width, level.height, 0,
+                               static_cast<GLsizei>(level.bytes.size()), level.bytes.data());
+      }
+    }
+    const bool makeMips = image.makeMips && levelCount == 1 && image.format == GfxFormat::RGBA8;
+    if (makeMips) {
+      glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
+    }
+    const bool mipmapped = makeMips || levelCount > 1;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteTextures(1, &texture);
+      return 0;
+    }
+    const GfxHandle handle = NewGfxHandle();
+    textures[handle] = TextureInfo{texture, image.levels[0].width, image.levels[0].height};
+    boundTexturesDirty = true;
+    return handle;
+  }
+
+  bool UpdateTexture(GfxHandle handle, int w, int h, const uint8_t* rgba) override {
+    auto found = textures.find(handle);
+    if (found == textures.end() || rgba == nullptr || w <= 0 || h <= 0 || w > found->second.width ||
+        h > found->second.height) {
+      return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, found->second.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    boundTexturesDirty = true;
+    return true;
+  }
+
+  void DestroyTexture(GfxHandle handle) override {
+    auto found = textures.find(handle);
+    if (found != textures.end()) {
+      glDeleteTextures(1, &found->second.texture);
+      textures.erase(found);
+      boundTexturesDirty = true;
+    }
+  }
+
+  GfxHandle CreateProgram(const GfxProgramDesc& desc, std::string* errors) override {
+    std::string log;
+    const GLuint program = LinkProgram(desc.vertexSource, desc.fragmentSource, log);
+    if (program == 0) {
+      if (errors != nullptr) {
+        *errors = log;
+      }
+      return 0;
+    }
+    ProgramInfo info;
+    info.program = program;
+    info.world = glGetUniformLocation(program, "u_World");
+    info.view = glGetUniformLocation(program, "u_View");
+    info.proj = glGetUniformLocation(program, "u_Proj");
+    info.pixelOffset = glGetUniformLocation(program, "u_PixelOffset");
+    info.alphaRef = glGetUniformLocation(program, "u_AlphaRef");
+    info.lightCount = glGetUniformLocation(program, "u_LightCount");
+    info.lightPosition = glGetUniformLocation(program, "u_LightPosition");
+    info.lightDirection = glGetUniformLocation(program, "u_LightDirection");
+    info.lightDiffuse = glGetUniformLocation(program, "u_LightDiffuse");
+    info.lightAmbient = glGetUniformLocation(program, "u_LightAmbient");
+    info.lightAttenuation = glGetUniformLocation(program, "u_LightAttenuation");
+    info.lightSpot = glGetUniformLocation(program, "u_LightSpot");
+    info.materialDiffuse = glGetUniformLocation(program, "u_MaterialDiffuse");
+    info.materialAmbient = glGetUniformLocation(program, "u_MaterialAmbient");
+    info.materialEmissive = glGetUniformLocation(program, "u_MaterialEmissive");
+    info.ambient = glGetUniformLocation(program, "u_Ambient");
+    info.lighting = glGetUniformLocation(program, "u_Lighting");
+    info.time = glGetUniformLocation(program, "time");
+    glUseProgram(program);
+    for (size_t i = 0; i < desc.samplers.size(); ++i) {
+      const GLint location = glGetUniformLocation(program, desc.samplers[i].c_str());
+      if (location >= 0) {
+        glUniform1i(location, static_cast<GLint>(i));
+      }
+    }
+    glUseProgram(0);
+    currentProgram = nullptr;
+    const GfxHandle handle = NewGfxHandle();
+    programs[handle] = info;
+    return handle;
+  }
+
+  void DestroyProgram(GfxHandle handle) override {
+    auto found = programs.find(handle);
+    if (found != programs.end()) {
+      if (currentProgram == &found->second) {
+        currentProgram = nullptr;
+        glUseProgram(0);
+      }
+      glDeleteProgram(found->second.program);
+      programs.erase(found);
+    }
+  }
+
+  GfxHandle CreateBuffer(GfxBufferKind kind, size_t bytes, const void* data, bool dynamic) override {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    // Buffers are filled through the array target so that the scene's
+    // element binding is left alone.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), data, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteBuffers(1, &buffer);
+      return 0;
+    }
+    static_cast<void>(kind);
+    const GfxHandle handle = NewGfxHandle();
+    buffers[handle] = buffer;
+    bufferSizes[handle] = bytes;
+    return handle;
+  }
+
+  bool UpdateBuffer(GfxHandle handle, size_t offset, const void* data, size_t bytes) override {
+    auto found = buffers.find(handle);
+    if (found == buffers.end() || offset > bufferSizes[handle] || bytes > bufferSizes[handle] - offset) {
+      return false;
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, found->second);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    return true;
+  }
+
+  void DestroyBuffer(GfxHandle handle) override {
+    auto found = buffers.find(handle);
+    if (found != buffers.end()) {
+      if (handle == streamSource) {
+        streamSource = 0;
+      }
+      if (handle == indices) {
+        indices = 0;
+      }
+      glDeleteBuffers(1, &found->second);
+      buffers.erase(found);
+      bufferSizes.erase(handle);
+    }
+  }
+
+  void BeginScene() override {
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glViewport(0, 0, width, height);
+    glBindVertexArray(sceneArray);
+  }
+
+  void EndScene() override {}
+
+  void Clear(uint32_t colour, float z) override {
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    const Vec4 c = ColourToVec4(colour);
+    glClearColor(c.x, c.y, c.z, c.w);
+    glClearDepth(z);
+    // Clearing ignores the pass states: every channel and the depth are written.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ApplyState(state, true);
+  }
+
+  void SetTransform(GfxTransform which, const Mat4& matrix) override {
+    if (which == GfxTransform::World) {
+      world = matrix;
+    } else if (which == GfxTransform::View) {
+      view = matrix;
+    } else {
+      projection = matrix;
+    }
+    ++uniformSerial;
+  }
+
+  void SetLight(int index, const GfxLight& light) override {
+    if (index >= 0 && index < GFX_MAX_LIGHTS) {
+      lights[index] = light;
+      ++uniformSerial;
+    }
+  }
+
+  void LightEnable(int index, bool enable) override {
+    if (index >= 0 && index < GFX_MAX_LIGHTS) {
+      lightEnabled[index] = enable;
+      ++uniformSerial;
+    }
+  }
+
+  void SetMaterial(const GfxMaterial& value) override {
+    material = value;
+    ++uniformSerial;
+  }
+
+  void SetAmbient(uint32_t colour) override {
+    ambient = ColourToVec4(colour);
+    ++uniformSerial;
+  }
+
+  void SetRenderState(const GfxRenderState& value) override {
+    ApplyState(value, false);
+    ++uniformSerial;
+  }
+
+  void SetProgram(GfxHandle handle) override {
+    auto found = programs.find(handle);
+    ProgramInfo* info = found != programs.end() ? &found->second : nullptr;
+    if (info != currentProgram) {
+      currentProgram = info;
+      glUseProgram(info != nullptr ? info->program : 0);
+      programSerial = 0;
+    }
+  }
+
+  void SetTexture(int stage, GfxHandle texture) override {
+    if (stage < 0 || stage >= kStages) {
+      return;
+    }
+    stageTextures[stage] = texture;
+    boundTexturesDirty = true;
+  }
+
+  void SetTime(float seconds) override {
+    time = seconds;
+    ++uniformSerial;
+  }
+
+  void SetStreamSource(GfxHandle handle) override {
+    auto found = buffers.find(handle);
+    if (found == buffers.end()) {
+      streamSource = 0;
+      return;
+    }
+    streamSource = handle;
+    glBindVertexArray(sceneArray);
+    glBindBuffer(GL_ARRAY_BUFFER, found->second);
+    const struct {
+      GLuint index;
+      GLint size;
+      GLenum type;
+      GLboolean normalised;
+      size_t offset;
+    } kAttributes[] = {
+        {0, 3, GL_FLOAT, GL_FALSE, 0},          {1, 3, GL_FLOAT, GL_FALSE, 12},
+        {2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24}, {3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 28},
+        {4, 2, GL_FLOAT, GL_FALSE, 32},         {5, 2, GL_FLOAT, GL_FALSE, 40},
+    };
+    for (const auto& attribute : kAttributes) {
+      glEnableVertexAttribArray(attribute.index);
+      glVertexAttribPointer(attribute.index, attribute.size, attribute.type, attribute.normalised, kVertexStride,
+                            reinterpret_cast<const void*>(attribute.offset));
+    }
+  }
+
+  void SetIndices(GfxHandle handle) override {
+    auto found = buffers.find(handle);
+    indices = found != buffers.end() ? handle : 0;
+    glBindVertexArray(sceneArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found != buffers.end() ? found->second : 0);
+  }
+
+  bool DrawIndexedPrimitive(int minIndex, int numVertices, int startIndex, int primitiveCount) override {
+    if (currentProgram == nullptr || streamSource == 0 || indices == 0 || primitiveCount <= 0 || numVertices <= 0 ||
+        minIndex < 0 || startIndex < 0) {
+      return false;
+    }
+    const size_t end = (static_cast<size_t>(startIndex) + static_cast<size_t>(primitiveCount) * 3) * 2;
+    if (end > bufferSizes[indices]) {
+      return false;
+    }
+    glBindVertexArray(sceneArray);
+    BindTextures();
+    UploadUniforms();
+    glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(minIndex), static_cast<GLuint>(minIndex + numVertices - 1),
+                        primitiveCount * 3, GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2));
+    return true;
+  }
+
+  void DrawScreenQuad(const GfxScreenVertex (&vertices)[4], const GfxRenderState& quadState) override {
+    const GfxRenderState saved = state;
+    ApplyState(quadState, false);
+    glUseProgram(quadProgram);
+    glUniform2f(quadSize, static_cast<float>(width), static_cast<float>(height));
+    glBindVertexArray(quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(GfxScreenVertex) * 4, vertices);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(sceneArray);
+    glUseProgram(currentProgram != nullptr ? currentProgram->program : 0);
+    ApplyState(saved, false);
+  }
+
+  void Present() override {
     int drawableWidth = width;
     int drawableHeight = height;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    viewport(0, 0, drawableWidth, drawableHeight);
-    clearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
-    clearDepth(1.0);
-    clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
   }
 
-  void Present() override { SDL_GL_SwapWindow(window); }
+  bool ReadPixels(int x, int y, int w, int h, std::vector<uint8_t>& rgba) override {
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height) {
+      return false;
+    }
+    rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return glGetError() == GL_NO_ERROR;
+  }
 
  private:
+  static constexpr int kStages = 8;
+
+  void ApplyState(const GfxRenderState& value, bool force) {
+    if (force || value.zEnable != state.zEnable) {
+      if (value.zEnable) {
+        glEnable(GL_DEPTH_TEST);
+      } else {
+        glDisable(GL_DEPTH_TEST);
+      }
+    }
+    if (force || value.zWrite != state.zWrite) {
+      glDepthMask(value.zWrite ? GL_TRUE : GL_FALSE);
+    }
+    if (force || value.zFunc != state.zFunc) {
+      glDepthFunc(ToGl(value.zFunc));
+    }
+    if (force || value.cull != state.cull) {
+      // Row 0 is the top of the back buffer, which mirrors the picture for
+      // GL's winding test: what shows counter-clockwise on screen is
+      // clockwise to GL.
+      if (value.cull == GfxCull::None) {
+        glDisable(GL_CULL_FACE);
+      } else {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(value.cull == GfxCull::CCW ? GL_BACK : GL_FRONT);
+      }
+    }
+    if (force || value.blend != state.blend || value.srcBlend != state.srcBlend || value.destBlend != state.destBlend) {
+      if (value.blend) {
+        glEnable(GL_BLEND);
+      } else {
+        glDisable(GL_BLEND);
+      }
+      glBlendFunc(ToGl(value.srcBlend), ToGl(value.destBlend));
+    }
+    if (force || value.colourWrite != state.colourWrite) {
+      const GLboolean on = value.colourWrite ? GL_TRUE : GL_FALSE;
+      glColorMask(on, on, on, on);
+    }
+    state = value;
+  }
+
+  void BindTextures() {
+    if (!boundTexturesDirty) {
+      return;
+    }
+    for (int stage = 0; stage < kStages; ++stage) {
+      GLuint texture = whiteTexture;
+      auto found = textures.find(stageTextures[stage]);
+      if (found != textures.end()) {
+        texture = found->second.texture;
+      }
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+      glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    boundTexturesDirty = false;
+  }
+
+  void UploadUniforms() {
+    ProgramInfo& p = *currentProgram;
+    if (programSerial == uniformSerial && lastUploaded == &p) {
+      return;
+    }
+    // Matrices go up as the maths library keeps them: GL reads them
+    // transposed, which turns row vectors into its column vectors.
+    glUniformMatrix4fv(p.world, 1, GL_FALSE, &world.m[0][0]);
+    glUniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
+    glUniformMatrix4fv(p.proj, 1, GL_FALSE, &projection.m[0][0]);
+    glUniform2f(p.pixelOffset, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+    glUniform1f(p.alphaRef, state.alphaTest ? state.alphaRef : -1.0f);
+    glUniform1i(p.lighting, state.lighting ? 1 : 0);
+    glUniform4f(p.ambient, ambient.x, ambient.y, ambient.z, ambient.w);
+    glUniform4f(p.materialDiffuse, material.diffuse.x, material.diffuse.y, material.diffuse.z, material.diffuse.w);
+    glUniform4f(p.materialAmbient, material.ambient.x, material.ambient.y, material.ambient.z, material.ambient.w);
+    glUniform4f(p.materialEmissive, material.emissive.x, material.emissive.y, material.emissive.z, material.emissive.w);
+    glUniform1f(p.time, time);
+
+    float position[GFX_MAX_LIGHTS][4] = {};
+    float direction[GFX_MAX_LIGHTS][4] = {};
+    float diffuse[GFX_MAX_LIGHTS][4] = {};
+    float ambientLight[GFX_MAX_LIGHTS][4] = {};
+    float attenuation[GFX_MAX_LIGHTS][4] = {};
+    float spot[GFX_MAX_LIGHTS][2] = {};
+    int count = 0;
+    for (int i = 0; i < GFX_MAX_LIGHTS; ++i) {
+      if (!lightEnabled[i]) {
+        continue;
+      }
+      const GfxLight& l = lights[i];
+      const float values[4][4] = {{l.position.x, l.position.y, l.position.z, static_cast<float>(l.type)},
+                                  {l.direction.x, l.direction.y, l.direction.z, l.range},
+                                  {l.diffuse.x, l.diffuse.y, l.diffuse.z, l.diffuse.w},
+                                  {l.ambient.x, l.ambient.y, l.ambient.z, l.ambient.w}};
+      std::memcpy(position[count], values[0], sizeof(values[0]));
+      std::memcpy(direction[count], values[1], sizeof(values[1]));
+      std::memcpy(diffuse[count], values[2], sizeof(values[2]));
+      std::memcpy(ambientLight[count], values[3], sizeof(values[3]));
+      attenuation[count][0] = l.attenuation0;
+      attenuation[count][1] = l.attenuation1;
+      attenuation[count][2] = l.attenuation2;
+      attenuation[count][3] = l.falloff;
+      spot[count][0] = std::cos(l.theta * 0.5f);
+      spot[count][1] = std::cos(l.phi * 0.5f);
+      ++count;
+    }
+    glUniform1i(p.lightCount, count);
+    if (count > 0) {
+      glUniform4fv(p.lightPosition, count, &position[0][0]);
+      glUniform4fv(p.lightDirection, count, &direction[0][0]);
+      glUniform4fv(p.lightDiffuse, count, &diffuse[0][0]);
+      glUniform4fv(p.lightAmbient, count, &ambientLight[0][0]);
+      glUniform4fv(p.lightAttenuation, count, &attenuation[0][0]);
+      glUniform2fv(p.lightSpot, count, &spot[0][0]);
+    }
+    programSerial = uniformSerial;
+    lastUploaded = &p;
+  }
+
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   int width = 0;
   int height = 0;
-  PfnClearColor clearColor = nullptr;
-  PfnClear clear = nullptr;
-  PfnClearDepth clearDepth = nullptr;
-  PfnViewport viewport = nullptr;
+
+  GLuint frameBuffer = 0;
+  GLuint colourBuffer = 0;
+  GLuint depthBuffer = 0;
+  GLuint whiteTexture = 0;
+  GLuint sceneArray = 0;
+  GLuint quadArray = 0;
+  GLuint quadBuffer = 0;
+  GLuint quadProgram = 0;
+  GLint quadSize = -1;
+
+  std::unordered_map<GfxHandle, TextureInfo> textures;
+  std::unordered_map<GfxHandle, ProgramInfo> programs;
+  std::unordered_map<GfxHandle, GLuint> buffers;
+  std::unordered_map<GfxHandle, size_t> bufferSizes;
+
+  GfxRenderState state;
+  ProgramInfo* currentProgram = nullptr;
+  ProgramInfo* lastUploaded = nullptr;
+  uint64_t uniformSerial = 1;
+  uint64_t programSerial = 0;
+  GfxHandle stageTextures[kStages] = {};
+  bool boundTexturesDirty = true;
+  GfxHandle streamSource = 0;
+  GfxHandle indices = 0;
+
+  Mat4 world;
+  Mat4 view;
+  Mat4 projection;
+  GfxLight lights[GFX_MAX_LIGHTS];
+  bool lightEnabled[GFX_MAX_LIGHTS] = {};
+  GfxMaterial material;
+  Vec4 ambient;
+  float time = 0.0f;
 };
 
 }  // namespace
 
 std::unique_ptr<IGfxDevice> CreateGlDevice(NativeWindow* nativeWindow, const GfxDeviceDesc& desc) {
   SDL_Window* window = GetSdlWindow(nativeWindow);
-  if (window == nullptr) {
+  if (window == nullptr || desc.width <= 0 || desc.height <= 0) {
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -70,11 +759,11 @@ std::unique_ptr<IGfxDevice> CreateGlDevice(NativeWindow* nativeWindow, const Gfx
     SDL_Log("Cannot create the OpenGL 3.3 context: %s", SDL_GetError());
     return nullptr;
   }
-  // Fails under some X servers; the frame rate is then the server's choice.
-  SDL_GL_SetSwapInterval(1);
+  // Immediate presentation; some X servers refuse, and then they choose.
+  SDL_GL_SetSwapInterval(0);
   auto device = std::make_unique<GlDevice>(window, context, desc.width, desc.height);
-  if (!device->IsComplete()) {
-    SDL_Log("The OpenGL driver lacks basic functions");
+  if (!device->Init()) {
+    SDL_Log("The OpenGL device cannot be set up");
     return nullptr;
   }
   return device;

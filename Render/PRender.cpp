@@ -1,20 +1,44 @@
 #include "Render/PRender.h"
 
+#include <cstdio>
+
+#include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/Settings.h"
 #include "Platform/Services.h"
+#include "Render/DemoScene.h"
+#include "Render/PCamera.h"
+#include "Render/PEffect.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderBlock.h"
+#include "Render/PTexture.h"
 
 CPRender* CPRender::instance = nullptr;
 
 namespace {
-// The colour the frame is cleared to before anything is drawn.
-constexpr unsigned kClearColour = 0xFF000000u;
+
+// "Initialising the renderer", in the game's code page.
+const char* const kStartMessage = "\xC8\xED\xE8\xF6\xE8\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF \xF0\xE5\xED\xE4\xE5\xF0\xE8\xED\xE3\xE0\n";
+constexpr uint32_t kClearColour = 0xFF000000u;
+constexpr uint32_t kAmbientColour = 0xFF787878u;
+constexpr float kDefaultFieldOfView = 1.0995574f;
+
 }  // namespace
+
+void ReportDeviceError(const char* source, int line, const char* what, const std::string& detail) {
+  LOG_PRINT(0, "DXError if %s on line %d\n%s\n%s\n", source, line, what, detail.c_str());
+}
 
 CPRender::CPRender() { instance = this; }
 
 CPRender::~CPRender() {
+  demoScene.reset();
+  renderBlock = nullptr;
+  shadowMaterial = nullptr;
+  rebuildList.clear();
+  renderQueue.clear();
+  device.reset();
   if (instance == this) {
     instance = nullptr;
   }
@@ -24,33 +48,363 @@ bool CPRender::Start() {
   if (started) {
     return false;
   }
+  LOG_PRINT(0, "%s", kStartMessage);
+  drawCalls = 0;
+  triangles = 0;
+
   CPKernel* kernel = CPKernel::GetInstance();
   NativeWindow* window = kernel != nullptr ? kernel->GetWindow() : nullptr;
   GfxDeviceDesc desc;
   desc.width = screenWidth;
   desc.height = screenHeight;
   desc.fullScreen = fullScreen != 0;
+  desc.bitsPerPixel = screenBPP;
   PlatformServices& platform = GetPlatformServices();
-  if (platform.createGfxDevice) {
+  if (!device && platform.createGfxDevice) {
     device = platform.createGfxDevice(window, desc);
   }
   if (!device) {
-    LOG_PRINT(0, "Cannot create the graphics device\n");
+    ReportDeviceError("Render\\PRender", __LINE__, "CreateDevice", "Cannot create the graphics device");
     return false;
   }
+  // A black first picture while the rest loads.
+  device->BeginScene();
+  device->Clear(kClearColour, 1.0f);
+  device->EndScene();
+  device->Present();
+
+  startTime = totalTime;
+  accumulatedTime = totalTime;
+  framesCounted = 0.0f;
+  char mode[100];
+  std::snprintf(mode, sizeof(mode), "%dx%dx%d", screenWidth, screenHeight, screenBPP);
+  modeText = mode;
+
+  renderBlock = new CPRenderBlock();
+  if (!renderBlock->Init(false, 0, 0)) {
+    ReportDeviceError("Render\\PRender", __LINE__, "CPRenderBlock::Init", "The render block cannot be set up");
+    renderBlock = nullptr;
+    return false;
+  }
+  SetupDefaultStates();
+  bloomEnabled = static_cast<bool>(bloomHook);
+  if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
+    shadowMaterial = materials->GetMaterial(SHADOW_LAYER, "shad.fx", {});
+  }
+  SetBrightness(brightness);
   return IPTask::Start();
 }
 
+void CPRender::SetupDefaultStates() {
+  device->SetTransform(GfxTransform::View,
+                       MatrixLookAtLH(Vec3(0.0f, 0.0f, 14.5f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f)));
+  device->SetTransform(GfxTransform::Projection,
+                       MatrixPerspectiveFovLH(kDefaultFieldOfView, 4.0f / 3.0f, 0.1f, 1000.0f));
+  device->SetRenderState(GfxRenderState());
+  device->SetAmbient(kAmbientColour);
+  device->SetMaterial(GfxMaterial());
+
+  // The 2-D camera: pixels, origin at the top left.
+  CPRef<CPBaseCamera> screenCamera(new CPBaseCamera());
+  screenCamera->SetViewMatrix(MatrixOrthoOffCenterLH(0.0f, static_cast<float>(screenWidth),
+                                                     static_cast<float>(screenHeight), 0.0f, 0.0f, 1.0f));
+  SetLayerCamera(SCREEN_LAYER, screenCamera);
+}
+
 void CPRender::Update() {
+  for (const CPRef<CPRenderBlock>& block : rebuildList) {
+    block->Rebuild();
+  }
+  rebuildList.clear();
   if (!device) {
     return;
   }
-  device->Clear(kClearColour);
+  if (!device->TestCooperativeLevel()) {
+    if (renderBlock) {
+      renderBlock->ClearFrame();
+    }
+    lightCount = 0;
+    return;
+  }
+  device->SetTransform(GfxTransform::World, Mat4());
+  if (demoScene) {
+    demoScene->Queue(*this, totalTime);
+  }
+  if (renderBlock) {
+    renderBlock->QueueBlocks();
+  }
+  accumulatedTime += deltaTime;
+  drawCalls = 0;
+  triangles = 0;
+  currentVertexBuffer = 0;
+  currentIndexBuffer = 0;
+  framesCounted += 1.0f;
+  if (CPTextureManager* textures = CPTextureManager::GetInstance()) {
+    textures->UpdateVideoTexture();
+  }
+  device->SetTime(static_cast<float>(totalTime));
+
+  device->BeginScene();
+  device->Clear(kClearColour, 1.0f);
+  for (int i = 0; i < lightCount; ++i) {
+    device->SetLight(i, lights[i]);
+    device->LightEnable(i, true);
+  }
+  for (int i = lightCount; i < GFX_MAX_LIGHTS; ++i) {
+    device->LightEnable(i, false);
+  }
+  DrawQueue();
+  if (statistic != 0) {
+    ComposeStatistics();
+  }
+  lightCount = 0;
+  if (fade < static_cast<float>(fadeMaximum)) {
+    DrawFade();
+  }
+  device->EndScene();
   device->Present();
+  if (renderBlock) {
+    renderBlock->ClearFrame();
+  }
 }
 
-void CPRender::Stop() { IPTask::Stop(); }
+void CPRender::DrawQueue() {
+  bool bloomDone = false;
+  int camerasSet = 0;
+  worldDirty = false;
+  const uint32_t frame = static_cast<uint32_t>(frameCount);
+  for (auto& [number, layer] : renderQueue) {
+    if (number >= SCREEN_LAYER && !bloomDone) {
+      if (bloomEnabled && bloomHook) {
+        bloomHook();
+      }
+      bloomDone = true;
+      currentVertexBuffer = 0;
+      currentIndexBuffer = 0;
+    }
+    if (layer.count < 1) {
+      continue;
+    }
+    if (layer.camera) {
+      ++camerasSet;
+      device->SetTransform(GfxTransform::View, layer.camera->GetViewMatrix());
+      device->SetTransform(GfxTransform::Projection, layer.camera->GetProjectionMatrix());
+    }
+    if (layer.hasWorld) {
+      device->SetTransform(GfxTransform::World, layer.world);
+    }
+    layer.lastFrameUsed = frame;
+
+    for (auto effectIt = layer.effectNodes.begin(); effectIt != layer.effectNodes.end();) {
+      CPEffectNode& effectNode = effectIt->second;
+      if (effectNode.count < 1) {
+        if (frame - effectNode.lastFrameUsed > 10u) {
+          effectIt = layer.effectNodes.erase(effectIt);
+        } else {
+          ++effectIt;
+        }
+        continue;
+      }
+      int passes = 0;
+      if (!effectNode.effect || !effectNode.effect->Begin(&passes)) {
+        // An effect that cannot draw (not even "error.fx" built) is skipped,
+        // and its materials' batches of this frame are dropped so that they
+        // do not pile up and all draw at once later.
+        for (auto& [block, textureNode] : effectNode.textureNodes) {
+          if (textureNode.material) {
+            textureNode.material->ClearQueue();
+          }
+        }
+        ++effectIt;
+        continue;
+      }
+      effectNode.lastFrameUsed = frame;
+      for (auto textureIt = effectNode.textureNodes.begin(); textureIt != effectNode.textureNodes.end();) {
+        CPTextureNode& textureNode = textureIt->second;
+        CPMaterial* material = textureNode.material.Get();
+        if (material == nullptr || material->GetQueue().empty()) {
+          if (frame - textureNode.lastFrameUsed > 10u) {
+            if (material != nullptr) {
+              material->SetQueued(false);
+            }
+            textureIt = effectNode.textureNodes.erase(textureIt);
+            --effectNode.count;
+            --layer.count;
+          } else {
+            ++textureIt;
+          }
+          continue;
+        }
+        if (textureNode.textureBlock) {
+          effectNode.effect->SetTextures(*textureNode.textureBlock);
+        }
+        textureNode.lastFrameUsed = frame;
+        for (CPIVBlock* batch : material->GetQueue()) {
+          DrawBatch(*batch, layer, *effectNode.effect, passes);
+        }
+        material->ClearQueue();
+        ++textureIt;
+      }
+      effectNode.effect->End();
+      ++effectIt;
+    }
+    if (number == DEBUG_LAYER && camerasSet == 1 && debugListsHook) {
+      debugListsHook();
+    }
+  }
+}
+
+void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes) {
+  if (!batch.inBuffer || batch.vertexCount <= 0) {
+    return;
+  }
+  if (worldDirty) {
+    device->SetTransform(GfxTransform::World, layer.hasWorld ? layer.world : Mat4());
+    worldDirty = false;
+  }
+  if (batch.vertexBuffer != currentVertexBuffer || batch.indexBuffer != currentIndexBuffer) {
+    device->SetStreamSource(batch.vertexBuffer);
+    device->SetIndices(batch.indexBuffer);
+    currentVertexBuffer = batch.vertexBuffer;
+    currentIndexBuffer = batch.indexBuffer;
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    if (!effect.BeginPass(pass)) {
+      continue;
+    }
+    ++drawCalls;
+    triangles += batch.indexCount / 3;
+    if (!device->DrawIndexedPrimitive(batch.baseVertex, batch.vertexCount, batch.startIndex, batch.indexCount / 3)) {
+      ReportDeviceError("Render\\PRender", __LINE__, "DrawIndexedPrimitive", effect.GetName());
+    }
+    effect.EndPass();
+  }
+}
+
+void CPRender::DrawFade() {
+  const float w = static_cast<float>(screenWidth);
+  const float h = static_cast<float>(screenHeight);
+  const uint32_t alpha = static_cast<uint32_t>(static_cast<int>(255.0f - fade));
+  const uint32_t colour = alpha << 24;
+  const GfxScreenVertex vertices[4] = {
+      {w - 0.5f, -0.5f, 1.0f, 1.0f, colour, 1.0f, 0.0f},
+      {w - 0.5f, h - 0.5f, 1.0f, 1.0f, colour, 1.0f, 1.0f},
+      {-0.5f, -0.5f, 1.0f, 1.0f, colour, 0.0f, 0.0f},
+      {-0.5f, h - 0.5f, 1.0f, 1.0f, colour, 0.0f, 1.0f},
+  };
+  GfxRenderState state;
+  state.zEnable = false;
+  state.zWrite = false;
+  state.lighting = false;
+  state.cull = GfxCull::None;
+  state.blend = true;
+  state.srcBlend = GfxBlend::SrcAlpha;
+  state.destBlend = GfxBlend::InvSrcAlpha;
+  device->DrawScreenQuad(vertices, state);
+}
+
+void CPRender::ComposeStatistics() {
+  const double seconds = accumulatedTime - startTime;
+  const double fps = seconds > 0.0 ? static_cast<double>(framesCounted) / seconds : 0.0;
+  char text[100];
+  std::snprintf(text, sizeof(text), "%s  fps %.1f  draw calls %d  triangles %d", modeText.c_str(), fps, drawCalls,
+                triangles);
+  statisticsText = text;
+}
+
+void CPRender::Stop() {
+  demoScene.reset();
+  device.reset();
+  IPTask::Stop();
+}
 
 void CPRender::RestoreDevice() {
-  // A GL context is not lost with the window: nothing to rebuild yet.
+  NotifyLostDevice();
+  if (!device) {
+    return;
+  }
+  if (!device->Reset()) {
+    if (renderBlock) {
+      renderBlock->ClearFrame();
+    }
+    lightCount = 0;
+    return;
+  }
+  NotifyResetDevice();
+  SetupDefaultStates();
+}
+
+void CPRender::SetFade(float level) {
+  if (level < 0.0f) {
+    level = 0.0f;
+  }
+  if (level > 1.0f) {
+    level = 1.0f;
+  }
+  fade = static_cast<float>(fadeMaximum) * level;
+  if (fade > static_cast<float>(fadeMaximum)) {
+    fade = static_cast<float>(fadeMaximum);
+  }
+  if (fade < 0.0f) {
+    fade = 0.0f;
+  }
+}
+
+void CPRender::AddLight(const GfxLight& light) {
+  if (lightCount < GFX_MAX_LIGHTS) {
+    lights[lightCount] = light;
+    ++lightCount;
+  }
+}
+
+CPRef<CPRenderBlock> CPRender::GetRenderBlock() const { return renderBlock; }
+
+CPRef<CPMaterial> CPRender::GetShadowMaterial() const { return shadowMaterial; }
+
+void CPRender::AddBlockToRebuild(const CPRef<CPRenderBlock>& block) { rebuildList.push_back(block); }
+
+void CPRender::QueueMaterial(CPMaterial* material) {
+  CPLayerNode& layer = renderQueue.try_emplace(material->GetLayer()).first->second;
+  ++layer.count;
+  layer.layer = material->GetLayer();
+  CPEffectNode& effectNode = layer.effectNodes.try_emplace(material->GetEffect()).first->second;
+  ++effectNode.count;
+  if (effectNode.count == 1) {
+    effectNode.effect = material->GetEffect();
+  }
+  CPTextureNode& textureNode = effectNode.textureNodes.try_emplace(material->GetTextureBlock()).first->second;
+  ++textureNode.count;
+  if (textureNode.count == 1) {
+    textureNode.textureBlock = material->GetTextureBlock();
+    textureNode.material = material;
+  }
+}
+
+void CPRender::SetLayerCamera(int layerNumber, const CPRef<CPBaseCamera>& camera) {
+  CPLayerNode& layer = renderQueue.try_emplace(layerNumber).first->second;
+  ++layer.count;
+  layer.layer = layerNumber;
+  layer.camera = camera;
+}
+
+void CPRender::SetLayerTransform(const Mat4* world, int layerNumber) {
+  CPLayerNode& layer = renderQueue.try_emplace(layerNumber).first->second;
+  ++layer.count;
+  layer.hasWorld = true;
+  if (world != nullptr) {
+    layer.world = *world;
+  }
+}
+
+void CPRender::SetBloomHook(std::function<void()> hook) {
+  bloomHook = std::move(hook);
+  bloomEnabled = static_cast<bool>(bloomHook) && device != nullptr;
+}
+
+void CPRender::EnableDemoScene(bool enable) {
+  if (!enable) {
+    demoScene.reset();
+  } else if (!demoScene) {
+    demoScene = std::make_unique<CPDemoScene>();
+  }
 }

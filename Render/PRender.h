@@ -1,10 +1,28 @@
 #pragma once
-// The render task: owns the graphics device and draws last in every frame.
+// The render task: owns the graphics device, keeps the render queue (layers,
+// their cameras and world matrices, effect and texture nodes) and draws the
+// whole frame last in every pass of the main loop.
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Core/Task.h"
+#include "Platform/GfxDevice.h"
+#include "Render/PRenderQueue.h"
 
-class IGfxDevice;
+class CPBaseCamera;
+class CPDemoScene;
+class CPEffect;
+class CPIVBlock;
+class CPMaterial;
+class CPRenderBlock;
+
+// Layers the engine itself fixes.
+constexpr int SHADOW_LAYER = 16;
+constexpr int DEBUG_LAYER = 20;
+constexpr int SCREEN_LAYER = 195;
 
 class CPRender : public IPTask {
  public:
@@ -13,20 +31,99 @@ class CPRender : public IPTask {
 
   static CPRender* GetInstance() { return instance; }
 
-  // Creates the device on the kernel's window; fails when none can be made.
+  // Creates the device on the kernel's window; fails when none can be made
+  // or the render block cannot be set up.
   bool Start() override;
   void Update() override;
+  // Releases the device.
   void Stop() override;
   int GetKind() const override { return TASK_KIND_SYSTEM; }
   int GetSize() const override { return sizeof(*this); }
   std::string GetClassName() const override { return "CPRender"; }
 
-  // Called when the window comes back (restored or activated).
+  // Called when the window comes back (restored or activated): tells every
+  // device resource it was lost, resets the device and rebuilds.
   void RestoreDevice();
   IGfxDevice* GetDevice() const { return device.get(); }
 
+  // 1 shows the picture as it is, 0 covers it in black; clamped to 0..1.
+  void SetFade(float level);
+  float GetFade() const { return fade; }
+  // Has no effect.
+  void SetBrightness(float) {}
+
+  // Queues a light for this frame; beyond 30 the light is dropped.
+  void AddLight(const GfxLight& light);
+  int GetLightCount() const { return lightCount; }
+
+  CPRef<CPRenderBlock> GetRenderBlock() const;
+  CPRef<CPMaterial> GetShadowMaterial() const;
+  void AddBlockToRebuild(const CPRef<CPRenderBlock>& block);
+
+  // The render queue.
+  void QueueMaterial(CPMaterial* material);
+  void SetLayerCamera(int layer, const CPRef<CPBaseCamera>& camera);
+  void SetLayerTransform(const Mat4* world, int layer);
+  const std::map<int, CPLayerNode>& GetRenderQueue() const { return renderQueue; }
+
+  // Bloom is built separately: while a hook is installed it runs (capture,
+  // then apply) right before the first layer numbered 195 or more.
+  void SetBloomHook(std::function<void()> hook);
+  bool IsBloomEnabled() const { return bloomEnabled; }
+  // The debug lines and boxes, drawn after layer 20 when exactly one camera
+  // was set on the layers drawn so far.
+  void SetDebugListsHook(std::function<void()> hook) { debugListsHook = std::move(hook); }
+
+  // While the game has no level of its own, the task can show its built-in
+  // demo scene (Render/DemoScene).
+  void EnableDemoScene(bool enable);
+
+  // Statistics of the frame and the run.
+  int GetDrawCalls() const { return drawCalls; }
+  int GetTriangles() const { return triangles; }
+  float GetFramesCounted() const { return framesCounted; }
+  const std::string& GetModeText() const { return modeText; }
+  const std::string& GetStatisticsText() const { return statisticsText; }
+
  private:
+  void SetupDefaultStates();
+  void DrawQueue();
+  void DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes);
+  void DrawFade();
+  void ComposeStatistics();
+
   static CPRender* instance;
 
+  bool bloomEnabled = false;
+  std::function<void()> bloomHook;
+  std::function<void()> debugListsHook;
+  std::vector<CPRef<CPRenderBlock>> rebuildList;
+  CPRef<CPMaterial> shadowMaterial;
+  GfxLight lights[GFX_MAX_LIGHTS];
+  int lightCount = 0;
+  GfxHandle currentVertexBuffer = 0;
+  GfxHandle currentIndexBuffer = 0;
+  bool worldDirty = false;
   std::unique_ptr<IGfxDevice> device;
+  std::unique_ptr<CPDemoScene> demoScene;
+  std::map<int, CPLayerNode> renderQueue;
+  std::string modeText;
+  float framesCounted = 0.0f;
+  double startTime = 0.0;
+  double accumulatedTime = 0.0;
+  std::string statisticsText;
+  int triangles = 0;
+  int drawCalls = 0;
+  CPRef<CPRenderBlock> renderBlock;
+  float fade = 256.0f;
+  int fadeMaximum = 256;
 };
+
+// The render task's device, or null while there is none.
+inline IGfxDevice* GetRenderDevice() {
+  CPRender* render = CPRender::GetInstance();
+  return render != nullptr ? render->GetDevice() : nullptr;
+}
+
+// Logs a device failure in the engine's usual report form.
+void ReportDeviceError(const char* source, int line, const char* what, const std::string& detail);

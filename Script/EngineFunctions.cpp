@@ -9,8 +9,11 @@
 #include "Core/Log.h"
 #include "Core/StringUtils.h"
 #include "Core/Tokenizer.h"
+#include "Render/PRender.h"
+#include "Render/PRenderQueue.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
+#include "Sound/PMusic.h"
 
 // Script errors unwind past C++ destructors (see ScriptValues.h): each
 // function reads its raising arguments first and raises nothing while it
@@ -46,7 +49,7 @@ int LuaAddRef(lua_State* state) {
 
 int LuaDumpObjects(lua_State*) {
   IPMMObject::DumpObjects();
-  // Render task: the twelve render-queue counters follow the dump once the render queue exists.
+  LogRenderQueueStats();
   return 0;
 }
 
@@ -246,8 +249,9 @@ int LuaActivateObject(lua_State* state) {
 
 int LuaSetFade(lua_State* state) {
   const float level = static_cast<float>(ReadNumber(state, 1));
-  // Render task: CPRender::SetFade (level).
-  static_cast<void>(level);
+  if (CPRender* render = CPRender::GetInstance()) {
+    render->SetFade(level);
+  }
   return 0;
 }
 
@@ -275,9 +279,15 @@ int LuaKillAllTasks(lua_State*) {
 }
 
 int LuaPlayMusic(lua_State* state) {
-  const std::string_view track = ReadText(state, 1);
-  // Sound: CPMusic::Play (track, looping on); a name that is not text does nothing.
-  static_cast<void>(track);
+  // A name that is not text (or a number) does nothing; the looping track
+  // starts at the music task's next update.
+  if (!IsText(state, 1)) {
+    return 0;
+  }
+  const std::string track(ReadText(state, 1));
+  if (CPMusic* music = CPMusic::GetInstance()) {
+    music->Play(track, true);
+  }
   return 0;
 }
 

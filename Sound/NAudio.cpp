@@ -1,17 +1,136 @@
 #include "Sound/NAudio.h"
 
+#include "Core/File.h"
+#include "Core/LineReader.h"
+#include "Core/Log.h"
+#include "Core/Settings.h"
+#include "Core/StringUtils.h"
+#include "Core/Tokenizer.h"
+#include "Platform/Audio.h"
+#include "Sound/PMusic.h"
+#include "Sound/PSoundCache.h"
+
 CNAudio* CNAudio::instance = nullptr;
 
-CNAudio::CNAudio() { instance = this; }
+namespace {
+
+constexpr const char* kSoundListPath = "Data\\Sounds\\Sounds.dat";
+// Most maps of the game ask for this many buckets.
+constexpr size_t kSoundMapBuckets = 100;
+
+}  // namespace
+
+CNAudio::CNAudio() : sounds(kSoundMapBuckets) { instance = this; }
 
 CNAudio::~CNAudio() {
+  sounds.clear();
+  cache.reset();
+  // Sounds that are still referenced lose their buffers with the device.
+  CNSound::ReleaseAllBuffers();
+  device.reset();
   if (instance == this) {
     instance = nullptr;
   }
 }
 
-bool CNAudio::Start(NativeWindow*) { return false; }
+void CNAudio::Init(NativeWindow* mainWindow) {
+  InitWithDevice(mainWindow, AudioDevice::OpenDefault(frequency));
+}
 
-void CNAudio::SetListener(const Vec3&, const Vec3&, const Vec3&, const Vec3&) {}
+void CNAudio::InitWithDevice(NativeWindow* mainWindow, std::unique_ptr<AudioDevice> newDevice) {
+  CNSound::SetGlobalVolume(soundVolume);
+  if (CPMusic* music = CPMusic::GetInstance()) {
+    music->SetVolume(musicVolume);
+  }
+  window = mainWindow;
+  device = std::move(newDevice);
+  // The cache exists either way, so that game code can always ask it for
+  // sounds; without a device they are silent.
+  cache = std::make_unique<CPSoundCache>();
+  if (!device) {
+    LOG_PRINT(1, "CNAudio: no sound device could be opened; the game runs without sound\n");
+    return;
+  }
+  device->SetListenerPosition(listener.position, listener.velocity);
+  device->SetListenerOrientation(listener.top, listener.front);
+  ReadSoundList();
+}
 
-void CNAudio::ClearSounds() {}
+void CNAudio::ReadSoundList() {
+  CPFile file(kSoundListPath, false);
+  if (FAILED(file.Load())) {
+    LOG_PRINT(0, "CNAudio: cannot read %s\n", kSoundListPath);
+    return;
+  }
+  CPLineReader lines(file.GetData(), file.GetSize());
+  std::string line;
+  while (lines.ReadLine(line)) {
+    CPTokenizer tokens(line, ";", true);
+    std::string name;
+    std::string fileName;
+    std::string flag;
+    tokens.NextToken(name);
+    tokens.NextToken(fileName);
+    tokens.NextToken(flag);
+    ToLowerString(flag);
+    // Every listed name gets a buffer of its own.
+    sounds[name] = LoadSound(fileName, flag == "3d", true);
+  }
+}
+
+CPRef<CNSound> CNAudio::GetSound(const std::string& name) { return sounds[name]; }
+
+CPRef<CNSound> CNAudio::LoadSound(const std::string& fileName, bool threeD, bool newInstance) {
+  if (!cache) {
+    // Asked before the start: a silent sound that nobody shares.
+    return CPRef<CNSound>(new CNSound(std::string(), threeD ? SOUND_MODE_3D : SOUND_MODE_PLAIN));
+  }
+  return cache->LoadSound(fileName, threeD ? SOUND_MODE_3D : SOUND_MODE_PLAIN, newInstance);
+}
+
+void CNAudio::SetSoundPosition(CNSound* sound, const Vec3& position, const Vec3& velocity) {
+  if (sound != nullptr) {
+    sound->SetPosition(position, velocity);
+  }
+}
+
+void CNAudio::SetSoundDistances(CNSound* sound, float minDistance, float maxDistance) {
+  if (sound != nullptr) {
+    sound->SetDistances(minDistance, maxDistance);
+  }
+}
+
+void CNAudio::SetListenerPosition(const Vec3& position, const Vec3& velocity) {
+  listener.position = position;
+  listener.velocity = velocity;
+  if (device) {
+    device->SetListenerPosition(position, velocity);
+  }
+}
+
+void CNAudio::SetListenerOrientation(const Vec3& top, const Vec3& front) {
+  listener.top = top;
+  listener.front = front;
+  if (device) {
+    device->SetListenerOrientation(top, front);
+  }
+}
+
+void CNAudio::SetSoundVolume(float volume) {
+  soundVolume = volume;
+  CNSound::SetGlobalVolume(volume);
+}
+
+void CNAudio::SetMusicVolume(float volume) {
+  musicVolume = volume;
+  if (CPMusic* music = CPMusic::GetInstance()) {
+    music->SetVolume(volume);
+  }
+}
+
+void CNAudio::ClearSounds() {
+  sounds.clear();
+  if (cache) {
+    cache->UnloadAll();
+  }
+}

@@ -10,6 +10,7 @@
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Platform/GfxDevice.h"
+#include "Platform/RecordingDevice.h"
 #include "Platform/Services.h"
 #include "Render/PRender.h"
 #include "TestSupport.h"
@@ -82,14 +83,8 @@ TEST_F(WindowProcTest, CloseFlagsEveryTaskAndSetCursorIsHandled) {
 // ---------------------------------------------------------------------------
 // Start-up and shut-down
 
-class FakeDevice : public IGfxDevice {
- public:
-  int GetWidth() const override { return 640; }
-  int GetHeight() const override { return 480; }
-  void Clear(unsigned) override {}
-  void Present() override { ++presents; }
-  int presents = 0;
-};
+// The recording device stands in for the window's graphics device.
+using FakeDevice = CPRecordingDevice;
 
 // A window that asks to be closed after a few passes of the main loop.
 class ClosingWindows : public CPMessageQueue {
@@ -111,6 +106,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     applicationActive = true;
     shuttingDown = false;
+    ResetSettingsToDefaults();
     PlatformServices& platform = GetPlatformServices();
     platform.createWindowSystem = []() { return std::make_unique<ClosingWindows>(5); };
     platform.createGfxDevice = [this](NativeWindow*, const GfxDeviceDesc&) -> std::unique_ptr<IGfxDevice> {

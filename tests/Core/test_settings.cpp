@@ -14,22 +14,6 @@
 
 namespace {
 
-void ResetSettings() {
-  screenWidth = 640;
-  screenHeight = 480;
-  screenBPP = 16;
-  fullScreen = 0;
-  statistic = 0;
-  bboxes = 0;
-  channels = 2;
-  frequency = 22050;
-  bitrate = 8;
-  soundVolume = 0.5f;
-  musicVolume = 0.5f;
-  mouse = 0.0f;
-  brightness = 0.5f;
-  difficulty = 0;
-}
 
 const char* const kDefaultFile =
     "fullScreen = 0\r\n"
@@ -50,11 +34,11 @@ const char* const kDefaultFile =
 // Each test runs in a fresh empty folder with every setting at its default.
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
+  void SetUp() override { ResetSettingsToDefaults(); }
 
   void TearDown() override {
     IPMMObject::CollectGarbage();
-    ResetSettings();
+    ResetSettingsToDefaults();
   }
 
   // Loads the text as "config.cfg" through a fresh manager.

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "Core/Settings.h"
+
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
@@ -81,4 +83,21 @@ ManualClock::~ManualClock() { SetClock(nullptr); }
 void ManualClock::AdvanceSeconds(double seconds) {
   counter += static_cast<int64_t>(seconds * static_cast<double>(frequency) + 0.5);
   milliseconds += static_cast<uint32_t>(seconds * 1000.0 + 0.5);
+}
+
+void ResetSettingsToDefaults() {
+  screenWidth = 640;
+  screenHeight = 480;
+  screenBPP = 16;
+  fullScreen = 0;
+  statistic = 0;
+  bboxes = 0;
+  channels = 2;
+  frequency = 22050;
+  bitrate = 8;
+  soundVolume = 0.5f;
+  musicVolume = 0.5f;
+  mouse = 0.0f;
+  brightness = 0.5f;
+  difficulty = 0;
 }

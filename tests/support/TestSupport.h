@@ -66,3 +66,6 @@ class ManualClock : public IClock {
   int64_t counter = 0;
   uint32_t milliseconds = 0;
 };
+
+// Puts every setting back to its default (settings are process-wide).
+void ResetSettingsToDefaults();

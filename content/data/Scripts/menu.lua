@@ -16,7 +16,8 @@ local function HandleKey(code)
   if code == KEY_ESCAPE then
     SendCommandByName("main", "quit", "")
   elseif count == 0 then
-    return
+    -- Nothing shown yet: the opening clip may be playing, and a key skips it.
+    SendCommandByName("main", "video_skip", "")
   elseif code == KEY_TAB then
     selected = math.mod(selected, count) + 1
   elseif code == KEY_ENTER then
@@ -33,6 +34,9 @@ while true do
       SendCommandByName("main", "menu_shown", table.getn(items))
     elseif command == "key" then
       HandleKey(ToInt(GetCurrentParams(globalObject)))
+    elseif command == "video_end" then
+      -- The player tells the interface scripts; main decides what follows.
+      SendCommandByName("main", "video_end", "")
     elseif command == "release_all" then
       items = {}
     end

@@ -1,0 +1,199 @@
+// Image decoding for textures.
+#include "Platform/Image.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_ONLY_TGA
+#define STBI_ONLY_BMP
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
+
+namespace {
+
+constexpr size_t kDdsHeaderSize = 128;  // "DDS " and the 124-byte header
+constexpr uint32_t kDdsMipMapCount = 0x20000;
+constexpr uint32_t kPixelAlpha = 0x1;
+constexpr uint32_t kPixelFourCc = 0x4;
+constexpr uint32_t kPixelRgb = 0x40;
+constexpr int kLargestSide = 16384;
+
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr uint32_t FourCc(char a, char b, char c, char d) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(a)) | (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
+}
+
+// One channel of a masked pixel, scaled to 0..255; a missing mask reads as 'absent'.
+uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t absent) {
+  if (mask == 0) {
+    return absent;
+  }
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const uint64_t maximum = (bits >= 32) ? 0xFFFFFFFFull : ((1ull << bits) - 1);
+  const uint64_t value = (pixel & mask) >> shift;
+  return static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);
+}
+
+}  // namespace
+
+bool DecodeDds(const uint8_t* bytes, size_t size, GfxImage& out, std::string& error) {
+  if (size < kDdsHeaderSize || std::memcmp(bytes, "DDS ", 4) != 0 || ReadU32(bytes + 4) != 124) {
+    error = "not a DDS file";
+    return false;
+  }
+  const uint32_t flags = ReadU32(bytes + 8);
+  const int height = static_cast<int>(ReadU32(bytes + 12));
+  const int width = static_cast<int>(ReadU32(bytes + 16));
+  const uint32_t mipCount = ReadU32(bytes + 28);
+  const uint32_t pixelFlags = ReadU32(bytes + 80);
+  const uint32_t fourCc = ReadU32(bytes + 84);
+  const uint32_t bitCount = ReadU32(bytes + 88);
+  const uint32_t masks[4] = {ReadU32(bytes + 92), ReadU32(bytes + 96), ReadU32(bytes + 100), ReadU32(bytes + 104)};
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+    error = "DDS size out of range";
+    return false;
+  }
+
+  GfxImage image;
+  size_t blockBytes = 0;
+  size_t pixelBytes = 0;
+  if ((pixelFlags & kPixelFourCc) != 0) {
+    if (fourCc == FourCc('D', 'X', 'T', '1')) {
+      image.format = GfxFormat::DXT1;
+      blockBytes = 8;
+    } else if (fourCc == FourCc('D', 'X', 'T', '3')) {
+      image.format = GfxFormat::DXT3;
+      blockBytes = 16;
+    } else if (fourCc == FourCc('D', 'X', 'T', '5')) {
+      image.format = GfxFormat::DXT5;
+      blockBytes = 16;
+    } else {
+      error = "unsupported DDS compression";
+      return false;
+    }
+  } else if ((pixelFlags & kPixelRgb) != 0 && (bitCount == 16 || bitCount == 24 || bitCount == 32)) {
+    image.format = GfxFormat::RGBA8;
+    pixelBytes = bitCount / 8;
+  } else {
+    error = "unsupported DDS pixel format";
+    return false;
+  }
+
+  int levels = ((flags & kDdsMipMapCount) != 0 && mipCount > 0) ? static_cast<int>(mipCount) : 1;
+  if (levels > 16) {
+    levels = 16;
+  }
+  size_t offset = kDdsHeaderSize;
+  for (int level = 0; level < levels; ++level) {
+    const int w = std::max(1, width >> level);
+    const int h = std::max(1, height >> level);
+    size_t stored = 0;
+    if (blockBytes != 0) {
+      stored = static_cast<size_t>((w + 3) / 4) * static_cast<size_t>((h + 3) / 4) * blockBytes;
+    } else {
+      stored = static_cast<size_t>(w) * static_cast<size_t>(h) * pixelBytes;
+    }
+    if (offset + stored > size) {
+      // A short file keeps the levels it holds whole; without level 0 it is no image.
+      if (level == 0) {
+        error = "DDS data is cut short";
+        return false;
+      }
+      break;
+    }
+    GfxImageLevel out_level;
+    out_level.width = w;
+    out_level.height = h;
+    if (blockBytes != 0) {
+      out_level.bytes.assign(bytes + offset, bytes + offset + stored);
+    } else {
+      out_level.bytes.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      const bool hasAlpha = (pixelFlags & kPixelAlpha) != 0;
+      for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) {
+        const uint8_t* p = bytes + offset + i * pixelBytes;
+        uint32_t pixel = 0;
+        for (size_t b = 0; b < pixelBytes; ++b) {
+          pixel |= static_cast<uint32_t>(p[b]) << (8 * b);
+        }
+        uint8_t* q = out_level.bytes.data() + i * 4;
+        q[0] = Channel(pixel, masks[0], 0);
+        q[1] = Channel(pixel, masks[1], 0);
+        q[2] = Channel(pixel, masks[2], 0);
+        q[3] = hasAlpha ? Channel(pixel, masks[3], 255) : 255;
+      }
+    }
+    image.levels.push_back(std::move(out_level));
+    offset += stored;
+  }
+  out = std::move(image);
+  return true;
+}
+
+bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& error) {
+  if (bytes == nullptr || size == 0) {
+    error = "empty file";
+    return false;
+  }
+  if (size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0) {
+    return DecodeDds(bytes, size, out, error);
+  }
+  if (size > 0x7FFFFFFF) {
+    error = "file too large";
+    return false;
+  }
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+  if (pixels == nullptr) {
+    const char* reason = stbi_failure_reason();
+    error = reason != nullptr ? reason : "not an image";
+    return false;
+  }
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+    stbi_image_free(pixels);
+    error = "image size out of range";
+    return false;
+  }
+  GfxImage image;
+  GfxImageLevel level;
+  level.width = width;
+  level.height = height;
+  level.bytes.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  stbi_image_free(pixels);
+  image.levels.push_back(std::move(level));
+  out = std::move(image);
+  return true;
+}
+
+std::string EncodeTga(int width, int height, const uint8_t* rgba) {
+  std::string file(18, '\0');
+  file[2] = 2;  // uncompressed true colour
+  file[12] = static_cast<char>(width & 0xFF);
+  file[13] = static_cast<char>((width >> 8) & 0xFF);
+  file[14] = static_cast<char>(height & 0xFF);
+  file[15] = static_cast<char>((height >> 8) & 0xFF);
+  file[16] = 32;
+  file[17] = 0x28;  // 8 alpha bits, rows stored top first
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  file.reserve(18 + count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = rgba + i * 4;
+    file.push_back(static_cast<char>(p[2]));
+    file.push_back(static_cast<char>(p[1]));
+    file.push_back(static_cast<char>(p[0]));
+    file.push_back(static_cast<char>(p[3]));
+  }
+  return file;
+}

@@ -1,0 +1,185 @@
+#include "Render/PAVIPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Kernel.h"
+#include "Core/Log.h"
+#include "Core/Settings.h"
+#include "Platform/Clock.h"
+#include "Platform/FileSystem.h"
+#include "Platform/VideoDecoder.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
+
+namespace {
+
+constexpr int kVideoPriority = 400;
+// A longer gap between updates (a stall, or the game inactive) moves the
+// clip on by this much only, so the clip resumes where it was left.
+constexpr double kMaxClockStep = 0.25;
+
+}  // namespace
+
+CPAVIPlayer* CPAVIPlayer::instance = nullptr;
+
+CPAVIPlayer::CPAVIPlayer() : decoder(std::make_unique<VideoDecoder>()) {
+  instance = this;
+}
+
+CPAVIPlayer::~CPAVIPlayer() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+HRESULT CPAVIPlayer::Play(const std::string& name) {
+  // Whatever played before is dropped; the new clip waits for Start.
+  decoder->Close();
+  playing = false;
+  openFailed = false;
+  endOwed = false;
+  fileName = name;
+  soundLevel = VolumeToHundredthsOfDb(soundVolume);
+
+  if (!IsSafeRelativePath(name)) {
+    LOG_PRINT(0, "CPAVIPlayer: refused video name - %s\n", name.c_str());
+    openFailed = true;
+    return E_FAIL;
+  }
+  if (!decoder->Open("Data\\Video\\" + name)) {
+    LOG_PRINT(0, "CPAVIPlayer: cannot play Data\\Video\\%s - %s\n", name.c_str(), decoder->GetError().c_str());
+    openFailed = true;
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+bool CPAVIPlayer::Start() {
+  if (decoder->IsOpen() && !playing) {
+    // A clip that has shown frames starts again from its first.
+    if (decoder->GetFramesDecoded() > 0 && !decoder->Rewind()) {
+      LOG_PRINT(0, "CPAVIPlayer: cannot rewind Data\\Video\\%s - %s\n", fileName.c_str(), decoder->GetError().c_str());
+      openFailed = true;
+    } else {
+      clipTime = 0.0;
+      ReadClockStep();
+      playing = true;
+    }
+  }
+  if (openFailed) {
+    endOwed = true;
+  }
+  return IPTask::Start();
+}
+
+void CPAVIPlayer::Update() {
+  if (endOwed) {
+    endOwed = false;
+    openFailed = false;
+    SendEnd();
+    return;
+  }
+  if (!playing) {
+    return;
+  }
+  clipTime += ReadClockStep();
+  if (decoder->Advance(clipTime)) {
+    ++frameSerial;
+  }
+  if (decoder->IsFinished()) {
+    playing = false;
+    SendEnd();
+  }
+}
+
+void CPAVIPlayer::Stop() {
+  playing = false;
+  endOwed = false;
+  IPTask::Stop();
+}
+
+bool CPAVIPlayer::HasFrame() const {
+  return decoder->HasFrame();
+}
+
+int CPAVIPlayer::GetFrameWidth() const {
+  return decoder->GetWidth();
+}
+
+int CPAVIPlayer::GetFrameHeight() const {
+  return decoder->GetHeight();
+}
+
+const uint8_t* CPAVIPlayer::GetFrameRGBA() const {
+  return decoder->GetFrameRGBA();
+}
+
+int CPAVIPlayer::PowerOfTwoAbove(int n) {
+  if (n < 2) {
+    return 2;
+  }
+  // Past 2^30 there is no larger int power of two; no clip comes near.
+  if (n >= (1 << 30)) {
+    return 1 << 30;
+  }
+  int power = 2;
+  while (power <= n) {
+    power *= 2;
+  }
+  return power;
+}
+
+int CPAVIPlayer::VolumeToHundredthsOfDb(float volume) {
+  // Out-of-range or unset volumes are taken at the nearest end of the scale.
+  const double v = std::isnan(volume) ? 0.0 : std::clamp(static_cast<double>(volume), 0.0, 1.0);
+  const double quiet = 1.0 - v;
+  return static_cast<int>(std::trunc(quiet * quiet * quiet * quiet * -7000.0));
+}
+
+void CPAVIPlayer::PlayVideo(const std::string& name) {
+  // The texture manager makes the player; one made here for want of it
+  // lives as long as the kernel runs it. An existing player is used through
+  // its plain pointer: a counted reference taken and dropped here would hand
+  // an unowned player to the garbage collection.
+  CPAVIPlayer* player = instance;
+  CPRef<CPAVIPlayer> made;
+  if (player == nullptr) {
+    made = new CPAVIPlayer();
+    player = made.Get();
+  }
+  player->Play(name);
+  player->SetPriority(kVideoPriority);
+  if (CPKernel* kernel = CPKernel::GetInstance()) {
+    kernel->AddTask(CPRef<IPTask>(player));
+  }
+}
+
+void CPAVIPlayer::StopVideo() {
+  if (instance != nullptr) {
+    instance->Stop();
+  }
+}
+
+double CPAVIPlayer::ReadClockStep() {
+  IClock& clock = GetClock();
+  const int64_t frequency = clock.GetCounterFrequency();
+  const int64_t counter = clock.GetCounter();
+  const uint32_t milliseconds = clock.GetMilliseconds();
+  double step = 0.0;
+  if (frequency > 0) {
+    step = static_cast<double>(counter - lastCounter) / static_cast<double>(frequency);
+  } else {
+    // Unsigned difference: right across the 32-bit wrap.
+    step = static_cast<double>(static_cast<uint32_t>(milliseconds - lastMilliseconds)) / 1000.0;
+  }
+  lastCounter = counter;
+  lastMilliseconds = milliseconds;
+  return std::clamp(step, 0.0, kMaxClockStep);
+}
+
+void CPAVIPlayer::SendEnd() {
+  if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+    scripts->SendCommandByCategory("interface", "video_end", "");
+  }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Textures read from "Data\\Textures", the texture manager that caches them
+// by name, and texture blocks: the ordered texture sets materials share.
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/MMObject.h"
+#include "Platform/GfxDevice.h"
+
+class CPAVIPlayer;
+
+class CPTexture : public IPMMObject {
+ public:
+  CPTexture() = default;
+  ~CPTexture() override;
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "CPTexture - " + name; }
+
+  // Reads "Data\\Textures\\" + name and makes the device texture.
+  bool Load(const std::string& name);
+
+  GfxHandle GetHandle() const { return texture; }
+  const std::string& GetName() const { return name; }
+  int GetWidth() const { return width; }
+  int GetHeight() const { return height; }
+
+ private:
+  friend class CPTextureManager;
+
+  GfxHandle texture = 0;
+  std::string name;
+  int width = 0;
+  int height = 0;
+};
+
+class CPTextureBlock : public IPMMObject {
+ public:
+  explicit CPTextureBlock(const std::vector<CPRef<CPTexture>>& textures);
+  ~CPTextureBlock() override;
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "CPTextureBlock"; }
+
+  int GetCount() const { return static_cast<int>(textures.size()); }
+  CPTexture* GetTexture(int index) const { return textures[static_cast<size_t>(index)].Get(); }
+
+ private:
+  std::vector<CPRef<CPTexture>> textures;
+};
+
+class CPTextureManager {
+ public:
+  CPTextureManager();
+  ~CPTextureManager();
+  CPTextureManager(const CPTextureManager&) = delete;
+  CPTextureManager& operator=(const CPTextureManager&) = delete;
+
+  static CPTextureManager* GetInstance() { return instance; }
+
+  // Never null: a file that cannot be loaded gives "error.tga" under the asked name.
+  CPRef<CPTexture> GetTexture(const std::string& name);
+  // Never null: equal name lists in equal order give the same block.
+  CPRef<CPTextureBlock> GetTextureBlock(const std::vector<std::string>& names);
+
+  // Called by the destructors.
+  void RemoveTexture(CPTexture* texture);
+  void RemoveBlock(CPTextureBlock* block);
+
+  // The entry "video": the playing clip's picture once a clip has shown a frame.
+  CPTexture* GetVideoTexture() const { return video.Get(); }
+  // Uploads the video player's latest frame into the "video" entry when it
+  // has changed; the render task calls it once per frame.
+  void UpdateVideoTexture();
+
+  size_t GetCachedTextureCount() const { return textures.size(); }
+  size_t GetBlockCount() const { return blocks.size(); }
+
+ private:
+  static CPTextureManager* instance;
+
+  std::list<CPTextureBlock*> blocks;
+  std::unordered_map<std::string, CPTexture*> textures;
+  CPRef<CPAVIPlayer> videoPlayer;
+  CPRef<CPTexture> video;
+  uint32_t videoSerial = 0;
+};

@@ -1,0 +1,157 @@
+// The demo game's data: everything loads without a complaint and hangs
+// together (every item the shop and the starting car name exists, every text
+// key has a text, every mission reads cleanly against the demo's enemy kinds).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "Game/Data/PEnemyTypes.h"
+#include "GameDataTestHelpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The content folder of the source tree, found from this file's place.
+fs::path ContentData() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
+
+// Enemy kinds are those of the demo's enemies.dat; the AI must build the same.
+class DemoKinds : public IPEnemyKindTable {
+ public:
+  bool HasEnemyKind(const std::string& name) const override { return kinds.count(name) != 0; }
+  std::set<std::string> kinds;
+};
+
+// The demo levels' source points.
+class DemoLevel : public IPSourcePointTable {
+ public:
+  bool FindSourcePoint(const std::string& name, Vec3& position) const override {
+    position = Vec3(0, 0, 0);
+    return name == "north" || name == "south" || name == "east" || name == "west";
+  }
+};
+
+class DemoContent : public GameDataTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::is_directory(ContentData())) << ContentData();
+    fs::copy(ContentData(), folder.Path() / "Data", fs::copy_options::recursive);
+    data.LoadAll();
+  }
+
+  template <class Record>
+  void ExpectTexts(const ItemList<Record>& list, const char* table) {
+    EXPECT_FALSE(list.empty()) << table << " is empty";
+    for (const auto& [name, record] : list) {
+      EXPECT_TRUE(data.texts.count(record.textKey)) << table << " " << name << ": no text for " << record.textKey;
+      EXPECT_TRUE(data.texts.count(record.textKey2)) << table << " " << name << ": no text for " << record.textKey2;
+      EXPECT_GT(record.price, 0) << table << " " << name;
+      EXPECT_GE(record.firstMission, 1) << table << " " << name;
+      EXPECT_LE(record.firstMission, 3) << table << " " << name << " is never offered in the demo";
+    }
+  }
+
+  void ExpectCarItemsExist(const CarConfig& car, const std::string& what) {
+    for (const std::string& weapon : car.weapons) {
+      EXPECT_TRUE(weapon.empty() || data.FindWeapon(weapon)) << what << ": weapon " << weapon;
+    }
+    for (const std::string& item : car.equipment) {
+      EXPECT_TRUE(item.empty() || data.FindEquipment(item)) << what << ": equipment " << item;
+    }
+    EXPECT_TRUE(car.bumper.empty() || data.FindBumper(car.bumper)) << what << ": bumper " << car.bumper;
+    EXPECT_TRUE(car.engine.empty() || data.FindEngine(car.engine)) << what << ": engine " << car.engine;
+    EXPECT_TRUE(car.armor.empty() || data.FindArmor(car.armor)) << what << ": armour " << car.armor;
+    EXPECT_TRUE(car.mine.empty() || data.FindMine(car.mine)) << what << ": mine " << car.mine;
+    EXPECT_TRUE(car.superWeapon.empty() || data.FindSuperWeapon(car.superWeapon)) << what << ": super weapon";
+    EXPECT_LE(car.superWeaponCount, 3) << what << ": at most three charges";
+  }
+};
+
+TEST_F(DemoContent, TablesAreFullAndTexted) {
+  ExpectTexts(data.weaponList, "weapons");
+  ExpectTexts(data.mineList, "mines");
+  ExpectTexts(data.bumperList, "bumpers");
+  ExpectTexts(data.superWeaponList, "super weapons");
+  ExpectTexts(data.equipmentList, "equipment");
+  ExpectTexts(data.armorList, "armour");
+  ExpectTexts(data.engineList, "engines");
+  for (const char* key : {"undefined", "space", "enter", "autosave", "noname"}) {
+    EXPECT_FALSE(data.GetText(key).empty()) << "the game asks for the text " << key;
+  }
+}
+
+TEST_F(DemoContent, NamesAreOnesTheGameKnows) {
+  const std::set<std::string> weaponKinds{"lgun",    "mgun",        "mgun2x", "lgun2x", "hmgun",
+                                          "ssrlauncher", "rlauncher", "plasma", "shotgun", "autoshotgun",
+                                          "gauss",   "firethrower"};
+  for (const auto& [name, record] : data.weaponList) {
+    EXPECT_TRUE(weaponKinds.count(name)) << "weapon " << name << " would fire nothing";
+    EXPECT_GT(record.ammoCapacity, 0) << name;
+    EXPECT_GT(record.fireRate, 0.0f) << name;
+    EXPECT_GT(record.ammoRegeneration, 0.0f) << name;
+  }
+  const std::set<std::string> effects{"repair", "bullets", "firerate", "damage", "regeneration", "analyzer", "laser"};
+  for (const auto& [name, record] : data.equipmentList) {
+    EXPECT_TRUE(effects.count(name)) << "equipment " << name << " has no effect";
+  }
+  for (const auto& [name, record] : data.mineList) {
+    EXPECT_GT(record.ammoCapacity, 0) << name;
+    EXPECT_GT(record.dropRate, 0.0f) << name;
+  }
+  EXPECT_TRUE(data.FindSuperWeapon("smart")) << "shop cars with charges carry \"smart\"";
+  EXPECT_TRUE(data.FindBumper("bamper1")) << "the plain bumper's item name";
+}
+
+TEST_F(DemoContent, CarsUseRealItems) {
+  ExpectCarItemsExist(data.committedCar, "starting car");
+  EXPECT_FALSE(data.committedCar.weapons[0].empty()) << "the starting car has a gun";
+  EXPECT_FALSE(data.committedCar.engine.empty()) << "the starting car has an engine";
+  ASSERT_EQ(data.shopCars.size(), 9u) << "three ready-made cars for each of three missions";
+  for (size_t i = 0; i < data.shopCars.size(); ++i) {
+    ExpectCarItemsExist(data.shopCars[i], "shop car " + std::to_string(i));
+    if (i > 0) {
+      EXPECT_GE(data.GetCarPrice(data.shopCars[i]), data.GetCarPrice(data.shopCars[i - 1]))
+          << "shop cars go from cheap to dear";
+    }
+  }
+}
+
+TEST_F(DemoContent, CoefficientsRead) {
+  EXPECT_FLOAT_EQ(data.enemyLifeFactor, 1.2f);
+  EXPECT_FLOAT_EQ(data.damageFactor, 1.1f);
+  EXPECT_FLOAT_EQ(data.bonusFactor, 0.8f);
+  EXPECT_FLOAT_EQ(data.levelTimeFactor, 0.9f);
+}
+
+TEST_F(DemoContent, MissionsReadCleanly) {
+  CPEnemyTypes types;
+  ASSERT_TRUE(types.Load("data\\enemies.dat"));
+  EXPECT_EQ(types.GetCount(), 4u);
+  DemoKinds kinds;
+  for (const char* kind : {"mute", "scav", "tankjr", "cybe"}) {
+    kinds.kinds.insert(kind);
+    EXPECT_FALSE(types.GetEnemyType(kind).text2.empty()) << kind << " has a name to show";
+  }
+  DemoLevel level;
+  data.SetEnemyKindTable(&kinds);
+  data.SetSourcePointTable(&level);
+  const std::set<std::string> bonuses{"money_bonus", "armor_bonus", "super_bonus", "time_bonus"};
+  for (int mission = 1; mission <= 3; ++mission) {
+    const std::string name = "level" + std::to_string(mission) + ".mis";
+    LogRecorder log;
+    data.LoadMissionSources(name);
+    EXPECT_TRUE(log.Lines().empty()) << name << " logs: " << (log.Lines().empty() ? "" : log.Lines()[0]);
+    EXPECT_GE(data.checkpoints.size(), 3u) << name;
+    for (size_t c = 0; c < data.checkpoints.size(); ++c) {
+      EXPECT_GT(data.checkpoints[c].value1, 0.0f) << name << " checkpoint " << c << " has time";
+      EXPECT_TRUE(data.sources.count(std::to_string(c + 1))) << name << ": no sources for checkpoint " << c + 1;
+      for (const EnemyChance& bonus : data.checkpoints[c].bonuses) {
+        EXPECT_TRUE(bonuses.count(bonus.name)) << name << ": bonus " << bonus.name;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The physics task: fixed steps, removal and parking, the moving set, the
+// end of a level and the damage the player's contacts deal.
+#include <cmath>
+
+#include "PhysicsTestHelpers.h"
+#include "TestSupport.h"
+
+namespace {
+
+TEST_F(PhysicsTaskTest, FrameTimeOfTwoHundredthsRunsFourStepsAndKeepsTheRest) {
+  InitFlatLevel();
+  Frames(1, 0.02f);
+  EXPECT_EQ(physics->GetStepCount(), 4) << "0.02 s of frame time is 0.03 s of simulation: four steps of 1/150";
+  EXPECT_NEAR(physics->GetStepAccumulator(), 0.03f - 4.0f / 150.0f, 1e-6f) << "the remainder carries over";
+}
+
+TEST_F(PhysicsTaskTest, OneSecondOfFramesRunsOneAndAHalfSecondsOfSteps) {
+  InitFlatLevel();
+  Frames(60, 1.0f / 60.0f);
+  EXPECT_NEAR(physics->GetStepCount(), 225, 1) << "225 steps of 1/150 s for one second of frame time";
+}
+
+TEST_F(PhysicsTaskTest, ZeroFrameTimeRunsNoStepButStillCountsDownAndWritesPoses) {
+  InitFlatLevel();
+  CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 5.0f), 1.0f);
+  physics->AddMovingObject(box);
+  box->physicData->AddToPhysics();
+  CPGameObject* doomed = MakeBox("doomed", Vec3(10.0f, 0.0f, 5.0f), 1.0f);
+  doomed->physicData->AddToPhysics();
+  const PhysicsHandle doomedBody = doomed->physicData->rigidBody;
+
+  Frames(1, 0.01f);  // 0.015 s: two steps, 0.00167 s left over
+  ASSERT_EQ(physics->GetStepCount(), 2);
+  physics->RemoveObject(doomed->physicData);
+  box->position = Vec3();  // only a pose write-back restores it
+  Frames(1, 0.0f);
+  EXPECT_EQ(physics->GetStepCount(), 2) << "no step without frame time";
+  EXPECT_LT(box->position.z, 5.0f) << "the poses were written back";
+  EXPECT_GT(box->position.z, 4.9f);
+  ASSERT_EQ(physics->GetDeferredFrees().size(), 1u);
+  EXPECT_EQ(physics->GetDeferredFrees().front().countdown, 3) << "the countdown went on";
+  EXPECT_TRUE(World().IsBody(doomedBody));
+}
+
+TEST_F(PhysicsTaskTest, EmptyAccumulatorAndZeroFrameTimeDoNothing) {
+  InitFlatLevel();
+  CPGameObject* doomed = MakeBox("doomed", Vec3(10.0f, 0.0f, 5.0f), 1.0f);
+  doomed->physicData->AddToPhysics();
+  physics->RemoveObject(doomed->physicData);
+  Frames(10, 0.0f);
+  EXPECT_EQ(physics->GetDeferredFrees().front().countdown, 4) << "updates that simulate nothing do not count down";
+}
+
+TEST_F(PhysicsTaskTest, StoppedTimerStopsStepsBodiesAndTheMovingSet) {
+  InitFlatLevel();
+  CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 5.0f), 1.0f);
+  StopTimer();
+  box->physicData->AddToPhysics();
+  EXPECT_FALSE(box->physicData->HasBody()) << "no body is made while the timer is stopped";
+  physics->AddMovingObject(box);
+  EXPECT_FALSE(physics->IsMoving(box)) << "nor does anything join the moving set";
+  Frames(5, 0.02f);
+  EXPECT_EQ(physics->GetStepCount(), 0) << "and no step runs";
+  EXPECT_EQ(physics->GetStepAccumulator(), 0.0f);
+}
+
+TEST_F(PhysicsTaskTest, RemovedBodyIsParkedAndFreedInTheFifthUpdate) {
+  InitFlatLevel();
+  CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 0.5f), 1.0f);
+  physics->AddMovingObject(box);
+  box->physicData->AddToPhysics();
+  const PhysicsHandle body = box->physicData->rigidBody;
+  box->physicData->RemoveFromPhysics();
+
+  EXPECT_FALSE(box->physicData->HasBody()) << "the description forgets the body at once";
+  EXPECT_FALSE(physics->IsMoving(box)) << "a member that loses its body leaves the moving set";
+  EXPECT_FALSE(box->physicData->moving);
+  EXPECT_EQ(World().GetPosition(body), Vec3(0.0f, 0.0f, -1000.0f)) << "parked far below the level";
+  EXPECT_FALSE(World().IsActive(body)) << "and out of the simulation";
+  EXPECT_EQ(physics->GetParkHeight(), -1500.0f) << "the next body parks lower";
+  for (int update = 1; update <= 4; ++update) {
+    Frames(1, 0.02f);
+    EXPECT_TRUE(World().IsBody(body)) << "still parked after update " << update;
+  }
+  Frames(1, 0.02f);
+  EXPECT_FALSE(World().IsBody(body)) << "freed in the fifth update";
+  EXPECT_TRUE(physics->GetDeferredFrees().empty());
+
+  box->physicData->RemoveFromPhysics();
+  EXPECT_EQ(physics->GetParkHeight(), -1500.0f) << "a second removal without a body does nothing";
+}
+
+TEST_F(PhysicsTaskTest, ParkHeightWrapsAfterTheLowestSlot) {
+  InitFlatLevel();
+  CPRef<CPPhysicData> empty(new CPPhysicData(nullptr));
+  for (int i = 0; i < 198; ++i) {
+    physics->RemoveObject(empty);  // without a body it only lowers the park height
+  }
+  EXPECT_EQ(physics->GetParkHeight(), -100000.0f);
+  CPGameObject* first = MakeBox("first", Vec3(), 1.0f);
+  first->physicData->AddToPhysics();
+  const PhysicsHandle firstBody = first->physicData->rigidBody;
+  physics->RemoveObject(first->physicData);
+  EXPECT_EQ(World().GetPosition(firstBody).z, -100000.0f) << "the 199th removal parks at the lowest slot";
+  CPGameObject* second = MakeBox("second", Vec3(), 1.0f);
+  second->physicData->AddToPhysics();
+  const PhysicsHandle secondBody = second->physicData->rigidBody;
+  physics->RemoveObject(second->physicData);
+  EXPECT_EQ(World().GetPosition(secondBody).z, -1000.0f) << "the 200th starts again at -1000";
+}
+
+TEST_F(PhysicsTaskTest, AnimatedBodyIsParkedAndFreedLikeARigidOne) {
+  InitFlatLevel();
+  CPGameObject* wall = MakeBox("wall", Vec3(3.0f, 0.0f, 1.0f), -1.0f);
+  physics->AddObject(wall, false);
+  const PhysicsHandle body = wall->physicData->animatedBody;
+  ASSERT_NE(body, NO_PHYSICS_HANDLE);
+  wall->physicData->RemoveFromPhysics();
+  EXPECT_EQ(World().GetPosition(body), Vec3(0.0f, 0.0f, -1000.0f));
+  Frames(5, 0.02f);
+  EXPECT_FALSE(World().IsBody(body));
+}
+
+TEST_F(PhysicsTaskTest, DestroyedObjectLeavesTheMovingSetAndItsBodyIsRemoved) {
+  InitFlatLevel();
+  CPRef<CPGameObject> box(new CPGameObject("box"));
+  box->physicData = MakeBoxData(box.Get(), Vec3(1.0f, 1.0f, 1.0f), 1.0f);
+  box->SetPosition(Vec3(0.0f, 0.0f, 3.0f));
+  physics->AddMovingObject(box);
+  box->physicData->AddToPhysics();
+  const PhysicsHandle body = box->physicData->rigidBody;
+  const CPGameObject* raw = box.Get();
+  box = nullptr;
+  IPMMObject::CollectGarbage();
+  EXPECT_FALSE(physics->IsMoving(raw)) << "the moving set keeps no pointer to a dead object";
+  EXPECT_EQ(World().GetUserData(body), nullptr) << "its body no longer names it";
+  EXPECT_FALSE(World().IsActive(body)) << "the dying description handed its body back";
+  Frames(5, 0.02f);
+  EXPECT_FALSE(World().IsBody(body));
+}
+
+TEST_F(PhysicsTaskTest, WritePosesSkipsMembersWithoutARigidBody) {
+  InitFlatLevel();
+  CPGameObject* wall = MakeBox("wall", Vec3(3.0f, 0.0f, 1.0f), -1.0f);
+  CPGameObject* bodiless = MakeBox("bodiless", Vec3(5.0f, 0.0f, 1.0f), 1.0f);
+  physics->AddMovingObject(wall);
+  physics->AddMovingObject(bodiless);
+  physics->AddObject(wall, true);
+  Frames(3, 0.02f);
+  EXPECT_EQ(wall->position, Vec3(3.0f, 0.0f, 1.0f)) << "a member without a rigid body keeps its pose";
+  EXPECT_EQ(bodiless->position, Vec3(5.0f, 0.0f, 1.0f));
+}
+
+TEST_F(PhysicsTaskTest, MovingSetMembersFollowTheirBodies) {
+  InitFlatLevel();
+  CPGameObject* box = MakeBox("box", Vec3(1.0f, 2.0f, 4.0f), 1.0f);
+  physics->AddMovingObject(box);
+  box->physicData->AddToPhysics();
+  Frames(120, 1.0f / 60.0f);
+  EXPECT_NEAR(box->position.z, 0.5f, 0.03f) << "the object sits where its body came to rest";
+  EXPECT_NEAR(box->worldMatrix.m[3][2], box->position.z, 1e-5f) << "and its world matrix was rebuilt";
+  EXPECT_FALSE(box->transformDirty);
+
+  physics->DeactivateObject(box);
+  EXPECT_FALSE(physics->IsMoving(box));
+  EXPECT_FALSE(World().IsActive(box->physicData->rigidBody)) << "deactivating takes the body out of the simulation";
+}
+
+TEST_F(PhysicsTaskTest, ClearAllForgetsEveryBodyHandleAndCanRunTwice) {
+  InitFlatLevel();
+  CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 3.0f), 1.0f);
+  box->physicData->holdRequest = true;
+  physics->AddMovingObject(box);
+  box->physicData->AddToPhysics();
+  ASSERT_NE(box->physicData->holdController, NO_PHYSICS_HANDLE);
+  physics->ClearAll();
+  EXPECT_EQ(physics->GetWorld(), nullptr);
+  EXPECT_FALSE(box->physicData->HasBody()) << "no stale handle survives the simulator";
+  EXPECT_EQ(box->physicData->holdController, NO_PHYSICS_HANDLE);
+  EXPECT_FALSE(physics->IsMoving(box));
+  physics->ClearAll();  // nothing left to do
+
+  // The next level starts clean, and the object can join it again.
+  InitFlatLevel();
+  box->physicData->AddToPhysics();
+  EXPECT_TRUE(box->physicData->HasBody());
+  EXPECT_NE(box->physicData->holdController, NO_PHYSICS_HANDLE);
+}
+
+TEST_F(PhysicsTaskTest, StopEndsTheLevelAndMarksTheTask) {
+  InitFlatLevel();
+  physics->Stop();
+  EXPECT_EQ(physics->GetWorld(), nullptr);
+  EXPECT_TRUE(physics->CanKill());
+  Frames(1, 0.02f);  // an update without a simulator does nothing
+  EXPECT_EQ(physics->GetStepCount(), 0);
+}
+
+TEST_F(PhysicsTaskTest, TerrainMeshesArePlacedByTheirWorldMatrixAndBadIndicesDropped) {
+  LogRecorder log;
+  PhysicsTerrainMesh raised = MakeDemoTerrain(2, 10.0f, false);
+  raised.world = MatrixTranslation(0.0f, 0.0f, 2.0f);
+  raised.indices.insert(raised.indices.end(), {0, 1, 200});
+  physics->AddTerrainMesh(raised);
+  physics->Init();
+  EXPECT_EQ(physics->GetTerrainMeshCount(), 0u) << "the list is emptied once the terrain is built";
+  EXPECT_EQ(World().GetStats().terrainTriangles, 8);
+  EXPECT_TRUE(log.Contains("1 terrain triangles with bad indices dropped"));
+  Vec3 point;
+  Vec3 normal;
+  ASSERT_TRUE(World().RayTest(Vec3(1.0f, 1.0f, 10.0f), Vec3(1.0f, 1.0f, -10.0f), point, normal));
+  EXPECT_NEAR(point.z, 2.0f, 1e-4f) << "the mesh's vertices were moved by its world matrix";
+}
+
+TEST_F(PhysicsTaskTest, CarIsRefusedWithoutItsFourWheels) {
+  InitFlatLevel();
+  LogRecorder log;
+  CPRef<CPGameObject> car = MakeDemoCar(Vec3(0.0f, 0.0f, 2.0f), 6.0f);
+  car->children.remove_if([](const CPRef<CPGameObject>& child) { return child->name == "rr"; });
+  car->childMap.erase("rr");
+  physics->AddObject(car, true);
+  EXPECT_FALSE(physics->CreateCar(car));
+  EXPECT_FALSE(car->car) << "no car without the wheel node rr";
+  EXPECT_TRUE(log.Contains("lacks the wheel node rr"));
+  EXPECT_EQ(World().GetStats().controllers, 0);
+
+  CPRef<CPGameObject> bodiless = MakeDemoCar(Vec3(0.0f, 0.0f, 2.0f), 6.0f);
+  EXPECT_FALSE(physics->CreateCar(bodiless)) << "nor without a rigid body";
+  physics->SetCarDrive(bodiless, 1.0f, 0.0f);  // an object without a car ignores the drive
+}
+
+// The player's contacts with other rigid bodies, as the step reports them.
+class PlayerContactTest : public PhysicsTaskTest {
+ protected:
+  void SetUp() override {
+    PhysicsTaskTest::SetUp();
+    InitFlatLevel();
+    player = MakeBox("player", Vec3(0.0f, 0.0f, 0.5f), 1.0f);
+    other = MakeBox<DamageRecorder>("other", Vec3(3.0f, 4.0f, 0.5f), 1.0f);
+    for (CPGameObject* object : {static_cast<CPGameObject*>(player), static_cast<CPGameObject*>(other)}) {
+      physics->AddMovingObject(object);
+      object->physicData->AddToPhysics();
+    }
+    physics->SetPlayer(player);
+  }
+
+  PhysicsContactReport Contact() const {
+    return PhysicsContactReport{player->physicData->rigidBody, other->physicData->rigidBody, player, other};
+  }
+
+  CPGameObject* player = nullptr;
+  DamageRecorder* other = nullptr;
+};
+
+TEST_F(PlayerContactTest, DamageDependsOnThePlayersSpeed) {
+  const struct {
+    float speed;
+    bool damaged;
+    float amount;
+    int kind;
+  } cases[] = {{30.0f, true, 2.0f, 0}, {15.5f, true, 15.5f / 15.0f, 0}, {15.0f, true, 6.0f, 1},
+               {12.0f, true, 6.0f, 1}, {5.0f, false, 0.0f, 0},          {4.0f, false, 0.0f, 0}};
+  for (const auto& test : cases) {
+    other->calls.clear();
+    World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, test.speed, 0.0f));
+    physics->OnPhysicsCollision(Contact());
+    ASSERT_EQ(other->calls.size(), test.damaged ? 1u : 0u) << "player speed " << test.speed;
+    if (test.damaged) {
+      const DamageCall& call = other->calls.front();
+      EXPECT_NEAR(call.amount, test.amount, 1e-4f) << "player speed " << test.speed;
+      EXPECT_EQ(call.kind, test.kind) << "player speed " << test.speed;
+      EXPECT_EQ(call.flag, 0);
+      EXPECT_FALSE(call.quiet);
+      EXPECT_EQ(call.hitPoint, other->position);
+      EXPECT_EQ(call.direction, player->position - other->position) << "from the hit object towards the player";
+    }
+  }
+}
+
+TEST_F(PlayerContactTest, EitherOrderOfTheBodiesCountsAndTheHoldRequestIsCleared) {
+  other->physicData->holdRequest = true;
+  World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, 12.0f, 0.0f));
+  PhysicsContactReport reversed = Contact();
+  std::swap(reversed.bodyA, reversed.bodyB);
+  std::swap(reversed.userA, reversed.userB);
+  physics->OnPhysicsCollision(reversed);
+  EXPECT_EQ(other->calls.size(), 1u);
+  EXPECT_FALSE(other->physicData->holdRequest) << "a body the player touches is no longer held";
+}
+
+TEST_F(PlayerContactTest, ContactsWithoutThePlayerOrItsPartnerDoNothing) {
+  World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, 30.0f, 0.0f));
+  PhysicsContactReport noPlayer = Contact();
+  noPlayer.userA = nullptr;
+  physics->OnPhysicsCollision(noPlayer);
+  PhysicsContactReport noPartner = Contact();
+  noPartner.userB = nullptr;
+  physics->OnPhysicsCollision(noPartner);  // a body whose object is gone
+  physics->SetPlayer(nullptr);
+  physics->OnPhysicsCollision(Contact());
+  EXPECT_TRUE(other->calls.empty());
+}
+
+TEST_F(PlayerContactTest, RammingInTheSimulationDamagesOncePerStepOfContact) {
+  // The player slides into the other box at 12 units a second.
+  other->SetPosition(Vec3(0.0f, 3.0f, 0.5f));
+  physics->RemoveObject(other->physicData);
+  other->physicData->AddToPhysics();
+  int steps = 0;
+  for (; steps < 150 && other->calls.empty(); ++steps) {
+    World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, 12.0f, 0.0f));
+    Frames(1, PHYSICS_STEP / PHYSICS_TIME_FACTOR + 1e-6f);
+  }
+  ASSERT_FALSE(other->calls.empty()) << "the ram was reported";
+  EXPECT_EQ(other->calls.size(), 1u) << "one report for the pair in that step";
+  EXPECT_EQ(other->calls.front().kind, 1);
+  EXPECT_FLOAT_EQ(other->calls.front().amount, 6.0f);
+}
+
+}  // namespace

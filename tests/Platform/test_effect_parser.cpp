@@ -1,0 +1,121 @@
+// The effect file format: what parses, the defaults it fills in, the errors
+// it names by line, and the GLSL it builds around each body.
+#include <gtest/gtest.h>
+
+#include "Platform/Effect.h"
+
+namespace {
+
+TEST(EffectParser, AFullEffect) {
+  const char* text = R"(# a comment
+texture tex0   // the base
+texture tex1
+float time
+vertex wave {
+  void main() { StandardVertex(); if (true) { v_Tex0.x += time; } }
+}
+fragment glow {
+  /* } braces in comments do not end the body { */
+  void main() { o_Colour = Finish(texture(tex1, v_Tex1)); }
+}
+technique first {
+  pass base {
+    vertex wave
+    cull none
+    zwrite off
+    zfunc always
+    blend srcalpha invsrcalpha
+    alphatest 128
+    lighting off
+  }
+  pass { fragment glow }
+}
+technique second { pass { } }
+)";
+  EffectDesc effect;
+  std::string error;
+  ASSERT_TRUE(ParseEffect(text, effect, error)) << error;
+  EXPECT_EQ(effect.textures, (std::vector<std::string>{"tex0", "tex1"}));
+  EXPECT_TRUE(effect.hasTime);
+  ASSERT_EQ(effect.shaders.size(), 2u);
+  EXPECT_NE(effect.shaders[0].body.find("v_Tex0.x += time; }"), std::string::npos) << "nested braces stay in the body";
+  EXPECT_NE(effect.shaders[1].body.find("Finish"), std::string::npos);
+  ASSERT_EQ(effect.techniques.size(), 2u);
+  ASSERT_EQ(effect.techniques[0].passes.size(), 2u);
+  const EffectPass& base = effect.techniques[0].passes[0];
+  EXPECT_EQ(base.name, "base");
+  EXPECT_EQ(base.vertex, "wave");
+  EXPECT_EQ(base.fragment, "modulate") << "tex0 declared: the default fragment modulates it";
+  EXPECT_EQ(base.state.cull, GfxCull::None);
+  EXPECT_FALSE(base.state.zWrite);
+  EXPECT_EQ(base.state.zFunc, GfxCompare::Always);
+  EXPECT_TRUE(base.state.blend);
+  EXPECT_EQ(base.state.srcBlend, GfxBlend::SrcAlpha);
+  EXPECT_EQ(base.state.destBlend, GfxBlend::InvSrcAlpha);
+  EXPECT_TRUE(base.state.alphaTest);
+  EXPECT_NEAR(base.state.alphaRef, 128.0f / 255.0f, 1e-6f);
+  EXPECT_FALSE(base.state.lighting);
+  const EffectPass& second = effect.techniques[0].passes[1];
+  EXPECT_EQ(second.vertex, "lit") << "the default vertex stage is the lit one";
+  EXPECT_EQ(second.state, GfxRenderState()) << "a pass that sets nothing keeps the default states";
+}
+
+TEST(EffectParser, TheShortestMaterialIsThreeLines) {
+  EffectDesc effect;
+  std::string error;
+  ASSERT_TRUE(ParseEffect("technique { pass { } }", effect, error)) << error;
+  EXPECT_EQ(effect.techniques[0].passes[0].fragment, "diffuse") << "without tex0 the vertex colour is drawn";
+}
+
+TEST(EffectParser, ErrorsNameTheirLine) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } kCases[] = {
+      {"", "no technique"},
+      {"\ntexture\n", "line 2: 'texture' needs a parameter name"},
+      {"float speed\ntechnique { pass { } }", "line 1: the only float parameter is 'time'"},
+      {"technique {\n pass {\n  cull sideways\n }\n}", "line 3: bad value 'sideways' for 'cull'"},
+      {"technique {\n pass {\n  shine on\n }\n}", "line 3: unknown pass state 'shine'"},
+      {"technique { }", "has no pass"},
+      {"technique { pass { cull none ", "ends inside a technique"},
+      {"vertex v { void main() {", "is not closed"},
+      {"vertex v { }\nvertex v { }\ntechnique { pass { } }", "line 2: 'v' is defined twice"},
+      {"shader x", "line 1: unknown word 'shader'"},
+      {"technique { pass { blend one } }", "needs 'off' or two factors"},
+      {"technique { pass { alphatest 300 } }", "bad value '300'"},
+  };
+  for (const auto& c : kCases) {
+    EffectDesc effect;
+    std::string error;
+    EXPECT_FALSE(ParseEffect(c.text, effect, error)) << c.text;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << "for \"" << c.text << "\" the error was: " << error;
+  }
+}
+
+TEST(EffectProgram, ThePreludeComesFirstAndDeclaresTheParameters) {
+  EffectDesc effect;
+  std::string error;
+  ASSERT_TRUE(ParseEffect("texture tex0\nfloat time\ntechnique { pass { } }", effect, error));
+  GfxProgramDesc program;
+  ASSERT_TRUE(BuildEffectProgram(effect, effect.techniques[0].passes[0], program, error)) << error;
+  EXPECT_EQ(program.vertexSource.rfind("#version 330 core", 0), 0u);
+  EXPECT_NE(program.vertexSource.find("uniform sampler2D tex0;"), std::string::npos);
+  EXPECT_NE(program.fragmentSource.find("uniform float time;"), std::string::npos);
+  EXPECT_NE(program.vertexSource.find("FixedLighting"), std::string::npos);
+  EXPECT_NE(program.vertexSource.find("u_LightPosition[30]"), std::string::npos) << "room for 30 lights";
+  EXPECT_EQ(program.samplers, (std::vector<std::string>{"tex0"}));
+}
+
+TEST(EffectProgram, MissingBodiesAndUndeclaredTexturesAreErrors) {
+  EffectDesc effect;
+  std::string error;
+  ASSERT_TRUE(ParseEffect("technique { pass { vertex nowhere } pass { fragment modulate } }", effect, error));
+  GfxProgramDesc program;
+  EXPECT_FALSE(BuildEffectProgram(effect, effect.techniques[0].passes[0], program, error));
+  EXPECT_NE(error.find("nowhere"), std::string::npos);
+  EXPECT_FALSE(BuildEffectProgram(effect, effect.techniques[0].passes[1], program, error));
+  EXPECT_NE(error.find("needs 'texture tex0'"), std::string::npos);
+}
+
+}  // namespace

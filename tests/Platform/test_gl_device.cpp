@@ -1,0 +1,253 @@
+// Pixel tests of the OpenGL device on llvmpipe: the conventions the game's
+// content depends on (orientation, culling, depth, 2-D pixels, blending,
+// lighting range) and that every shipped effect builds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../Render/GlTestSupport.h"
+#include "Platform/Effect.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+const char* const kUnlitTextured = R"(
+texture tex0
+technique { pass { vertex unlit  lighting off  cull none } }
+)";
+const char* const kUnlitColour = R"(
+technique { pass { vertex unlit  lighting off } }
+)";
+const char* const kLit = R"(
+technique { pass { } }
+)";
+
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gl = std::make_unique<GlTestDevice>(kWidth, kHeight);
+    if (gl->Get() == nullptr) {
+      GTEST_SKIP() << "no OpenGL context here";
+    }
+    device = gl->Get();
+    device->BeginScene();
+    device->Clear(0xFF000000u, 1.0f);
+  }
+  void TearDown() override { gl.reset(); }
+
+  // The 2-D camera of the game: pixels, origin at the top left.
+  void UseScreenCamera() {
+    device->SetTransform(GfxTransform::World, Mat4());
+    device->SetTransform(GfxTransform::View, MatrixOrthoOffCenterLH(0, kWidth, kHeight, 0, 0, 1));
+    device->SetTransform(GfxTransform::Projection, Mat4());
+  }
+
+  void Draw(const std::vector<Vertex48>& vertices, const std::vector<uint16_t>& indices) {
+    const GfxHandle vb = device->CreateBuffer(GfxBufferKind::Vertex, vertices.size() * sizeof(Vertex48),
+                                              vertices.data(), false);
+    const GfxHandle ib = device->CreateBuffer(GfxBufferKind::Index, indices.size() * 2, indices.data(), false);
+    device->SetStreamSource(vb);
+    device->SetIndices(ib);
+    EXPECT_TRUE(device->DrawIndexedPrimitive(0, static_cast<int>(vertices.size()), 0,
+                                             static_cast<int>(indices.size() / 3)));
+    device->DestroyBuffer(vb);
+    device->DestroyBuffer(ib);
+  }
+
+  static Vertex48 V(float x, float y, float z, uint32_t colour = 0xFFFFFFFFu, float u = 0, float v = 0) {
+    Vertex48 vertex;
+    vertex.position = Vec3(x, y, z);
+    vertex.normal = Vec3(0, 0, -1);
+    vertex.diffuse = colour;
+    vertex.tex0 = Vec2(u, v);
+    return vertex;
+  }
+
+  // A screen rectangle as two clockwise triangles (front-facing).
+  void Rect(float left, float top, float right, float bottom, float z, uint32_t colour) {
+    Draw({V(left, top, z, colour, 0, 0), V(right, top, z, colour, 1, 0), V(right, bottom, z, colour, 1, 1),
+          V(left, bottom, z, colour, 0, 1)},
+         {0, 1, 2, 0, 2, 3});
+  }
+
+  std::unique_ptr<GlTestDevice> gl;
+  IGfxDevice* device = nullptr;
+};
+
+TEST_F(GlDeviceTest, TexturesKeepTheirTopRowAtTheTop) {
+  GfxRenderState state;
+  const GfxHandle program = BuildFirstPass(*device, kUnlitTextured, &state);
+  GfxImage image;
+  image.makeMips = false;
+  // 2 x 16: eight red rows over eight blue ones, so that filtering at the
+  // probes only mixes equal texels.
+  GfxImageLevel level{2, 16, {}};
+  for (int row = 0; row < 16; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      const uint8_t texel[4] = {static_cast<uint8_t>(row < 8 ? 255 : 0), 0, static_cast<uint8_t>(row < 8 ? 0 : 255), 255};
+      level.bytes.insert(level.bytes.end(), texel, texel + 4);
+    }
+  }
+  image.levels.push_back(level);
+  const GfxHandle texture = device->CreateTexture(image);
+  ASSERT_NE(texture, 0u);
+  UseScreenCamera();
+  device->SetProgram(program);
+  device->SetRenderState(state);
+  device->SetTexture(0, texture);
+  Rect(0, 0, kWidth, kHeight, 0.5f, 0xFFFFFFFFu);
+  EXPECT_TRUE(PixelNear(*device, 32, 8, 255, 0, 0)) << "the image's first row shows at the top of the screen";
+  EXPECT_TRUE(PixelNear(*device, 32, kHeight - 9, 0, 0, 255)) << "its last row at the bottom";
+}
+
+TEST_F(GlDeviceTest, CullingCounterClockwiseDropsTrianglesThatAppearCounterClockwise) {
+  GfxRenderState state;
+  const GfxHandle program = BuildFirstPass(*device, kUnlitColour, &state);
+  ASSERT_EQ(state.cull, GfxCull::CCW);
+  UseScreenCamera();
+  device->SetProgram(program);
+  device->SetRenderState(state);
+  // Left: clockwise on screen (y down); right: the same triangle wound the other way.
+  Draw({V(2, 2, 0.5f, 0xFF00FF00u), V(30, 2, 0.5f, 0xFF00FF00u), V(2, 40, 0.5f, 0xFF00FF00u)}, {0, 1, 2});
+  Draw({V(34, 2, 0.5f, 0xFFFF0000u), V(34, 40, 0.5f, 0xFFFF0000u), V(62, 2, 0.5f, 0xFFFF0000u)}, {0, 1, 2});
+  EXPECT_TRUE(PixelNear(*device, 6, 6, 0, 255, 0)) << "a clockwise triangle is front-facing";
+  EXPECT_TRUE(PixelNear(*device, 38, 6, 0, 0, 0)) << "a counter-clockwise triangle is culled";
+}
+
+TEST_F(GlDeviceTest, TheNearerSurfaceWinsWhateverTheOrder) {
+  GfxRenderState state;
+  const GfxHandle program = BuildFirstPass(*device, kUnlitColour, &state);
+  UseScreenCamera();
+  device->SetProgram(program);
+  device->SetRenderState(state);
+  Rect(0, 0, 32, kHeight, 0.2f, 0xFF00FF00u);   // near, drawn first
+  Rect(0, 0, 32, kHeight, 0.8f, 0xFFFF0000u);   // far, drawn second
+  Rect(32, 0, 64, kHeight, 0.8f, 0xFFFF0000u);  // far, drawn first
+  Rect(32, 0, 64, kHeight, 0.2f, 0xFF00FF00u);  // near, drawn second
+  EXPECT_TRUE(PixelNear(*device, 16, 24, 0, 255, 0)) << "a farther surface drawn later stays hidden";
+  EXPECT_TRUE(PixelNear(*device, 48, 24, 0, 255, 0)) << "a nearer surface drawn later covers";
+}
+
+TEST_F(GlDeviceTest, AScreenQuadCoversExactlyItsPixels) {
+  GfxRenderState state;
+  const GfxHandle program = BuildFirstPass(*device, kUnlitColour, &state);
+  UseScreenCamera();
+  device->SetProgram(program);
+  device->SetRenderState(state);
+  Rect(10, 10, 20, 20, 0.5f, 0xFFFFFFFFu);
+  const struct {
+    int x;
+    int y;
+    bool inside;
+  } kProbes[] = {{10, 10, true}, {19, 10, true}, {10, 19, true}, {19, 19, true},
+                 {9, 10, false}, {20, 10, false}, {10, 9, false}, {10, 20, false}};
+  for (const auto& probe : kProbes) {
+    const int value = probe.inside ? 255 : 0;
+    EXPECT_TRUE(PixelNear(*device, probe.x, probe.y, value, value, value))
+        << "the quad from (10, 10) to (20, 20) covers pixels 10 to 19 on each axis";
+  }
+}
+
+TEST_F(GlDeviceTest, HalfFadeOverWhiteGivesMidGrey) {
+  device->Clear(0xFFFFFFFFu, 1.0f);
+  const uint32_t colour = 127u << 24;
+  const GfxScreenVertex quad[4] = {
+      {kWidth - 0.5f, -0.5f, 1, 1, colour, 1, 0},
+      {kWidth - 0.5f, kHeight - 0.5f, 1, 1, colour, 1, 1},
+      {-0.5f, -0.5f, 1, 1, colour, 0, 0},
+      {-0.5f, kHeight - 0.5f, 1, 1, colour, 0, 1},
+  };
+  GfxRenderState state;
+  state.zEnable = false;
+  state.cull = GfxCull::None;
+  state.blend = true;
+  state.srcBlend = GfxBlend::SrcAlpha;
+  state.destBlend = GfxBlend::InvSrcAlpha;
+  device->DrawScreenQuad(quad, state);
+  for (int y : {0, kHeight / 2, kHeight - 1}) {
+    for (int x : {0, kWidth / 2, kWidth - 1}) {
+      EXPECT_TRUE(PixelNear(*device, x, y, 128, 128, 128)) << "black at alpha 127 over white, to the edges";
+    }
+  }
+}
+
+TEST_F(GlDeviceTest, APointLightDoesNothingBeyondItsRange) {
+  GfxRenderState state;
+  const GfxHandle program = BuildFirstPass(*device, kLit, &state);
+  // A floor in the z = 0 plane seen from above; the light hangs over x = -4.
+  device->SetTransform(GfxTransform::World, Mat4());
+  device->SetTransform(GfxTransform::View, MatrixLookAtLH(Vec3(0, 0, 10), Vec3(0, 0, 0), Vec3(0, 1, 0)));
+  device->SetTransform(GfxTransform::Projection, MatrixOrthoLH(16, 12, 1, 20));
+  device->SetAmbient(0xFF000000u);
+  GfxMaterial material;
+  device->SetMaterial(material);
+  GfxLight light;
+  light.type = GFX_LIGHT_POINT;
+  light.position = Vec3(-4, 0, 1);
+  light.diffuse = Vec4(1, 1, 1, 1);
+  light.range = 3.0f;
+  light.attenuation0 = 1.0f;
+  device->SetLight(0, light);
+  device->LightEnable(0, true);
+  device->SetProgram(program);
+  device->SetRenderState(state);
+  // Lighting is per vertex: a thin strip along y = 0 (row 24), cut every
+  // half unit, so that the vertices sample the light's reach finely.
+  std::vector<Vertex48> vertices;
+  std::vector<uint16_t> indices;
+  for (int i = 0; i < 32; ++i) {
+    const float x0 = -8.0f + static_cast<float>(i) * 0.5f;
+    const uint16_t base = static_cast<uint16_t>(vertices.size());
+    for (const Vec2 corner : {Vec2(x0, 0.25f), Vec2(x0 + 0.5f, 0.25f), Vec2(x0 + 0.5f, -0.25f), Vec2(x0, -0.25f)}) {
+      Vertex48 vertex = V(corner.x, corner.y, 0);
+      vertex.normal = Vec3(0, 0, 1);
+      vertices.push_back(vertex);
+    }
+    for (uint16_t index : {0, 2, 1, 0, 3, 2}) {
+      indices.push_back(static_cast<uint16_t>(base + index));
+    }
+  }
+  state.cull = GfxCull::None;
+  device->SetRenderState(state);
+  Draw(vertices, indices);
+  // Seen from above with y up, world x runs to the left: x = -4 is column 48.
+  // The light is 1 above the floor there, so the floor under it is lit fully.
+  EXPECT_TRUE(PixelNear(*device, 48, 24, 255, 255, 255, 10)) << "right under the light (per-vertex, so not quite full)";
+  const Rgba inside = ReadPixel(*device, 38, 24);
+  EXPECT_GT(inside.r, 60) << "2.7 away, inside the range of 3, the floor is still lit";
+  EXPECT_TRUE(PixelNear(*device, 16, 24, 0, 0, 0)) << "beyond its range a point light adds nothing";
+}
+
+TEST(GlShippedEffects, EveryShippedEffectBuildsEveryPass) {
+  GlTestDevice gl(32, 32);
+  if (gl.Get() == nullptr) {
+    GTEST_SKIP() << "no OpenGL context here";
+  }
+  const std::filesystem::path folder = ContentFolder() / "data" / "Effects";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".fx") {
+      continue;
+    }
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EffectDesc desc;
+    std::string error;
+    ASSERT_TRUE(ParseEffect(text.str(), desc, error)) << entry.path().filename() << ": " << error;
+    for (const EffectTechnique& technique : desc.techniques) {
+      for (const EffectPass& pass : technique.passes) {
+        GfxProgramDesc program;
+        ASSERT_TRUE(BuildEffectProgram(desc, pass, program, error)) << entry.path().filename() << ": " << error;
+        EXPECT_NE(gl.Get()->CreateProgram(program, &error), 0u) << entry.path().filename() << ": " << error;
+      }
+    }
+  }
+  EXPECT_GE(files, 4) << "the engine's own effects are shipped: _default, error, shad, interface";
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Image decoding: TGA through stb_image (rows top first whatever the file's
+// origin) and our DDS reader (DXT blocks, masked formats, mip levels, short files).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Platform/Image.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// A DDS header for the given size, pixel format and mip count.
+std::vector<uint8_t> DdsHeader(int width, int height, int mips, const char* fourCc, int bits = 0,
+                               uint32_t r = 0, uint32_t g = 0, uint32_t b = 0, uint32_t a = 0) {
+  std::vector<uint8_t> file(128, 0);
+  auto put = [&file](size_t at, uint32_t value) { std::memcpy(file.data() + at, &value, 4); };
+  std::memcpy(file.data(), "DDS ", 4);
+  put(4, 124);
+  put(8, 0x1007 | (mips > 1 ? 0x20000 : 0));
+  put(12, static_cast<uint32_t>(height));
+  put(16, static_cast<uint32_t>(width));
+  put(28, static_cast<uint32_t>(mips));
+  put(76, 32);
+  if (fourCc != nullptr) {
+    put(80, 0x4);
+    std::memcpy(file.data() + 84, fourCc, 4);
+  } else {
+    put(80, 0x40 | (a != 0 ? 0x1 : 0));
+    put(88, static_cast<uint32_t>(bits));
+    put(92, r);
+    put(96, g);
+    put(100, b);
+    put(104, a);
+  }
+  return file;
+}
+
+TEST(ImageTga, RowsComeTopFirstWhateverTheOrigin) {
+  const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255,   // top row: red, green
+                            0, 0, 255, 255, 255, 255, 255, 128};  // bottom row: blue, half-clear white
+  std::vector<uint8_t> topFirst = Bytes(EncodeTga(2, 2, pixels));
+  // The same picture stored bottom row first, as most TGA writers do.
+  std::vector<uint8_t> bottomFirst = topFirst;
+  bottomFirst[17] = 0x08;
+  std::memcpy(bottomFirst.data() + 18, topFirst.data() + 18 + 8, 8);
+  std::memcpy(bottomFirst.data() + 18 + 8, topFirst.data() + 18, 8);
+  for (const auto* file : {&topFirst, &bottomFirst}) {
+    GfxImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(file->data(), file->size(), image, error)) << error;
+    ASSERT_EQ(image.levels.size(), 1u);
+    EXPECT_EQ(image.levels[0].width, 2);
+    EXPECT_EQ(std::vector<uint8_t>(image.levels[0].bytes.begin(), image.levels[0].bytes.end()),
+              std::vector<uint8_t>(pixels, pixels + 16))
+        << "decoded top row first, alpha kept";
+  }
+}
+
+TEST(ImageDds, CompressedLevelsAreKeptAsBlocks) {
+  const struct {
+    const char* fourCc;
+    GfxFormat format;
+    size_t blockBytes;
+  } kCases[] = {{"DXT1", GfxFormat::DXT1, 8}, {"DXT3", GfxFormat::DXT3, 16}, {"DXT5", GfxFormat::DXT5, 16}};
+  for (const auto& c : kCases) {
+    // 8 x 4 with three levels: 2 blocks, then 1 (4 x 2), then 1 (2 x 1).
+    std::vector<uint8_t> file = DdsHeader(8, 4, 3, c.fourCc);
+    for (size_t i = 0; i < 4 * c.blockBytes; ++i) {
+      file.push_back(static_cast<uint8_t>(i));
+    }
+    GfxImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, error)) << c.fourCc << ": " << error;
+    EXPECT_EQ(image.format, c.format);
+    ASSERT_EQ(image.levels.size(), 3u) << c.fourCc;
+    EXPECT_EQ(image.levels[0].bytes.size(), 2 * c.blockBytes);
+    EXPECT_EQ(image.levels[1].width, 4);
+    EXPECT_EQ(image.levels[1].height, 2);
+    EXPECT_EQ(image.levels[2].width, 2);
+    EXPECT_EQ(image.levels[2].height, 1);
+    EXPECT_EQ(image.levels[1].bytes.size(), c.blockBytes) << "a level smaller than a block still takes one block";
+    EXPECT_EQ(image.levels[1].bytes[0], static_cast<uint8_t>(2 * c.blockBytes)) << "levels follow each other";
+  }
+}
+
+TEST(ImageDds, MaskedFormatsBecomeRgba) {
+  // 32-bit ARGB.
+  std::vector<uint8_t> argb = DdsHeader(1, 1, 1, nullptr, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+  for (uint8_t byte : {0x30, 0x20, 0x10, 0x80}) {
+    argb.push_back(byte);
+  }
+  // 16-bit R5G6B5 without alpha: pure red and pure green.
+  std::vector<uint8_t> rgb565 = DdsHeader(2, 1, 1, nullptr, 16, 0xF800, 0x07E0, 0x001F, 0);
+  for (uint8_t byte : {0x00, 0xF8, 0xE0, 0x07}) {
+    rgb565.push_back(byte);
+  }
+  GfxImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(argb.data(), argb.size(), image, error)) << error;
+  // The stored pixel is 0x80102030.
+  EXPECT_EQ(image.levels[0].bytes, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x80}))
+      << "red from bits 16-23, green 8-15, blue 0-7, alpha 24-31";
+  ASSERT_TRUE(DecodeImage(rgb565.data(), rgb565.size(), image, error)) << error;
+  EXPECT_EQ(image.levels[0].bytes, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}))
+      << "5 and 6 bit channels scale to 255; no alpha mask means opaque";
+}
+
+TEST(ImageDds, ShortAndStrangeFiles) {
+  GfxImage image;
+  std::string error;
+  // Level 0 present, the second level cut: the whole levels are kept.
+  std::vector<uint8_t> cut = DdsHeader(8, 8, 4, "DXT1");
+  cut.resize(cut.size() + 32 + 3);
+  ASSERT_TRUE(DecodeImage(cut.data(), cut.size(), image, error)) << error;
+  EXPECT_EQ(image.levels.size(), 1u);
+  // No level 0 at all.
+  std::vector<uint8_t> empty = DdsHeader(8, 8, 1, "DXT5");
+  EXPECT_FALSE(DecodeImage(empty.data(), empty.size(), image, error));
+  EXPECT_NE(error.find("cut short"), std::string::npos);
+  // A compression we do not read.
+  std::vector<uint8_t> other = DdsHeader(4, 4, 1, "ATI2");
+  other.resize(other.size() + 16);
+  EXPECT_FALSE(DecodeImage(other.data(), other.size(), image, error));
+  // Absurd sizes are refused before anything is allocated.
+  std::vector<uint8_t> huge = DdsHeader(1 << 20, 1 << 20, 1, "DXT1");
+  EXPECT_FALSE(DecodeImage(huge.data(), huge.size(), image, error));
+  // Not an image at all, and nothing.
+  const std::vector<uint8_t> text = Bytes("just some text, not a picture");
+  EXPECT_FALSE(DecodeImage(text.data(), text.size(), image, error));
+  EXPECT_FALSE(DecodeImage(nullptr, 0, image, error));
+}
+
+}  // namespace

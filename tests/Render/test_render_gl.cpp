@@ -1,0 +1,151 @@
+// The render task on a real OpenGL device: the demo scene drawn through the
+// render queue with the shipped effects, a 2-D layer on top, and the fade.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "Core/GlobalTimer.h"
+#include "Core/Settings.h"
+#include "GlTestSupport.h"
+#include "Platform/Image.h"
+#include "Platform/VideoEncoder.h"
+#include "Render/PAVIPlayer.h"
+#include "Platform/Services.h"
+#include "Render/DemoScene.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRender.h"
+#include "TestSupport.h"
+
+namespace {
+
+class RenderGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedWidth = screenWidth;
+    savedHeight = screenHeight;
+    screenWidth = 320;
+    screenHeight = 240;
+    const std::filesystem::path gameTextures = std::filesystem::current_path() / ".." / "game" / "Data" / "Textures";
+    gl = std::make_unique<GlTestDevice>(screenWidth, screenHeight);
+    if (gl->Get() == nullptr) {
+      GTEST_SKIP() << "no OpenGL context here";
+    }
+    // The task makes its own device on the test's window.
+    NativeWindow* window = gl->windows->GetWindow();
+    gl->device.reset();
+    GetPlatformServices().createGfxDevice = [window](NativeWindow*, const GfxDeviceDesc& desc) {
+      return CreateGlDevice(window, desc);
+    };
+    folder = std::make_unique<ScratchFolder>();
+    for (const auto& entry : std::filesystem::directory_iterator(ContentFolder() / "data" / "Effects")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      folder->WriteFile("Data/Effects/" + entry.path().filename().string(),
+                        std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // Plain textures of known colours stand in for the painted ones.
+    WriteSolidTexture("demo_ground.tga", 200, 200, 200, 255);
+    WriteSolidTexture("demo_crate.tga", 180, 120, 60, 255);
+    WriteSolidTexture("demo_panel.tga", 0, 0, 255, 255);
+    materials = new CPMaterialManager();
+    render = new CPRender();
+    render->EnableDemoScene(true);
+    ASSERT_TRUE(render->Start());
+  }
+
+  void TearDown() override {
+    render = nullptr;
+    IPMMObject::CollectGarbage();
+    delete materials;
+    IPMMObject::CollectGarbage();
+    folder.reset();
+    gl.reset();
+    ResetPlatformServices();
+    screenWidth = savedWidth;
+    screenHeight = savedHeight;
+    totalTime = 0.0;
+  }
+
+  void WriteSolidTexture(const std::string& name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      pixels[i] = r;
+      pixels[i + 1] = g;
+      pixels[i + 2] = b;
+      pixels[i + 3] = a;
+    }
+    folder->WriteFile("Data/Textures/" + name, EncodeTga(8, 8, pixels.data()));
+  }
+
+  // A copy of the frame for a person to look at, when asked for.
+  void Snapshot(const char* name) {
+    const char* where = std::getenv("KORDAVAN_SNAPSHOT_DIR");
+    std::vector<uint8_t> pixels;
+    if (where == nullptr || !render->GetDevice()->ReadPixels(0, 0, screenWidth, screenHeight, pixels)) {
+      return;
+    }
+    std::ofstream out(std::string(where) + "/" + name, std::ios::binary);
+    out << EncodeTga(screenWidth, screenHeight, pixels.data());
+  }
+
+  std::unique_ptr<GlTestDevice> gl;
+  std::unique_ptr<ScratchFolder> folder;
+  CPMaterialManager* materials = nullptr;
+  CPRef<CPRender> render;
+  int savedWidth = 0;
+  int savedHeight = 0;
+};
+
+TEST_F(RenderGlTest, TheDemoSceneShowsThroughTheQueueWithItsBannerOnTop) {
+  // The scene fades in over its first 1.5 seconds.
+  for (double time : {5.0, 6.0, 7.0}) {
+    totalTime = time;
+    render->Update();
+  }
+  Snapshot("demo_scene.tga");
+  EXPECT_EQ(render->GetDrawCalls(), 4) << "ground, crates, the glowing crate and the banner: one draw each";
+  EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 255, 40)) << "the banner covers the top left corner";
+  const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
+  EXPECT_GT(centre.r + centre.g + centre.b, 60) << "the lit scene fills the middle of the screen";
+}
+
+TEST_F(RenderGlTest, FadeZeroCoversTheFrameInBlack) {
+  totalTime = 5.0;
+  render->Update();
+  render->EnableDemoScene(false);
+  render->SetFade(0.0f);
+  render->Update();
+  EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 0)) << "a fade of 0 leaves nothing but black";
+}
+
+TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
+  VideoClipDesc clip;
+  clip.frameCount = 10;
+  std::string error;
+  std::filesystem::create_directories("Data/Video");
+  ASSERT_TRUE(WriteVideoPatternClip("Data/Video/bars.mpg", clip, error)) << error;
+  ManualClock clock;
+  CPAVIPlayer* player = CPAVIPlayer::GetInstance();
+  ASSERT_NE(player, nullptr) << "the texture manager made the player";
+  ASSERT_TRUE(SUCCEEDED(player->Play("bars.mpg")));
+  player->Start();
+  for (int i = 0; i < 3 && !player->HasFrame(); ++i) {
+    clock.AdvanceSeconds(0.04);
+    player->Update();
+  }
+  ASSERT_TRUE(player->HasFrame());
+  totalTime = 1.0;
+  render->Update();
+  Snapshot("video_frame.tga");
+  // The still bars fill the top third: red, green, blue, white from the left.
+  const int y = screenHeight / 6;
+  const int expected[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int bar = 0; bar < 4; ++bar) {
+    const int x = screenWidth * (2 * bar + 1) / 8;
+    EXPECT_TRUE(PixelNear(*render->GetDevice(), x, y, expected[bar][0], expected[bar][1], expected[bar][2], 24))
+        << "bar " << bar << " (compressed video: a wider tolerance)";
+  }
+  player->Stop();
+}
+
+}  // namespace

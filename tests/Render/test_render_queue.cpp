@@ -1,0 +1,209 @@
+// The render queue: layer order, bloom before the 2-D layers, cameras and
+// world matrices carried from layer to layer, expiry of unused nodes, and
+// the faults mended around effects that cannot draw.
+#include <gtest/gtest.h>
+
+#include "Render/PCamera.h"
+#include "Render/PEffect.h"
+#include "RenderTestSupport.h"
+
+namespace {
+
+class RenderQueueTest : public RenderFixture {
+ protected:
+  // A batch identified in the recording by its first vertex.
+  CPRef<CPIVBlock> Batch(int id) {
+    CPRef<CPIVBlock> batch = MakeBatch(3, 3);
+    batch->baseVertex = id;
+    return batch;
+  }
+  static std::string DrawOf(int id) { return "DrawIndexedPrimitive " + std::to_string(id) + " 3 0 1"; }
+};
+
+TEST_F(RenderQueueTest, LayersDrawInAscendingOrderWithBloomJustBefore195) {
+  render->SetBloomHook([this]() { device->calls.push_back("Mark bloom"); });
+  CPRef<CPMaterial> m200 = materials->GetMaterial(200, "a.fx", {});
+  CPRef<CPMaterial> m16 = materials->GetMaterial(16, "a.fx", {});
+  CPRef<CPMaterial> m195 = materials->GetMaterial(195, "a.fx", {});
+  CPRef<CPIVBlock> b200 = Batch(200), b16 = Batch(16), b195 = Batch(195);
+  m200->AddToQueue(b200.Get());
+  m16->AddToQueue(b16.Get());
+  m195->AddToQueue(b195.Get());
+  device->ClearCalls();
+  Frame();
+  const std::vector<std::string> expected = {DrawOf(16), "Mark bloom", DrawOf(195), DrawOf(200)};
+  EXPECT_EQ(DrawOrder(), expected) << "queued as 200, 16, 195; drawn 16, bloom, 195, 200";
+}
+
+TEST_F(RenderQueueTest, ALayerWithOnlyACameraSetsTheViewForTheLayersAfterIt) {
+  CPRef<CPBaseCamera> camera(new CPBaseCamera());
+  camera->SetViewMatrix(MatrixTranslation(1, 2, 3));
+  render->SetLayerCamera(19, camera);
+  CPRef<CPMaterial> material = materials->GetMaterial(30, "a.fx", {});
+  CPRef<CPIVBlock> batch = Batch(30);
+  material->AddToQueue(batch.Get());
+  Frame();
+  ASSERT_EQ(device->draws.size(), 1u);
+  EXPECT_EQ(device->draws[0].view, MatrixTranslation(1, 2, 3)) << "layer 30 has no camera and draws through layer 19's";
+  EXPECT_EQ(render->GetRenderQueue().at(19).count, 1) << "a layer with a camera only counts one user";
+}
+
+TEST_F(RenderQueueTest, WorldMatricesCarryOnUntilALayerSetsItsOwn) {
+  const Mat4 shadow = MatrixScaling(1, 1, 0);
+  render->SetLayerTransform(&shadow, 16);
+  const Mat4 identity;
+  render->SetLayerTransform(&identity, 17);
+  CPRef<CPMaterial> m16 = materials->GetMaterial(16, "a.fx", {});
+  CPRef<CPMaterial> m17 = materials->GetMaterial(17, "a.fx", {});
+  CPRef<CPIVBlock> b16 = Batch(16), b17 = Batch(17);
+  m16->AddToQueue(b16.Get());
+  m17->AddToQueue(b17.Get());
+  device->ClearCalls();
+  Frame();
+  const std::vector<std::string> worlds = device->CallsStartingWith("SetTransform World");
+  // The frame's identity, layer 16's shadow matrix, layer 17's identity.
+  EXPECT_EQ(worlds.size(), 3u);
+  ASSERT_EQ(device->draws.size(), 2u);
+  EXPECT_EQ(device->draws[0].world, shadow) << "layer 16 draws with its shadow matrix";
+  EXPECT_EQ(device->draws[1].world, identity) << "layer 17 puts the identity back after the shadow layer";
+
+  // A layer without a world matrix right after layer 16 keeps the shadow matrix.
+  CPRef<CPMaterial> m18 = materials->GetMaterial(18, "a.fx", {});
+  CPRef<CPIVBlock> b18 = Batch(18);
+  const Mat4 other = MatrixTranslation(5, 0, 0);
+  render->SetLayerTransform(&other, 17);
+  m16->AddToQueue(b16.Get());
+  m18->AddToQueue(b18.Get());
+  Frame();
+  ASSERT_FALSE(device->draws.empty());
+  EXPECT_EQ(device->draws.back().world, other) << "layer 18 draws with the world matrix left by layer 17";
+}
+
+TEST_F(RenderQueueTest, NodesOfAMaterialNotQueuedForMoreThanTenFramesGo) {
+  CPRef<CPMaterial> material = materials->GetMaterial(30, "b.fx", {});
+  CPRef<CPIVBlock> batch = Batch(30);
+  frameCount = 99;
+  material->AddToQueue(batch.Get());
+  Frame();  // frame 100
+  ASSERT_TRUE(material->IsQueued());
+  const int textureNodes = renderQueueStats.textureLive;
+  // Another material keeps layer 30 and the effect drawn.
+  CPRef<CPMaterial> keeper = materials->GetMaterial(30, "b.fx", {"keeper.tga"});
+  CPRef<CPIVBlock> keeperBatch = Batch(31);
+  while (frameCount < 110) {
+    keeper->AddToQueue(keeperBatch.Get());
+    Frame();
+    EXPECT_TRUE(material->IsQueued()) << "still registered in frame " << frameCount;
+  }
+  keeper->AddToQueue(keeperBatch.Get());
+  Frame();  // frame 111: more than 10 frames since frame 100
+  EXPECT_FALSE(material->IsQueued()) << "the texture node went and the material can register again";
+  EXPECT_EQ(renderQueueStats.textureLive, textureNodes) << "one node added for the keeper, one removed";
+
+  // Queued again, it draws again.
+  material->AddToQueue(batch.Get());
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(device->CountCalls(DrawOf(30)), 1u);
+}
+
+TEST_F(RenderQueueTest, AnEffectNodeGoesMoreThanTenFramesAfterItsLastBegin) {
+  CPRef<CPMaterial> material = materials->GetMaterial(40, "b.fx", {});
+  CPRef<CPIVBlock> batch = Batch(40);
+  material->AddToQueue(batch.Get());
+  Frame();  // frame 1: begun
+  const int effectNodes = renderQueueStats.effectLive;
+  // Layer 40 stays drawn through its camera; the texture node goes after
+  // frame 11, the effect node more than 10 frames after that.
+  render->SetLayerCamera(40, CPRef<CPBaseCamera>(new CPBaseCamera()));
+  while (frameCount < 12) {
+    Frame();
+  }
+  EXPECT_FALSE(material->IsQueued());
+  EXPECT_EQ(renderQueueStats.effectLive, effectNodes) << "the effect node outlives its last texture node";
+  while (frameCount < 23) {
+    Frame();
+  }
+  EXPECT_EQ(renderQueueStats.effectLive, effectNodes - 1) << "gone once unused for more than 10 frames";
+}
+
+TEST_F(RenderQueueTest, WhileTheTimerStandsStillNothingExpires) {
+  CPRef<CPMaterial> material = materials->GetMaterial(30, "a.fx", {});
+  CPRef<CPIVBlock> batch = Batch(30);
+  material->AddToQueue(batch.Get());
+  Frame();
+  for (int i = 0; i < 50; ++i) {
+    render->Update();  // frameCount does not move
+  }
+  EXPECT_TRUE(material->IsQueued());
+}
+
+TEST_F(RenderQueueTest, TwoCamerasOnANewLayerKeepTheSecondAndCountTwo) {
+  CPRef<CPBaseCamera> first(new CPBaseCamera());
+  CPRef<CPBaseCamera> second(new CPBaseCamera());
+  render->SetLayerCamera(50, first);
+  render->SetLayerCamera(50, second);
+  EXPECT_EQ(render->GetRenderQueue().at(50).camera.Get(), second.Get());
+  EXPECT_EQ(render->GetRenderQueue().at(50).count, 2);
+}
+
+TEST_F(RenderQueueTest, DebugListsFollowLayer20OnlyWithExactlyOneCameraSoFar) {
+  int debugDraws = 0;
+  render->SetDebugListsHook([&debugDraws]() { ++debugDraws; });
+  Frame();
+  EXPECT_EQ(debugDraws, 0) << "without layer 20 in the queue they are never drawn";
+  render->SetLayerCamera(19, CPRef<CPBaseCamera>(new CPBaseCamera()));
+  render->SetLayerTransform(nullptr, 20);
+  Frame();
+  EXPECT_EQ(debugDraws, 1) << "one camera on the layers up to 20";
+  render->SetLayerCamera(18, CPRef<CPBaseCamera>(new CPBaseCamera()));
+  Frame();
+  EXPECT_EQ(debugDraws, 1) << "two cameras up to layer 20: no debug lists";
+}
+
+TEST_F(RenderQueueTest, OnlyBatchesInTheirBuffersAreDrawnAndBuffersAreBoundOnChange) {
+  CPRef<CPMaterial> material = materials->GetMaterial(30, "two.fx", {});
+  CPRef<CPIVBlock> written = Batch(1);
+  CPRef<CPIVBlock> alsoWritten = Batch(2);
+  CPRef<CPIVBlock> stale = Batch(3);
+  stale->inBuffer = false;
+  material->AddToQueue(written.Get());
+  material->AddToQueue(stale.Get());
+  material->AddToQueue(alsoWritten.Get());
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(device->CountCalls("DrawIndexedPrimitive"), 4u) << "two batches, two passes each; the stale one skipped";
+  EXPECT_EQ(device->CountCalls("SetStreamSource"), 1u) << "both batches share one buffer pair";
+  EXPECT_EQ(render->GetDrawCalls(), 4);
+  EXPECT_EQ(render->GetTriangles(), 4);
+  EXPECT_TRUE(material->GetQueue().empty()) << "the queue is emptied once drawn";
+}
+
+TEST_F(RenderQueueTest, AnEffectThatCannotDrawIsSkippedAndItsQueueDoesNotGrow) {
+  WriteEffect("broken.fx", "technique { pass { cull sideways } }");
+  WriteEffect("error.fx", "nothing that parses");
+  CPRef<CPMaterial> material = materials->GetMaterial(30, "broken.fx", {});
+  ASSERT_FALSE(material->GetEffect()->IsCompiled()) << "not even error.fx builds";
+  CPRef<CPIVBlock> batch = Batch(30);
+  for (int i = 0; i < 5; ++i) {
+    material->AddToQueue(batch.Get());
+    device->ClearCalls();
+    Frame();
+    EXPECT_TRUE(material->GetQueue().empty()) << "frame " << i << ": the skipped queue is cleared";
+    EXPECT_EQ(device->CountCalls("DrawIndexedPrimitive"), 0u);
+  }
+}
+
+TEST_F(RenderQueueTest, TheStatisticsCountNodesOfEachKind) {
+  const RenderQueueStats before = renderQueueStats;
+  CPRef<CPMaterial> material = materials->GetMaterial(77, "a.fx", {});
+  CPRef<CPIVBlock> batch = Batch(77);
+  material->AddToQueue(batch.Get());
+  EXPECT_EQ(renderQueueStats.layerAdded - before.layerAdded, 1);
+  EXPECT_EQ(renderQueueStats.effectAdded - before.effectAdded, 1);
+  EXPECT_EQ(renderQueueStats.textureAdded - before.textureAdded, 1);
+  EXPECT_EQ(renderQueueStats.added - before.added, 3);
+  EXPECT_EQ(renderQueueStats.live - before.live, 3);
+}
+
+}  // namespace

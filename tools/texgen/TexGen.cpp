@@ -1,0 +1,98 @@
+// kordavan_texgen <folder>: writes the engine's fallback texture and the demo
+// scene's textures into the folder, as 32-bit TGA files with rows top first.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/Image.h"
+
+namespace {
+
+using Painter = std::function<void(int x, int y, uint8_t* rgba)>;
+
+bool Write(const std::string& folder, const char* name, int width, int height, const Painter& paint) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      paint(x, y, pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4);
+    }
+  }
+  const std::string file = EncodeTga(width, height, pixels.data());
+  const std::string path = folder + "/" + name;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "kordavan_texgen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+void Set(uint8_t* p, int r, int g, int b, int a = 255) {
+  p[0] = static_cast<uint8_t>(r);
+  p[1] = static_cast<uint8_t>(g);
+  p[2] = static_cast<uint8_t>(b);
+  p[3] = static_cast<uint8_t>(a);
+}
+
+// A small fixed hash for wood grain and noise, so the output never changes.
+int Noise(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<int>((h ^ (h >> 16)) & 0xFF);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kordavan_texgen <folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  bool ok = true;
+  // What a missing texture shows: loud magenta and black squares.
+  ok = ok && Write(folder, "error.tga", 64, 64, [](int x, int y, uint8_t* p) {
+    if (((x / 8) + (y / 8)) % 2 == 0) {
+      Set(p, 255, 0, 255);
+    } else {
+      Set(p, 0, 0, 0);
+    }
+  });
+  // Ground: grey tiles with darker joints.
+  ok = ok && Write(folder, "demo_ground.tga", 256, 256, [](int x, int y, uint8_t* p) {
+    const bool joint = (x % 64) < 3 || (y % 64) < 3;
+    const int tone = (((x / 64) + (y / 64)) % 2 == 0 ? 150 : 120) + Noise(x, y) % 16;
+    if (joint) {
+      Set(p, 60, 60, 64);
+    } else {
+      Set(p, tone, tone, tone + 6);
+    }
+  });
+  // Crates: planks with grain inside a dark frame.
+  ok = ok && Write(folder, "demo_crate.tga", 128, 128, [](int x, int y, uint8_t* p) {
+    const bool frame = x < 10 || y < 10 || x >= 118 || y >= 118;
+    const bool diagonal = std::abs(x - y) < 7;
+    const int grain = static_cast<int>(18.0 * std::sin(static_cast<double>(y) * 0.35 + std::sin(x * 0.05) * 2.0));
+    if (frame || diagonal) {
+      Set(p, 96 + grain / 2, 60 + grain / 3, 28);
+    } else {
+      Set(p, 170 + grain, 120 + grain, 60 + grain / 2);
+    }
+  });
+  // The 2-D banner: a translucent blue panel with a bright border and stripes.
+  ok = ok && Write(folder, "demo_panel.tga", 256, 64, [](int x, int y, uint8_t* p) {
+    const bool border = x < 3 || y < 3 || x >= 253 || y >= 61;
+    if (border) {
+      Set(p, 230, 230, 255, 255);
+    } else if ((x + y) % 24 < 12) {
+      Set(p, 30, 60, 150, 190);
+    } else {
+      Set(p, 40, 80, 190, 190);
+    }
+  });
+  return ok ? 0 : 1;
+}
