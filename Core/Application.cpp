@@ -26,6 +26,7 @@
 #include "Script/ScriptManager.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
+#include "Sound/SoundDemo.h"
 
 bool shuttingDown = false;
 
@@ -189,6 +190,7 @@ void CPApplication::Run() {
   CPRef<CNInput> input;
   CPRef<AI_Task> ai;
   CPRef<CPPhysics> physics;
+  CPRef<CPSoundDemo> soundDemo;
   CPFontManager* fonts = nullptr;
   bool mainLoopRan = false;
 
@@ -209,6 +211,9 @@ void CPApplication::Run() {
       mainScript->SetPriority(20);
     }
     kernel->AddTask(mainScript);
+    // The demo's circling sound, until levels place sounds in the world.
+    soundDemo = new CPSoundDemo();
+    kernel->AddTask(soundDemo);
     // The demo's opening clip, until the game's own script functions start clips.
     if (IsRegularFile("Data\\Video\\intro.mpg")) {
       CPAVIPlayer::PlayVideo("intro.mpg");
@@ -258,6 +263,7 @@ void CPApplication::Run() {
     }
     Step("release tasks");
     IPMMObject::CollectGarbage();
+    soundDemo = nullptr;
     physics = nullptr;
     ai = nullptr;
     input = nullptr;

@@ -3,11 +3,15 @@
 #include <cmath>
 
 #include "Core/Settings.h"
+#include "Game/World/PGameObject.h"
 #include "Render/PAVIPlayer.h"
 #include "Render/PCamera.h"
+#include "Render/PLight.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
+#include "Render/PRenderObject.h"
+#include "Render/PSprite.h"
 #include "Render/PTexture.h"
 
 namespace {
@@ -86,19 +90,137 @@ CPRef<CPIVBlock> MakeBatch(GfxHandle vertexBuffer, GfxHandle indexBuffer, int fi
   return batch;
 }
 
+// A node of the demo's world holding a render object made of the geometry,
+// in the node's own space.
+CPRef<CPGameObject> MakeMeshNode(const std::string& name, const Geometry& g, const CPRef<CPMaterial>& material) {
+  CPRef<CPGameObject> node(new CPGameObject(name));
+  CPRef<CPRenderObject> mesh(new CPRenderObject(node.Get()));
+  mesh->modelVertices = g.vertices;
+  mesh->worldVertices = g.vertices;
+  mesh->indices = g.indices;
+  mesh->SetMaterial(material);
+  node->renderKind = RENDER_KIND_OBJECT;
+  node->renderObject = CPRef<IPMMObject>(mesh.Get());
+  return node;
+}
+
+CPRef<CPGameObject> MakeSpriteNode(const std::string& name, float size, uint32_t colour,
+                                   const CPRef<CPMaterial>& material) {
+  CPRef<CPGameObject> node(new CPGameObject(name));
+  CPRef<CPSprite> sprite(new CPSprite(size));
+  sprite->SetOwner(node);
+  sprite->colour = colour;
+  sprite->SetMaterial(material);
+  node->renderKind = RENDER_KIND_SPRITE;
+  node->renderObject = CPRef<IPMMObject>(sprite.Get());
+  return node;
+}
+
 }  // namespace
 
+CPDemoScene::CPDemoScene() = default;
+
 CPDemoScene::~CPDemoScene() {
+  if (camera && CurrentGameCamera == camera.Get()) {
+    CurrentGameCamera = nullptr;
+  }
   if (IGfxDevice* device = GetRenderDevice()) {
     device->DestroyBuffer(vertexBuffer);
     device->DestroyBuffer(indexBuffer);
   }
 }
 
+bool CPDemoScene::BuildWorld() {
+  CPMaterialManager* materials = CPMaterialManager::GetInstance();
+  const CPRef<CPMaterial> groundMaterial = materials->GetMaterial(kSceneLayer, "_default.fx", {"demo_ground.tga"});
+  const CPRef<CPMaterial> crateMaterial = materials->GetMaterial(kSceneLayer, "_default.fx", {"demo_crate.tga"});
+  const CPRef<CPMaterial> pulseMaterial = materials->GetMaterial(kSceneLayer, "demo_pulse.fx", {"demo_crate.tga"});
+  const CPRef<CPMaterial> sheetMaterial = materials->GetMaterial(kSpriteLayer, "demo_sprite.fx", {"demo_sheet.tga"});
+  const CPRef<CPMaterial> glowMaterial = materials->GetMaterial(kSpriteLayer, "demo_glow.fx", {"demo_flare.tga"});
+
+  world = new CPGameObject("demo");
+  world->renderKind = RENDER_KIND_GROUP;
+
+  Geometry ground;
+  AddQuad(ground, Vec3(0, 0, 0), Vec3(0, 30, 0), Vec3(30, 0, 0), Vec3(0, 0, 1), 12.0f, 0xFFFFFFFFu);
+  world->AddChild(MakeMeshNode("ground", ground, groundMaterial));
+
+  // A strip across the ground whose tiles scroll along it: the same material
+  // as the ground, so it shares its batch, with a texture animation of its own.
+  Geometry strip;
+  AddQuad(strip, Vec3(0, 0, 0.02f), Vec3(0, 1.5f, 0), Vec3(30, 0, 0), Vec3(0, 0, 1), 1.0f, 0xFFFFD080u);
+  for (Vertex48& vertex : strip.vertices) {
+    vertex.tex0.x *= 12.0f;
+  }
+  CPRef<CPGameObject> stripNode = MakeMeshNode("strip", strip, groundMaterial);
+  dynamic_cast<CPRenderObject*>(stripNode->renderObject.Get())->AddVertexEffect(CreateTexAnim("movingtex", {"0.6", "0"}));
+  world->AddChild(stripNode);
+
+  Geometry glowing;
+  AddCube(glowing, Vec3(0, 0, 1.5f), 1.5f);
+  world->AddChild(MakeMeshNode("pulse", glowing, pulseMaterial));
+
+  // Rings of crates, all of one material: one batch, one draw per pass.
+  Geometry crate;
+  AddCube(crate, Vec3(0, 0, 0), 0.45f);
+  int made = 0;
+  for (int ring = 0; made < kCrateCount; ++ring) {
+    const float radius = 6.0f + static_cast<float>(ring) * 1.6f;
+    const int count = static_cast<int>(radius * 6.0f);
+    for (int i = 0; i < count && made < kCrateCount; ++i, ++made) {
+      const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+      CPRef<CPGameObject> node = MakeMeshNode("crate", crate, crateMaterial);
+      node->SetPosition(Vec3(radius * std::cos(angle), radius * std::sin(angle), 0.45f + (i % 3 == 0 ? 0.9f : 0.0f)));
+      node->SetOrientation(QuaternionRotationAxis(Vec3(0, 0, 1), angle));
+      if (i % 4 == 0) {
+        turningCrates.push_back(node);
+      }
+      world->AddChild(node);
+    }
+  }
+
+  // Signposts paging through the sprite sheet, eight frames a second.
+  for (int i = 0; i < 4; ++i) {
+    const float angle = 0.785398f + 1.5707963f * static_cast<float>(i);
+    Geometry sign;
+    const Vec3 across(-std::sin(angle) * 1.2f, std::cos(angle) * 1.2f, 0.0f);
+    const Vec3 normal(std::cos(angle), std::sin(angle), 0.0f);
+    AddQuad(sign, Vec3(0, 0, 0), Vec3(0, 0, 1.2f), across, normal, 1.0f, 0xFFFFFFFFu);
+    CPRef<CPGameObject> node = MakeMeshNode("sign", sign, sheetMaterial);
+    node->SetPosition(Vec3(4.0f * std::cos(angle), 4.0f * std::sin(angle), 2.2f));
+    auto* mesh = dynamic_cast<CPRenderObject*>(node->renderObject.Get());
+    mesh->AddVertexEffect(CreateTexAnim("anim", {"4", "2", std::to_string(4 + 2 * i)}));
+    world->AddChild(node);
+  }
+
+  // The orbiting lamp: a point light with a glow on it, and a few smaller
+  // glows riding along.
+  lamp = new CPGameObject("lamp");
+  lamp->renderKind = RENDER_KIND_LIGHT;
+  CPRef<CPLight> light(new CPLight());
+  light->owner = lamp.Get();
+  light->light.type = GFX_LIGHT_POINT;
+  light->light.diffuse = Vec4(1.0f, 0.55f, 0.15f, 1.0f);
+  light->light.range = 11.0f;
+  light->light.attenuation0 = 0.3f;
+  light->light.attenuation1 = 0.12f;
+  lamp->renderObject = CPRef<IPMMObject>(light.Get());
+  lamp->AddChild(MakeSpriteNode("glow", 1.2f, 0xFFFFB060u, glowMaterial));
+  for (int i = 0; i < 6; ++i) {
+    CPRef<CPGameObject> spark = MakeSpriteNode("spark", 0.35f, 0xC0FFD0A0u, glowMaterial);
+    const float angle = 1.0471976f * static_cast<float>(i);
+    spark->SetPosition(Vec3(1.4f * std::cos(angle), 1.4f * std::sin(angle), 0.0f));
+    lamp->AddChild(spark);
+  }
+  world->AddChild(lamp);
+  world->UpdateTransform();
+  return true;
+}
+
 bool CPDemoScene::Build(CPRender& render) {
   IGfxDevice* device = render.GetDevice();
   CPMaterialManager* materials = CPMaterialManager::GetInstance();
-  if (device == nullptr || materials == nullptr) {
+  if (device == nullptr || materials == nullptr || !render.GetRenderBlock()) {
     return false;
   }
   Geometry g;
@@ -113,23 +235,6 @@ bool CPDemoScene::Build(CPRender& render) {
     r.vertexCount = static_cast<int>(g.vertices.size()) - r.firstVertex;
     r.indexCount = static_cast<int>(g.indices.size()) - r.firstIndex;
   };
-
-  Range ground = begin();
-  AddQuad(g, Vec3(0, 0, 0), Vec3(0, 20, 0), Vec3(20, 0, 0), Vec3(0, 0, 1), 8.0f, 0xFFFFFFFFu);
-  end(ground);
-  Range crates = begin();
-  for (int row = -1; row <= 1; ++row) {
-    for (int column = -1; column <= 1; ++column) {
-      if (row == 0 && column == 0) {
-        continue;
-      }
-      AddCube(g, Vec3(static_cast<float>(column) * 5.0f, static_cast<float>(row) * 5.0f, 1.0f), 1.0f);
-    }
-  }
-  end(crates);
-  Range glowing = begin();
-  AddCube(g, Vec3(0, 0, 1.5f), 1.5f);
-  end(glowing);
   Range panel = begin();
   AddScreenRect(g, 20.0f, 20.0f, 276.0f, 84.0f, 1.0f, 1.0f);
   end(panel);
@@ -151,9 +256,6 @@ bool CPDemoScene::Build(CPRender& render) {
     made.batch = MakeBatch(vertexBuffer, indexBuffer, r.firstVertex, r.vertexCount, r.firstIndex, r.indexCount);
     return made;
   };
-  sceneParts.push_back(part(kSceneLayer, "_default.fx", {"demo_ground.tga"}, ground));
-  sceneParts.push_back(part(kSceneLayer, "_default.fx", {"demo_crate.tga"}, crates));
-  sceneParts.push_back(part(kSceneLayer, "demo_pulse.fx", {"demo_crate.tga"}, glowing));
   banner = part(kBannerLayer, "interface.fx", {"demo_panel.tga"}, panel);
   video = part(kVideoLayer, "interface.fx", {"video"}, screen);
 
@@ -165,7 +267,22 @@ bool CPDemoScene::Build(CPRender& render) {
   camera->lookAt = Vec3(0, 0, 1);
   camera->projectionDirty = true;
   render.SetLayerCamera(kSceneLayer, CPRef<CPBaseCamera>(camera.Get()));
-  return true;
+  render.SetLayerCamera(kSpriteLayer, CPRef<CPBaseCamera>(camera.Get()));
+  // Sprites turn towards the game camera; while the demo runs, that is its own.
+  if (CurrentGameCamera == nullptr) {
+    CurrentGameCamera = camera.Get();
+  }
+  return BuildWorld();
+}
+
+void CPDemoScene::Animate(float t) {
+  lamp->SetPosition(Vec3(7.0f * std::cos(t * 0.9f), 7.0f * std::sin(t * 0.9f), 2.5f));
+  for (size_t i = 0; i < turningCrates.size(); ++i) {
+    const float speed = 0.6f + 0.1f * static_cast<float>(i % 7);
+    turningCrates[i]->SetOrientation(QuaternionRotationAxis(Vec3(0, 0, 1), t * speed));
+  }
+  world->transformDirty = true;
+  world->UpdateTransform();
 }
 
 bool CPDemoScene::Queue(CPRender& render, double time) {
@@ -177,7 +294,7 @@ bool CPDemoScene::Queue(CPRender& render, double time) {
     return false;
   }
   const float t = static_cast<float>(time);
-  camera->eye = Vec3(18.0f * std::cos(t * 0.2f), 18.0f * std::sin(t * 0.2f), 9.0f);
+  camera->eye = Vec3(22.0f * std::cos(t * 0.2f), 22.0f * std::sin(t * 0.2f), 10.0f);
   camera->viewDirty = true;
   camera->UpdateMatrices();
 
@@ -186,18 +303,19 @@ bool CPDemoScene::Queue(CPRender& render, double time) {
   sun.direction = Vec3Normalize(Vec3(-0.4f, 0.3f, -0.85f));
   sun.diffuse = Vec4(0.55f, 0.55f, 0.5f, 1.0f);
   render.AddLight(sun);
-  GfxLight lamp;
-  lamp.type = GFX_LIGHT_POINT;
-  lamp.position = Vec3(7.0f * std::cos(t * 0.9f), 7.0f * std::sin(t * 0.9f), 2.5f);
-  lamp.diffuse = Vec4(1.0f, 0.55f, 0.15f, 1.0f);
-  lamp.range = 9.0f;
-  lamp.attenuation0 = 0.3f;
-  lamp.attenuation1 = 0.12f;
-  render.AddLight(lamp);
 
-  for (const Part& part : sceneParts) {
-    part.material->AddToQueue(part.batch.Get());
-  }
+  Animate(t);
+  // The game's tasks hand their objects over before the render task runs and
+  // rebuilds the block; the demo runs inside the render task, after that
+  // rebuild, so it writes the block itself.
+  CPRef<CPRenderBlock> block = render.GetRenderBlock();
+  block->AddObjectTree(world);
+  block->MarkForRebuild();
+  block->Rebuild();
+
+  // The fixed parts live in the scene's own buffers, which outlast a device
+  // restore; the restore only marks every batch as unwritten.
+  banner.batch->inBuffer = true;
   banner.material->AddToQueue(banner.batch.Get());
   const CPAVIPlayer* player = CPAVIPlayer::GetInstance();
   const bool videoShowing = player != nullptr && player->IsPlaying() && player->HasFrame();
@@ -218,6 +336,7 @@ void CPDemoScene::QueueVideo(CPRender& render) {
   AddScreenRect(g, 0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight), uRight, vBottom);
   device->UpdateBuffer(vertexBuffer, static_cast<size_t>(videoFirstVertex) * sizeof(Vertex48), g.vertices.data(),
                        g.vertices.size() * sizeof(Vertex48));
+  video.batch->inBuffer = true;
   video.material->AddToQueue(video.batch.Get());
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 // The built-in demo scene, shown while the game has no level of its own: a
-// tiled ground, crates lit by the sun and an orbiting coloured point light,
-// a 2-D banner on top, the opening clip over everything while it plays, and
-// a fade in after the clip and a fade out and in now and then.
+// tiled ground with a scrolling strip across it, hundreds of crates in rings
+// (some of them turning), signposts paging through a sprite sheet, a coloured
+// point light orbiting with glowing sprites, a 2-D banner on top, the opening
+// clip over everything while it plays, and a fade in after the clip and a
+// fade out and in now and then.
 //
-// It goes through the same path as the game: materials from the material
-// manager, batches queued with their materials, cameras on layers, lights
-// with AddLight and the fade with SetFade.
+// It goes through the same path as the game: game objects with render
+// objects, sprites and lights handed to the render block every frame
+// (batched by material into the shared buffer), cameras on layers, and the
+// fade with SetFade. Only the 2-D banner and the clip keep buffers of their own.
 #include <vector>
 
 #include "Core/MMObject.h"
 #include "Platform/GfxDevice.h"
 
+class CPGameObject;
 class CPIVBlock;
 class CPMaterial;
 class CPPerspectiveCamera;
@@ -19,17 +23,20 @@ class CPRender;
 
 class CPDemoScene {
  public:
-  CPDemoScene() = default;
+  CPDemoScene();
   ~CPDemoScene();
   CPDemoScene(const CPDemoScene&) = delete;
   CPDemoScene& operator=(const CPDemoScene&) = delete;
 
-  // Queues this frame's camera, lights, batches and fade; builds the scene
+  // Queues this frame's camera, objects, lights and fade; builds the scene
   // on first use. False when it cannot be built (no device, no materials).
   bool Queue(CPRender& render, double time);
 
-  // Layers the scene uses.
+  // How many crates stand in the rings.
+  static constexpr int kCrateCount = 480;
+  // Layers the scene uses: the solid world, then what is see-through.
   static constexpr int kSceneLayer = 30;
+  static constexpr int kSpriteLayer = 31;
   static constexpr int kBannerLayer = 197;
   static constexpr int kVideoLayer = 198;
 
@@ -39,14 +46,18 @@ class CPDemoScene {
     CPRef<CPIVBlock> batch;
   };
   bool Build(CPRender& render);
+  bool BuildWorld();
+  void Animate(float t);
   void QueueVideo(CPRender& render);
   void UpdateFade(CPRender& render, double time, bool videoShowing);
 
   bool built = false;
   bool failed = false;
-  std::vector<Part> sceneParts;
   Part banner;
   Part video;
+  CPRef<CPGameObject> world;
+  std::vector<CPRef<CPGameObject>> turningCrates;
+  CPRef<CPGameObject> lamp;
   CPRef<CPPerspectiveCamera> camera;
   GfxHandle vertexBuffer = 0;
   GfxHandle indexBuffer = 0;

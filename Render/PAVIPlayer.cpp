@@ -6,6 +6,7 @@
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/Settings.h"
+#include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/FileSystem.h"
 #include "Platform/VideoDecoder.h"
@@ -131,10 +132,8 @@ int CPAVIPlayer::PowerOfTwoAbove(int n) {
 }
 
 int CPAVIPlayer::VolumeToHundredthsOfDb(float volume) {
-  // Out-of-range or unset volumes are taken at the nearest end of the scale.
-  const double v = std::isnan(volume) ? 0.0 : std::clamp(static_cast<double>(volume), 0.0, 1.0);
-  const double quiet = 1.0 - v;
-  return static_cast<int>(std::trunc(quiet * quiet * quiet * quiet * -7000.0));
+  // The same law as every other sound of the game.
+  return VolumeToMillibels(volume);
 }
 
 void CPAVIPlayer::PlayVideo(const std::string& name) {

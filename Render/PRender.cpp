@@ -8,9 +8,12 @@
 #include "Core/Settings.h"
 #include "Platform/Services.h"
 #include "Render/DemoScene.h"
+#include "Render/PAnimationLibrary.h"
 #include "Render/PCamera.h"
+#include "Render/PDebugDraw.h"
 #include "Render/PEffect.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PMeshBuffer.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PTexture.h"
 
@@ -87,6 +90,9 @@ bool CPRender::Start() {
     return false;
   }
   SetupDefaultStates();
+  InstallDebugDrawing(*this);
+  // Frame animations keep their frames as named mesh buffers of this device.
+  CPAnimation::SetMeshBufferMaker(&GetMeshBuffer);
   bloomEnabled = static_cast<bool>(bloomHook);
   if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
     shadowMaterial = materials->GetMaterial(SHADOW_LAYER, "shad.fx", {});
@@ -255,6 +261,14 @@ void CPRender::DrawQueue() {
 }
 
 void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes) {
+  // Objects with mesh buffers of their own are drawn one by one; they leave
+  // the layer's world matrix set and their own buffers bound.
+  if (!batch.separateObjects.empty()) {
+    drawCalls += DrawSeparateObjects(*device, batch, effect, passes, layer.hasWorld ? &layer.world : nullptr);
+    worldDirty = false;
+    currentVertexBuffer = 0;
+    currentIndexBuffer = 0;
+  }
   if (!batch.inBuffer || batch.vertexCount <= 0) {
     return;
   }
@@ -314,6 +328,9 @@ void CPRender::ComposeStatistics() {
 
 void CPRender::Stop() {
   demoScene.reset();
+  // Mesh buffers hold handles of this device: none may outlive it.
+  CPAnimation::SetMeshBufferMaker(nullptr);
+  ClearMeshBufferCache();
   device.reset();
   IPTask::Stop();
 }

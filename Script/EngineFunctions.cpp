@@ -9,7 +9,9 @@
 #include "Core/Log.h"
 #include "Core/StringUtils.h"
 #include "Core/Tokenizer.h"
+#include "Game/World/PGameObject.h"
 #include "Render/PRender.h"
+#include "Render/PRenderBlock.h"
 #include "Render/PRenderQueue.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
@@ -203,9 +205,17 @@ int LuaLoadRenderObject(lua_State* state) {
   return 1;
 }
 
-int LuaDrawDynamicObject(lua_State*) {
-  // Render task: CPRenderBlock::AddObjectTree with the object, when the
-  // render task has its render block. A null object does nothing.
+int LuaDrawDynamicObject(lua_State* state) {
+  // The object's tree joins this frame's batches; a null object, or no
+  // render block yet, does nothing.
+  CPGameObject* object = ToObject<CPGameObject>(state, 1);
+  CPRender* render = CPRender::GetInstance();
+  if (object == nullptr || render == nullptr) {
+    return 0;
+  }
+  if (CPRef<CPRenderBlock> block = render->GetRenderBlock()) {
+    block->AddObjectTree(CPRef<CPGameObject>(object));
+  }
   return 0;
 }
 

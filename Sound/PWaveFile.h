@@ -14,9 +14,6 @@
 #include "Core/Types.h"
 #include "Platform/FileSystem.h"
 
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
-
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
 // The sample format as a "fmt " chunk stores it.

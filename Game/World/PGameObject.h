@@ -3,19 +3,35 @@
 //
 // A game object is a tree: each node has a pose in its parent's frame, a world
 // matrix rebuilt from the pose and the parent's world matrix, and may own a
-// physics description and a vehicle. The render, animation and script parts of
-// a node are added by the subsystems that own them; the hooks they need
-// (virtual operations, the dirty flags) are here.
+// drawable (a scene object, a light or a particle system), boxes for hit tests
+// and culling, a physics description and a vehicle. The animation and script
+// parts of a node are added by the subsystems that own them; the hooks they
+// need (virtual operations, the dirty flags) are here.
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "Core/BoundingBox.h"
 #include "Core/MMObject.h"
 #include "Platform/Maths.h"
 #include "Script/ObjectRegistry.h"
 
+class CPMaterial;
 class CPPhysicData;
 class IPCarBase;
+class IPSceneObject;
+
+// What a node's drawable is.
+enum RenderKind : int {
+  RENDER_KIND_NONE = -1,  // not set yet: whoever builds the node sets it
+  RENDER_KIND_OBJECT = 0,
+  RENDER_KIND_ANIMATED = 1,
+  RENDER_KIND_LIGHT = 2,
+  RENDER_KIND_SPRITE = 3,
+  RENDER_KIND_PARTICLES = 4,
+  RENDER_KIND_GROUP = 5,
+};
 
 class CPGameObject : public IPMMObject {
  public:
@@ -43,7 +59,27 @@ class CPGameObject : public IPMMObject {
 
   // Rebuilds the world matrices of the node and its subtree when the node is
   // flagged dirty: local = rotation x translation, world = local x parent.
+  // The boxes follow, the node's axis-aligned box is rebuilt around them and
+  // its subtree's, and the drawable gets the new world matrix.
   virtual void UpdateTransform();
+
+  // Copies the box into boundingBox and rebuilds the axis-aligned box from it.
+  void SetBoundingData(const CPObb& box);
+
+  // Makes this fresh node a copy of the source's drawable: a render object
+  // copied with clones of its texture animations, a sprite of the same size,
+  // material and angle, or a light with the same record. The parts other
+  // subsystems own (animated objects, particle systems, part animations,
+  // physics) are copied by their own code.
+  virtual void CopyFrom(const CPRef<CPGameObject>& source);
+
+  // Switches the scene objects of the tree to their node's fireMaterial
+  // (nodes without one keep theirs).
+  void ApplyFireMaterial();
+
+  // The node's scene object (render object, animated object or sprite);
+  // null for lights, particle systems and nodes without one.
+  IPSceneObject* GetSceneObject() const;
 
   // A hit on the object: the object's script hears of it (unless quiet) and
   // the enemy that drives it takes the damage.
@@ -63,8 +99,25 @@ class CPGameObject : public IPMMObject {
   // The vehicle of the player's car; empty for every other object.
   CPRef<IPCarBase> car;
 
+  // The drawable: what renderKind says it is.
+  int renderKind = RENDER_KIND_NONE;
+  CPRef<IPMMObject> renderObject;
+  // Boxes placed in the node by their localMatrix; boundingBox is the node's own.
+  std::vector<CPObb> obbs;
+  CPObb boundingBox;
+  // Around the node's boxes and its subtree's (and their shadows).
+  CPAabb aabb;
+  CPRef<CPMaterial> shadowMaterial;
+  CPRef<CPMaterial> fireMaterial;
+  std::string param;
+  int flameIndex = -1;
+  // The level's shadow matrix, while a level has one: the boxes of nodes that
+  // cast shadows grow to cover them.
+  static const Mat4* shadowMatrix;
+
   bool visible = true;
   bool collidable = true;
+  bool castsShadow = true;
   bool isStatic = true;  // the node's mesh may join the level's merged static geometry
   bool transformDirty = true;
   bool worldVerticesStale = true;

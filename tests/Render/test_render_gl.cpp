@@ -103,10 +103,28 @@ TEST_F(RenderGlTest, TheDemoSceneShowsThroughTheQueueWithItsBannerOnTop) {
     render->Update();
   }
   Snapshot("demo_scene.tga");
-  EXPECT_EQ(render->GetDrawCalls(), 4) << "ground, crates, the glowing crate and the banner: one draw each";
+  EXPECT_EQ(render->GetDrawCalls(), 6)
+      << "ground with its strip, the crates, the glowing crate, the signs, the glows and the banner: one draw each";
   EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 255, 40)) << "the banner covers the top left corner";
   const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
   EXPECT_GT(centre.r + centre.g + centre.b, 60) << "the lit scene fills the middle of the screen";
+}
+
+TEST_F(RenderGlTest, TheDemoSceneStillShowsAfterTheWindowComesBack) {
+  // Activating or restoring the window restores the device; on a desktop this
+  // happens as soon as the window first gets the focus.
+  for (double time : {5.0, 6.0}) {
+    totalTime = time;
+    render->Update();
+  }
+  render->RestoreDevice();
+  for (double time : {7.0, 8.0}) {
+    totalTime = time;
+    render->Update();
+  }
+  EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 255, 40)) << "the banner is drawn again";
+  const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
+  EXPECT_GT(centre.r + centre.g + centre.b, 60) << "the lit scene is drawn again after the restore";
 }
 
 TEST_F(RenderGlTest, FadeZeroCoversTheFrameInBlack) {

@@ -1,0 +1,18 @@
+# The demo's binary models, written by our own tool at build time as loose
+# files beside the archive: meshes, p3d meshes and frame files in
+# Data/Meshes, part animations in Data/Animations. The model descriptions
+# (.rdf) that name them are text content in content/data/Meshes.
+set(MESH_DIR ${GAME_DIR}/Data/Meshes)
+set(ANIMATION_DIR ${GAME_DIR}/Data/Animations)
+set(DEMO_MODEL_OUTPUTS
+  ${MESH_DIR}/demo_crate.msh ${MESH_DIR}/demo_pillar.msh ${MESH_DIR}/demo_car.p3d
+  ${MESH_DIR}/demo_enemy_idle.frm ${MESH_DIR}/demo_enemy_walk.frm ${MESH_DIR}/demo_lift.msh
+  ${ANIMATION_DIR}/demo_lift.anm)
+
+add_custom_command(
+  OUTPUT ${DEMO_MODEL_OUTPUTS}
+  COMMAND kordavan_meshtool demo ${GAME_DIR}/Data
+  DEPENDS kordavan_meshtool
+  COMMENT "Writing the demo models"
+  VERBATIM)
+add_custom_target(demo_models ALL DEPENDS ${DEMO_MODEL_OUTPUTS})

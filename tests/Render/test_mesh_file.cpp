@@ -1,0 +1,487 @@
+// Mesh files (plain and "p3d") and frame files: what the writers produce the
+// readers give back, the layout of the records the content tools rely on, and
+// damaged files (cut short, huge or negative counts, names without an end,
+// trees too deep, indices past the vertices) refused without a crash or a
+// large allocation.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "Render/PAnimationFile.h"
+#include "Render/PMeshFile.h"
+#include "Render/PMeshFileWriter.h"
+#include "TestSupport.h"
+#include "tools/meshtool/DemoModels.h"
+
+namespace {
+
+Vertex48 MakeVertex(float x, float y, float z) {
+  Vertex48 v;
+  v.position = {x, y, z};
+  v.normal = {0.0f, 0.0f, 1.0f};
+  v.diffuse = 0xFF102030u;
+  v.tex0 = {x, y};
+  return v;
+}
+
+std::vector<Vertex48> Triangle(float offset) {
+  return {MakeVertex(offset, 0, 0), MakeVertex(offset + 1, 0, 0), MakeVertex(offset, 1, 0)};
+}
+
+bool SameVertices(const std::vector<Vertex48>& a, const std::vector<Vertex48>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex48)) == 0);
+}
+
+ShapeRecord MakeShape(int kind, float a, float b, float c) {
+  ShapeRecord shape;
+  shape.kind = kind;
+  shape.sizeA = a;
+  shape.sizeB = b;
+  shape.sizeC = c;
+  shape.position = {1, 2, 3};
+  shape.rotation = {0.0f, 0.0f, 0.6f, 0.8f};
+  shape.diameter = 0.5f;
+  shape.mass = 150.0f;
+  return shape;
+}
+
+// A root with two children, the first of which has a child of its own.
+MeshFile PlainMeshFixture() {
+  MeshFile mesh;
+  MeshNode root;
+  root.name = "Body";
+  root.vertices = Triangle(0);
+  root.indices = {0, 1, 2};
+  root.boxes.push_back({{0, 0, 1, 1}, {2, 3, 4, 0}});
+  MeshNode wheel;
+  wheel.name = "fr";
+  wheel.vertices = Triangle(5);
+  wheel.indices = {0, 2, 1};
+  MeshNode hub;
+  hub.name = "hub";
+  wheel.children.push_back(hub);
+  MeshNode door;
+  door.name = "door";
+  root.children.push_back(wheel);
+  root.children.push_back(door);
+  mesh.meshNodes.push_back(root);
+  return mesh;
+}
+
+MeshFile StaticMeshFixture() {
+  MeshFile mesh;
+  mesh.isStatic = true;
+  StaticNode node;
+  node.name = "crate";
+  node.position = {4, 5, 6};
+  node.orientation = {0.0f, 0.0f, 0.6f, 0.8f};
+  node.physics = MakeShape(0, 2, 1, 4);
+  node.vertices = Triangle(0);
+  node.indices = {0, 1, 2};
+  node.shapes = {MakeShape(0, 2, 1, 4), MakeShape(1, 1, 3, 1), MakeShape(9, 1, 1, 1)};
+  StaticNode lid;
+  lid.name = "lid";
+  node.children.push_back(lid);
+  mesh.staticNodes.push_back(node);
+  return mesh;
+}
+
+AnimationData Frames(int count, float units, float offset) {
+  AnimationData data;
+  data.frameTimeUnits = units;
+  for (int i = 0; i < count; ++i) {
+    data.frames.push_back({Triangle(offset + static_cast<float>(i)), {0, 1, 2}});
+  }
+  return data;
+}
+
+FrameFile FrameFixture() {
+  FrameFile file;
+  file.root.name = "Enemy";
+  file.root.physics = MakeShape(0, 1, 2, 1);
+  file.root.bounding = MakeShape(0, 1, 2, 1);
+  file.root.animation = Frames(3, 80.0f, 0.0f);
+  file.root.shapes = {MakeShape(1, 1, 2, 1)};
+  AnimatedNode arm;
+  arm.name = "arm";
+  arm.animation = Frames(2, 80.0f, 10.0f);
+  AnimatedNode gun;
+  gun.name = "gun";
+  gun.animation = Frames(1, 80.0f, 20.0f);
+  file.root.children = {arm, gun};
+  return file;
+}
+
+void ExpectSameShape(const ShapeRecord& a, const ShapeRecord& b) {
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_EQ(a.sizeA, b.sizeA);
+  EXPECT_EQ(a.sizeB, b.sizeB);
+  EXPECT_EQ(a.sizeC, b.sizeC);
+  EXPECT_EQ(a.position, b.position);
+  EXPECT_EQ(a.rotation, b.rotation);
+  EXPECT_EQ(a.diameter, b.diameter);
+  EXPECT_EQ(a.mass, b.mass);
+}
+
+void ExpectSameAnimated(const AnimatedNode& a, const AnimatedNode& b) {
+  EXPECT_EQ(a.name, b.name);
+  ExpectSameShape(a.physics, b.physics);
+  ExpectSameShape(a.bounding, b.bounding);
+  EXPECT_EQ(a.animation.frameTimeUnits, b.animation.frameTimeUnits);
+  ASSERT_EQ(a.animation.frames.size(), b.animation.frames.size()) << a.name;
+  for (size_t i = 0; i < a.animation.frames.size(); ++i) {
+    EXPECT_TRUE(SameVertices(a.animation.frames[i].vertices, b.animation.frames[i].vertices)) << a.name << i;
+    EXPECT_EQ(a.animation.frames[i].indices, b.animation.frames[i].indices);
+  }
+  ASSERT_EQ(a.shapes.size(), b.shapes.size());
+  ASSERT_EQ(a.children.size(), b.children.size());
+  for (size_t i = 0; i < a.children.size(); ++i) {
+    ExpectSameAnimated(a.children[i], b.children[i]);
+  }
+}
+
+void PutInt(std::vector<uint8_t>& bytes, size_t offset, int32_t value) {
+  ASSERT_LE(offset + 4, bytes.size());
+  std::memcpy(bytes.data() + offset, &value, 4);
+}
+
+bool ParseAs(const std::vector<uint8_t>& bytes, char kind, std::string& error) {
+  MeshFile mesh;
+  FrameFile frames;
+  switch (kind) {
+    case 'm':
+      return ParseMeshFile(bytes.data(), bytes.size(), false, mesh, error);
+    case 's':
+      return ParseMeshFile(bytes.data(), bytes.size(), true, mesh, error);
+    default:
+      return ParseFrameFile(bytes.data(), bytes.size(), frames, error);
+  }
+}
+
+TEST(MeshFile, PlainMeshRoundTripKeepsTheTreeInFileOrder) {
+  const MeshFile written = PlainMeshFixture();
+  const std::vector<uint8_t> bytes = WriteMeshFile(written);
+  MeshFile read;
+  std::string error;
+  ASSERT_TRUE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error)) << error;
+  ASSERT_EQ(read.meshNodes.size(), 1u);
+  const MeshNode& root = read.meshNodes[0];
+  EXPECT_EQ(root.name, "Body") << "names are kept as stored; the loader lower-cases them";
+  EXPECT_TRUE(SameVertices(root.vertices, written.meshNodes[0].vertices));
+  EXPECT_EQ(root.indices, (std::vector<uint16_t>{0, 1, 2}));
+  ASSERT_EQ(root.boxes.size(), 1u);
+  EXPECT_EQ(root.boxes[0].centre, (Vec4{0, 0, 1, 1}));
+  EXPECT_EQ(root.boxes[0].halfExtents, (Vec4{2, 3, 4, 0}));
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children[0].name, "fr");
+  EXPECT_EQ(root.children[0].indices, (std::vector<uint16_t>{0, 2, 1}));
+  ASSERT_EQ(root.children[0].children.size(), 1u);
+  EXPECT_EQ(root.children[0].children[0].name, "hub");
+  EXPECT_EQ(root.children[1].name, "door");
+  EXPECT_FALSE(read.hasTrailer) << "a file that ends after its nodes has no trailer";
+}
+
+TEST(MeshFile, RecordsSitAtTheirDocumentedOffsets) {
+  MeshFile mesh;
+  MeshNode node;
+  node.name = "n";
+  node.vertices = {MakeVertex(7, 8, 9)};
+  node.indices = {0};
+  mesh.meshNodes.push_back(node);
+  const std::vector<uint8_t> bytes = WriteMeshFile(mesh);
+  ASSERT_EQ(bytes.size(), 8u + 4 + 260 + 4 + 48 + 4 + 2 + 4 + 4);
+  int32_t nodeCount = 0;
+  std::memcpy(&nodeCount, bytes.data() + 4, 4);
+  EXPECT_EQ(nodeCount, 1);
+  EXPECT_EQ(bytes[12], 'n') << "the name field starts after the record's leading int";
+  int32_t vertexCount = 0;
+  std::memcpy(&vertexCount, bytes.data() + 8 + 264, 4);
+  EXPECT_EQ(vertexCount, 1);
+  float x = 0.0f;
+  std::memcpy(&x, bytes.data() + 8 + 268, 4);
+  EXPECT_EQ(x, 7.0f) << "vertices follow their count as 48-byte records";
+}
+
+TEST(MeshFile, StaticMeshRoundTripKeepsPoseAndShapesAsStored) {
+  const MeshFile written = StaticMeshFixture();
+  const std::vector<uint8_t> bytes = WriteMeshFile(written);
+  MeshFile read;
+  std::string error;
+  ASSERT_TRUE(ParseMeshFile(bytes.data(), bytes.size(), true, read, error)) << error;
+  ASSERT_EQ(read.staticNodes.size(), 1u);
+  const StaticNode& node = read.staticNodes[0];
+  EXPECT_EQ(node.position, (Vec3{4, 5, 6}));
+  EXPECT_EQ(node.orientation, (Quat{0.0f, 0.0f, 0.6f, 0.8f})) << "the loader negates x, y, z; the reader does not";
+  ExpectSameShape(node.physics, written.staticNodes[0].physics);
+  EXPECT_EQ(node.physics.mass, 150.0f) << "mass stays in the file's hundredths";
+  ASSERT_EQ(node.shapes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    ExpectSameShape(node.shapes[i], written.staticNodes[0].shapes[i]);
+  }
+  EXPECT_EQ(node.shapes[2].kind, 9) << "unknown shape kinds are kept for the loader to skip";
+  ASSERT_EQ(node.children.size(), 1u);
+  EXPECT_EQ(node.children[0].name, "lid");
+}
+
+TEST(MeshFile, TrailerMatricesAreReadColumnByColumnWithLowerCaseNames) {
+  MeshFile mesh = PlainMeshFixture();
+  mesh.hasTrailer = true;
+  NamedTransform transform;
+  transform.name = "Wheel_FR";
+  // Raw column order in the file: (m11 m21 m31 m41) (m12 m22 m32 m42) (m13 m23 m33 m43).
+  std::vector<uint8_t> bytes = WriteMeshFile(mesh);
+  CPBinaryWriter trailer;
+  trailer.WriteInt(1);
+  trailer.WriteString(transform.name);
+  for (int i = 1; i <= 12; ++i) {
+    trailer.WriteFloat(static_cast<float>(i));
+  }
+  // The fixture was written with an empty trailer: count 0. Replace it.
+  bytes.resize(bytes.size() - 4);
+  bytes.insert(bytes.end(), trailer.GetBytes().begin(), trailer.GetBytes().end());
+  MeshFile read;
+  std::string error;
+  ASSERT_TRUE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error)) << error;
+  ASSERT_TRUE(read.hasTrailer);
+  ASSERT_EQ(read.transforms.size(), 1u);
+  EXPECT_EQ(read.transforms[0].name, "wheel_fr");
+  const Mat4& m = read.transforms[0].matrix;
+  EXPECT_EQ(m.m[0][0], 1.0f);
+  EXPECT_EQ(m.m[1][0], 2.0f);
+  EXPECT_EQ(m.m[3][0], 4.0f) << "the first four floats are the first column";
+  EXPECT_EQ(m.m[0][1], 5.0f);
+  EXPECT_EQ(m.m[3][2], 12.0f);
+  EXPECT_EQ(m.m[3][3], 1.0f) << "the fourth column is (0, 0, 0, 1)";
+  EXPECT_EQ(m.m[0][3], 0.0f);
+
+  // And the writer produces exactly those bytes.
+  MeshFile again = PlainMeshFixture();
+  again.hasTrailer = true;
+  again.transforms = read.transforms;
+  again.transforms[0].name = transform.name;
+  EXPECT_EQ(WriteMeshFile(again), bytes);
+}
+
+TEST(MeshFile, FrameFileRoundTripWithVariableLengthAnimationData) {
+  const FrameFile written = FrameFixture();
+  const std::vector<uint8_t> bytes = WriteFrameFile(written);
+  FrameFile read;
+  std::string error;
+  ASSERT_TRUE(ParseFrameFile(bytes.data(), bytes.size(), read, error)) << error;
+  ExpectSameAnimated(read.root, written.root);
+}
+
+TEST(MeshFile, LaterFrameFileWithAChildTheFirstLacksStillParsesWhole) {
+  // A child whose record the model's tree has no node for must be skipped by
+  // the loader; since its animation data has variable length it can only be
+  // skipped by reading it, so the sibling after it must come out intact.
+  FrameFile later = FrameFixture();
+  AnimatedNode ghost;
+  ghost.name = "Ghost";
+  ghost.animation = Frames(4, 80.0f, 30.0f);
+  ghost.children.push_back(AnimatedNode{});
+  later.root.children.insert(later.root.children.begin() + 1, ghost);
+  const std::vector<uint8_t> bytes = WriteFrameFile(later);
+  FrameFile read;
+  std::string error;
+  ASSERT_TRUE(ParseFrameFile(bytes.data(), bytes.size(), read, error)) << error;
+  ASSERT_EQ(read.root.children.size(), 3u);
+  EXPECT_EQ(read.root.children[2].name, "gun");
+  EXPECT_TRUE(SameVertices(read.root.children[2].animation.frames[0].vertices, Triangle(20.0f)));
+}
+
+TEST(MeshFile, EveryTruncationIsRefused) {
+  struct Case {
+    const char* what;
+    char kind;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"plain mesh", 'm', WriteMeshFile(PlainMeshFixture())},
+      {"p3d mesh", 's', WriteMeshFile(StaticMeshFixture())},
+      {"frame file", 'f', WriteFrameFile(FrameFixture())},
+  };
+  for (const Case& c : cases) {
+    for (size_t length = 0; length < c.bytes.size(); ++length) {
+      std::vector<uint8_t> cut(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(length));
+      std::string error;
+      EXPECT_FALSE(ParseAs(cut, c.kind, error)) << c.what << " cut to " << length << " bytes was accepted";
+      EXPECT_FALSE(error.empty()) << c.what << " gives a reason";
+    }
+  }
+}
+
+TEST(MeshFile, HugeAndNegativeCountsAreRefused) {
+  // Single empty nodes, so that every count's offset is fixed.
+  MeshFile plain;
+  plain.meshNodes.push_back(MeshNode{});
+  MeshFile withTrailer = plain;
+  withTrailer.hasTrailer = true;
+  withTrailer.transforms.push_back(NamedTransform{"t", Mat4()});
+  MeshFile posed;
+  posed.isStatic = true;
+  posed.staticNodes.push_back(StaticNode{});
+  FrameFile frames;
+  FrameFile oneFrame;
+  oneFrame.root.animation = Frames(1, 80.0f, 0.0f);
+  struct Case {
+    const char* what;
+    char kind;
+    std::vector<uint8_t> bytes;
+    size_t offset;
+  };
+  const Case cases[] = {
+      {"node count", 'm', WriteMeshFile(plain), 4},
+      {"vertex count", 'm', WriteMeshFile(plain), 272},
+      {"index count", 'm', WriteMeshFile(plain), 276},
+      {"box count", 'm', WriteMeshFile(plain), 280},
+      {"child count", 'm', WriteMeshFile(plain), 284},
+      {"trailer count", 'm', WriteMeshFile(withTrailer), 288},
+      {"trailer name length", 'm', WriteMeshFile(withTrailer), 292},
+      {"p3d vertex count", 's', WriteMeshFile(posed), 352},
+      {"p3d index count", 's', WriteMeshFile(posed), 356},
+      {"p3d shape count", 's', WriteMeshFile(posed), 360},
+      {"p3d child count", 's', WriteMeshFile(posed), 364},
+      {"frame count", 'f', WriteFrameFile(frames), 400},
+      {"frame shape count", 'f', WriteFrameFile(frames), 408},
+      {"frame child count", 'f', WriteFrameFile(frames), 412},
+      {"frame vertex count", 'f', WriteFrameFile(oneFrame), 408},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ASSERT_TRUE(ParseAs(c.bytes, c.kind, error)) << c.what << ": the fixture itself must be valid: " << error;
+    for (int32_t value : {INT32_MAX, 0x40000000, 0x05555556, -1, INT32_MIN}) {
+      std::vector<uint8_t> bytes = c.bytes;
+      PutInt(bytes, c.offset, value);
+      EXPECT_FALSE(ParseAs(bytes, c.kind, error)) << c.what << " " << value << " was accepted";
+    }
+  }
+}
+
+TEST(MeshFile, NamesAreBoundedByTheirField) {
+  MeshFile mesh;
+  mesh.meshNodes.push_back(MeshNode{});
+  mesh.meshNodes[0].name = std::string(259, 'a');
+  std::vector<uint8_t> bytes = WriteMeshFile(mesh);
+  MeshFile read;
+  std::string error;
+  ASSERT_TRUE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error)) << error;
+  EXPECT_EQ(read.meshNodes[0].name.size(), 259u) << "259 bytes and the NUL fill the field";
+
+  bytes[12 + 259] = 'a';
+  EXPECT_FALSE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error))
+      << "a name field of 260 bytes without a NUL is not a name";
+
+  MeshFile named;
+  named.hasTrailer = true;
+  named.transforms.push_back(NamedTransform{std::string(261, 'b'), Mat4()});
+  bytes = WriteMeshFile(named);
+  EXPECT_FALSE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error))
+      << "trailer names are bounded like node names";
+}
+
+TEST(MeshFile, IndicesPastTheVerticesAreRefused) {
+  MeshFile mesh = PlainMeshFixture();
+  mesh.meshNodes[0].indices = {0, 1, 3};
+  std::vector<uint8_t> bytes = WriteMeshFile(mesh);
+  MeshFile read;
+  std::string error;
+  EXPECT_FALSE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error)) << "index 3 of 3 vertices";
+
+  FrameFile frames = FrameFixture();
+  frames.root.children[1].animation.frames[0].indices = {0, 1, 7};
+  bytes = WriteFrameFile(frames);
+  FrameFile readFrames;
+  EXPECT_FALSE(ParseFrameFile(bytes.data(), bytes.size(), readFrames, error)) << "frames are checked too";
+}
+
+TEST(MeshFile, TreesDeeperThanTheLimitAreRefused) {
+  auto chain = [](int depth) {
+    MeshNode root;
+    for (int i = 0; i < depth - 1; ++i) {
+      MeshNode parent;
+      parent.children.push_back(std::move(root));
+      root = std::move(parent);
+    }
+    MeshFile mesh;
+    mesh.meshNodes.push_back(std::move(root));
+    return WriteMeshFile(mesh);
+  };
+  MeshFile read;
+  std::string error;
+  std::vector<uint8_t> bytes = chain(kMaxMeshNodeDepth);
+  EXPECT_TRUE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error)) << error;
+  bytes = chain(kMaxMeshNodeDepth + 1);
+  EXPECT_FALSE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error));
+}
+
+TEST(MeshFile, StaticNamesEndInP3dInAnyCase) {
+  const struct {
+    const char* name;
+    bool isStatic;
+  } cases[] = {{"house.p3d", true},  {"HOUSE.P3D", true}, {"p3d", true},
+               {"house.msh", false}, {"3d", false},       {"", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsStaticMeshName(c.name), c.isStatic) << c.name;
+  }
+}
+
+TEST(MeshFile, LoadingGoesThroughTheGameFiles) {
+  ScratchFolder folder;
+  LogRecorder log;
+  folder.WriteBytes("Data/Meshes/box.msh", WriteMeshFile(PlainMeshFixture()));
+  folder.WriteBytes("Data/Meshes/crate.p3d", WriteMeshFile(StaticMeshFixture()));
+  folder.WriteBytes("Data/Meshes/enemy.frm", WriteFrameFile(FrameFixture()));
+  std::vector<uint8_t> broken = WriteFrameFile(FrameFixture());
+  broken.resize(broken.size() / 2);
+  folder.WriteBytes("Data/Meshes/broken.frm", broken);
+
+  MeshFile mesh;
+  EXPECT_TRUE(LoadMeshFile("Data\\Meshes\\box.msh", mesh));
+  EXPECT_FALSE(mesh.isStatic);
+  EXPECT_TRUE(LoadMeshFile("Data\\Meshes\\crate.p3d", mesh));
+  EXPECT_TRUE(mesh.isStatic) << "the p3d layout follows from the name";
+  EXPECT_EQ(mesh.staticNodes.size(), 1u);
+  FrameFile frames;
+  EXPECT_TRUE(LoadFrameFile("Data\\Meshes\\enemy.frm", frames));
+  EXPECT_FALSE(LoadMeshFile("Data\\Meshes\\missing.msh", mesh));
+  EXPECT_FALSE(LoadFrameFile("Data\\Meshes\\broken.frm", frames));
+  EXPECT_TRUE(log.Contains("broken.frm")) << "a damaged file is named in the log";
+}
+
+TEST(MeshFile, TheDemoModelsLoadWithWhatTheGameNeeds) {
+  ScratchFolder folder;
+  ASSERT_TRUE(demo_models::WriteDemo("Data"));
+  MeshFile car;
+  ASSERT_TRUE(LoadMeshFile("Data\\Meshes\\demo_car.p3d", car));
+  ASSERT_EQ(car.staticNodes.size(), 1u);
+  const StaticNode& body = car.staticNodes[0];
+  EXPECT_GE(body.physics.mass, 400.0f) << "a car lighter than 4 (in hundredths) is unstable";
+  ASSERT_EQ(body.shapes.size(), 1u);
+  EXPECT_EQ(body.shapes[0].kind, 0) << "a physics box";
+  std::vector<std::string> wheels;
+  for (const StaticNode& child : body.children) {
+    wheels.push_back(child.name);
+  }
+  EXPECT_EQ(wheels, (std::vector<std::string>{"fr", "lf", "rr", "lr"})) << "the vehicle model looks these up";
+
+  FrameFile idle;
+  FrameFile walk;
+  ASSERT_TRUE(LoadFrameFile("Data\\Meshes\\demo_enemy_idle.frm", idle));
+  ASSERT_TRUE(LoadFrameFile("Data\\Meshes\\demo_enemy_walk.frm", walk));
+  EXPECT_GE(idle.root.animation.frames.size(), 3u) << "a frame animation of a few frames";
+  EXPECT_GT(idle.root.animation.frameTimeUnits, 0.0f);
+  ASSERT_EQ(idle.root.children.size(), walk.root.children.size()) << "frame files of one model share their tree";
+  EXPECT_EQ(idle.root.children[0].name, walk.root.children[0].name);
+
+  MeshFile lift;
+  ASSERT_TRUE(LoadMeshFile("Data\\Meshes\\demo_lift.msh", lift));
+  PartAnimationFile lidAnimation;
+  ASSERT_TRUE(LoadPartAnimationFile("demo_lift.anm", lidAnimation));
+  ASSERT_EQ(lidAnimation.parts.size(), 1u);
+  EXPECT_EQ(lidAnimation.parts[0].name, lift.meshNodes[0].children[0].name) << "the part animation names the lid";
+  EXPECT_GE(lidAnimation.parts[0].keys.size(), 3u);
+}
+
+}  // namespace
