@@ -6,30 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Core/BoundingBox.h"
+#include "MathsMatchers.h"
 
 namespace {
 
 constexpr float EPS = 1e-5f;
-
-::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float eps = EPS) {
-  if (std::fabs(actual.x - expected.x) <= eps && std::fabs(actual.y - expected.y) <= eps &&
-      std::fabs(actual.z - expected.z) <= eps) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z
-                                       << "), expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                       << ")";
-}
-
-::testing::AssertionResult Near(const Plane& actual, const Plane& expected, float eps = EPS) {
-  if (std::fabs(actual.a - expected.a) <= eps && std::fabs(actual.b - expected.b) <= eps &&
-      std::fabs(actual.c - expected.c) <= eps && std::fabs(actual.d - expected.d) <= eps) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "got plane (" << actual.a << ", " << actual.b << ", " << actual.c << ", "
-                                       << actual.d << "), expected (" << expected.a << ", " << expected.b << ", "
-                                       << expected.c << ", " << expected.d << ")";
-}
 
 // A box of half size 1 at the origin, placed by a world matrix.
 class UnitBox : public ::testing::Test {

@@ -6,44 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "MathsMatchers.h"
 #include "Platform/Maths.h"
 
 namespace {
 
 constexpr float EPS = 1e-5f;
 constexpr float HALF_PI = MATHS_PI * 0.5f;
-
-::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float eps = EPS) {
-  if (std::fabs(actual.x - expected.x) <= eps && std::fabs(actual.y - expected.y) <= eps &&
-      std::fabs(actual.z - expected.z) <= eps) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z
-                                       << "), expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                       << ")";
-}
-
-::testing::AssertionResult Near(const Quat& actual, const Quat& expected, float eps = EPS) {
-  if (std::fabs(actual.x - expected.x) <= eps && std::fabs(actual.y - expected.y) <= eps &&
-      std::fabs(actual.z - expected.z) <= eps && std::fabs(actual.w - expected.w) <= eps) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z << ", "
-                                       << actual.w << "), expected (" << expected.x << ", " << expected.y << ", "
-                                       << expected.z << ", " << expected.w << ")";
-}
-
-::testing::AssertionResult Near(const Mat4& actual, const Mat4& expected, float eps = EPS) {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      if (!(std::fabs(actual.m[r][c] - expected.m[r][c]) <= eps)) {
-        return ::testing::AssertionFailure() << "element [" << r << "][" << c << "] is " << actual.m[r][c]
-                                             << ", expected " << expected.m[r][c];
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // The same physical rotation from a quaternion or its negation.
 ::testing::AssertionResult SameRotation(const Quat& a, const Quat& b) {
