@@ -342,3 +342,173 @@ void AudioSource::SetDistances(float minDistance, float maxDistance) {
     alSourcef(source, AL_MAX_DISTANCE, maxDistance);
   }
 }
+
+AudioStream::~AudioStream() { Destroy(); }
+
+bool AudioStream::IsValid() const { return deviceId != 0 && deviceId == currentDeviceId.load(); }
+
+bool AudioStream::Create(int streamChannels, int streamRate) {
+  Destroy();
+  if (currentDeviceId.load() == 0 || (streamChannels != 1 && streamChannels != 2) || !ValidRate(streamRate)) {
+    return false;
+  }
+  alGetError();
+  ALuint newSource = 0;
+  alGenSources(1, &newSource);
+  if (alGetError() != AL_NO_ERROR) {
+    return false;
+  }
+  alSourcei(newSource, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(newSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  alSourcef(newSource, AL_ROLLOFF_FACTOR, 0.0f);
+  alSourcei(newSource, AL_LOOPING, AL_FALSE);
+  alSourcef(newSource, AL_GAIN, gain);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteSources(1, &newSource);
+    return false;
+  }
+  source = newSource;
+  channels = streamChannels;
+  sampleRate = streamRate;
+  deviceId = currentDeviceId.load();
+  return true;
+}
+
+void AudioStream::Destroy() {
+  if (IsValid()) {
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(1, &source);
+    if (!allBuffers.empty()) {
+      alDeleteBuffers(static_cast<ALsizei>(allBuffers.size()), allBuffers.data());
+    }
+  }
+  // Names of a device that is gone went with it.
+  deviceId = 0;
+  source = 0;
+  channels = 0;
+  sampleRate = 0;
+  allBuffers.clear();
+  freeBuffers.clear();
+  queuedFrames.clear();
+}
+
+void AudioStream::Reclaim() {
+  ALint processed = 0;
+  alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+  while (processed > 0 && !queuedFrames.empty()) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(source, 1, &buffer);
+    freeBuffers.push_back(buffer);
+    queuedFrames.erase(queuedFrames.begin());
+    --processed;
+  }
+  // A source that ran dry counts every buffer queued to it as played, even
+  // one queued afterwards: back to the initial state, so new pieces count
+  // as waiting.
+  ALint state = AL_INITIAL;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  if (state == AL_STOPPED && queuedFrames.empty()) {
+    alSourceRewind(source);
+  }
+}
+
+bool AudioStream::Queue(const int16_t* samples, int frames) {
+  if (!IsValid() || samples == nullptr || frames <= 0 || frames > 0x7FFFFFFF / (2 * channels)) {
+    return false;
+  }
+  Reclaim();
+  alGetError();
+  if (freeBuffers.empty()) {
+    if (static_cast<int>(allBuffers.size()) >= kMaxBuffers) {
+      return false;
+    }
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+      return false;
+    }
+    allBuffers.push_back(buffer);
+    freeBuffers.push_back(buffer);
+  }
+  const ALuint buffer = freeBuffers.back();
+  const ALenum format = channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(buffer, format, samples, static_cast<ALsizei>(frames * channels * 2), sampleRate);
+  if (alGetError() != AL_NO_ERROR) {
+    return false;
+  }
+  ALuint queued = buffer;
+  alSourceQueueBuffers(source, 1, &queued);
+  if (alGetError() != AL_NO_ERROR) {
+    return false;
+  }
+  freeBuffers.pop_back();
+  queuedFrames.push_back(frames);
+  return true;
+}
+
+int AudioStream::GetQueuedFrames() const {
+  if (!IsValid()) {
+    return 0;
+  }
+  // The offset counts from the start of the queue, played buffers included.
+  int64_t total = 0;
+  for (int frames : queuedFrames) {
+    total += frames;
+  }
+  ALint offset = 0;
+  ALint state = AL_INITIAL;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  if (state == AL_STOPPED) {
+    // Ran dry: everything queued has played.
+    return 0;
+  }
+  alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+  return static_cast<int>(std::max<int64_t>(total - offset, 0));
+}
+
+void AudioStream::Play() {
+  if (!IsValid()) {
+    return;
+  }
+  Reclaim();
+  ALint state = AL_INITIAL;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  if (state != AL_PLAYING && !queuedFrames.empty()) {
+    alSourcePlay(source);
+  }
+}
+
+void AudioStream::Stop() {
+  if (!IsValid()) {
+    return;
+  }
+  alSourceStop(source);
+  // A stopped source has played its whole queue: take every buffer back.
+  Reclaim();
+}
+
+bool AudioStream::IsPlaying() const {
+  if (!IsValid()) {
+    return false;
+  }
+  ALint state = AL_INITIAL;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
+void AudioStream::SetGain(float newGain) {
+  // NaN from a broken setting is silence.
+  gain = newGain >= 0.0f ? std::min(newGain, 1.0f) : 0.0f;
+  if (IsValid()) {
+    alSourcef(source, AL_GAIN, gain);
+  }
+}
+
+float AudioStream::GetGain() const {
+  ALfloat value = gain;
+  if (IsValid()) {
+    alGetSourcef(source, AL_GAIN, &value);
+  }
+  return value;
+}

@@ -118,3 +118,60 @@ class AudioSource {
   unsigned buffer = 0;
   bool threeD = false;
 };
+
+// A sound fed piece by piece while it plays (a video clip's sound track): one
+// source on the current device with a queue of buffers. Buffers that have
+// played are taken back and filled again, so the stream holds only what its
+// feeder queued ahead. Plays at the listener, untouched by distance. Without
+// a device it does nothing.
+class AudioStream {
+ public:
+  // Buffers the queue may hold at once; a feeder that runs this far ahead
+  // has its samples refused.
+  static constexpr int kMaxBuffers = 32;
+
+  AudioStream() = default;
+  ~AudioStream();
+  AudioStream(const AudioStream&) = delete;
+  AudioStream& operator=(const AudioStream&) = delete;
+
+  // Makes the source on the current device for 16-bit samples of 1 or 2
+  // interleaved channels; false when there is no device or the format is
+  // unusable. A stream already made is dropped first.
+  bool Create(int channels, int sampleRate);
+  void Destroy();
+  bool IsValid() const;
+  int GetChannels() const { return channels; }
+  int GetSampleRate() const { return sampleRate; }
+
+  // Queues interleaved samples behind those waiting. False when the stream
+  // is not valid or the queue is full; the samples are dropped then.
+  bool Queue(const int16_t* samples, int frames);
+  // Sample frames queued that have not played yet.
+  int GetQueuedFrames() const;
+
+  // Plays what is queued, unless already playing; after the queue ran dry
+  // this carries on with whatever was queued since.
+  void Play();
+  // Stops at once and drops everything queued.
+  void Stop();
+  bool IsPlaying() const;
+
+  // Linear gain, clamped to 0..1; kept across Create.
+  void SetGain(float gain);
+  float GetGain() const;
+
+ private:
+  // Takes back the buffers that have played.
+  void Reclaim();
+
+  uint32_t deviceId = 0;
+  unsigned source = 0;
+  int channels = 0;
+  int sampleRate = 0;
+  float gain = 1.0f;
+  std::vector<unsigned> allBuffers;
+  std::vector<unsigned> freeBuffers;
+  // Frames of each queued buffer, oldest first.
+  std::vector<int> queuedFrames;
+};

@@ -183,6 +183,24 @@ class IGfxDevice {
 
   // The back buffer as RGBA rows, top row first.
   virtual bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) = 0;
+
+  // Render targets, for full-screen effects. A target is a colour texture of
+  // its own size (RGBA8, one level, linear filtering, clamped edges) that can
+  // be drawn into and, while it is not the one being drawn into, sampled like
+  // any texture through SetTexture; DestroyTexture frees it. Its rows keep the
+  // back buffer's order (row 0 at the top, read with v = 0).
+  virtual GfxHandle CreateRenderTarget(int width, int height) = 0;
+  // Where the following draws and clears go: a target, or 0 for the back
+  // buffer. The viewport follows the target's size. False (and the back
+  // buffer) for a handle that names no target. BeginScene starts on the back buffer.
+  virtual bool SetRenderTarget(GfxHandle target) = 0;
+  // Copies the whole of one surface onto the whole of another, scaled with
+  // linear filtering: a target, or 0 for the back buffer, on either side.
+  virtual bool CopyRenderTarget(GfxHandle source, GfxHandle destination) = 0;
+  // A screen quad like DrawScreenQuad whose colour is the texture (sampled
+  // at the vertices' u, v) times the vertex colour; into the current target.
+  virtual void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
+                                      const GfxRenderState& state) = 0;
 };
 
 // A new handle, unique in the process, for any device's resource.

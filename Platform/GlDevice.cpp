@@ -40,6 +40,31 @@ out vec4 o_Colour;
 void main() { o_Colour = v_Colour; }
 )";
 
+// The textured screen quad: the same corners, with the texture coordinates.
+const char* const kTexturedQuadVertex = R"(#version 330 core
+layout(location = 0) in vec4 a_Position;
+layout(location = 1) in vec4 a_Colour;
+layout(location = 2) in vec2 a_Tex;
+uniform vec2 u_Size;
+out vec4 v_Colour;
+out vec2 v_Tex;
+void main() {
+  vec2 ndc = (a_Position.xy + 0.5) / u_Size * 2.0 - 1.0;
+  float w = a_Position.w != 0.0 ? 1.0 / a_Position.w : 1.0;
+  gl_Position = vec4(ndc * w, (2.0 * a_Position.z - 1.0) * w, w);
+  v_Colour = a_Colour;
+  v_Tex = a_Tex;
+}
+)";
+
+const char* const kTexturedQuadFragment = R"(#version 330 core
+in vec4 v_Colour;
+in vec2 v_Tex;
+uniform sampler2D u_Texture;
+out vec4 o_Colour;
+void main() { o_Colour = texture(u_Texture, v_Tex) * v_Colour; }
+)";
+
 struct ProgramInfo {
   GLuint program = 0;
   GLint world = -1;
@@ -66,6 +91,8 @@ struct TextureInfo {
   GLuint texture = 0;
   int width = 0;
   int height = 0;
+  // Render targets only: the framebuffer that draws into the texture.
+  GLuint frameBuffer = 0;
 };
 
 GLenum ToGl(GfxBlend blend) {
@@ -169,11 +196,12 @@ GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentS
 class GlDevice : public IGfxDevice {
  public:
   GlDevice(SDL_Window* window, SDL_GLContext context, int width, int height)
-      : window(window), context(context), width(width), height(height) {}
+      : window(window), context(context), width(width), height(height), targetWidth(width), targetHeight(height) {}
 
   ~GlDevice() override {
     for (auto& entry : textures) {
       glDeleteTextures(1, &entry.second.texture);
+      glDeleteFramebuffers(1, &entry.second.frameBuffer);
     }
     for (auto& entry : programs) {
       glDeleteProgram(entry.second.program);
@@ -182,6 +210,7 @@ class GlDevice : public IGfxDevice {
       glDeleteBuffers(1, &entry.second);
     }
     glDeleteProgram(quadProgram);
+    glDeleteProgram(texturedQuadProgram);
     glDeleteBuffers(1, &quadBuffer);
     glDeleteVertexArrays(1, &quadArray);
     glDeleteVertexArrays(1, &sceneArray);
@@ -223,6 +252,15 @@ class GlDevice : public IGfxDevice {
       return false;
     }
     quadSize = glGetUniformLocation(quadProgram, "u_Size");
+    texturedQuadProgram = LinkProgram(kTexturedQuadVertex, kTexturedQuadFragment, log);
+    if (texturedQuadProgram == 0) {
+      SDL_Log("The textured screen-quad program does not build: %s", log.c_str());
+      return false;
+    }
+    texturedQuadSize = glGetUniformLocation(texturedQuadProgram, "u_Size");
+    glUseProgram(texturedQuadProgram);
+    glUniform1i(glGetUniformLocation(texturedQuadProgram, "u_Texture"), 0);
+    glUseProgram(0);
     glGenVertexArrays(1, &quadArray);
     glBindVertexArray(quadArray);
     glGenBuffers(1, &quadBuffer);
@@ -233,6 +271,9 @@ class GlDevice : public IGfxDevice {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GfxScreenVertex),
                           reinterpret_cast<const void*>(offsetof(GfxScreenVertex, colour)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GfxScreenVertex),
+                          reinterpret_cast<const void*>(offsetof(GfxScreenVertex, u)));
 
     glGenVertexArrays(1, &sceneArray);
     glBindVertexArray(sceneArray);
@@ -306,6 +347,10 @@ class GlDevice : public IGfxDevice {
   void DestroyTexture(GfxHandle handle) override {
     auto found = textures.find(handle);
     if (found != textures.end()) {
+      if (handle == currentTarget) {
+        SetRenderTarget(0);
+      }
+      glDeleteFramebuffers(1, &found->second.frameBuffer);
       glDeleteTextures(1, &found->second.texture);
       textures.erase(found);
       boundTexturesDirty = true;
@@ -411,6 +456,7 @@ class GlDevice : public IGfxDevice {
   }
 
   void BeginScene() override {
+    SetRenderTarget(0);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, width, height);
     glBindVertexArray(sceneArray);
@@ -419,7 +465,7 @@ class GlDevice : public IGfxDevice {
   void EndScene() override {}
 
   void Clear(uint32_t colour, float z) override {
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
     const Vec4 c = ColourToVec4(colour);
     glClearColor(c.x, c.y, c.z, c.w);
     glClearDepth(z);
@@ -549,7 +595,94 @@ class GlDevice : public IGfxDevice {
     const GfxRenderState saved = state;
     ApplyState(quadState, false);
     glUseProgram(quadProgram);
-    glUniform2f(quadSize, static_cast<float>(width), static_cast<float>(height));
+    glUniform2f(quadSize, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+    glBindVertexArray(quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(GfxScreenVertex) * 4, vertices);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(sceneArray);
+    glUseProgram(currentProgram != nullptr ? currentProgram->program : 0);
+    ApplyState(saved, false);
+  }
+
+  GfxHandle CreateRenderTarget(int w, int h) override {
+    if (w <= 0 || h <= 0) {
+      return 0;
+    }
+    TextureInfo info;
+    info.width = w;
+    info.height = h;
+    glGenTextures(1, &info.texture);
+    glBindTexture(GL_TEXTURE_2D, info.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &info.frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, info.frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, info.texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+      const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      glClearBufferfv(GL_COLOR, 0, black);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
+    boundTexturesDirty = true;
+    if (!complete || glGetError() != GL_NO_ERROR) {
+      glDeleteFramebuffers(1, &info.frameBuffer);
+      glDeleteTextures(1, &info.texture);
+      return 0;
+    }
+    const GfxHandle handle = NewGfxHandle();
+    textures[handle] = info;
+    return handle;
+  }
+
+  bool SetRenderTarget(GfxHandle target) override {
+    auto found = textures.find(target);
+    const bool known = target == 0 || (found != textures.end() && found->second.frameBuffer != 0);
+    currentTarget = known ? target : 0;
+    if (currentTarget == 0) {
+      targetWidth = width;
+      targetHeight = height;
+    } else {
+      targetWidth = found->second.width;
+      targetHeight = found->second.height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
+    glViewport(0, 0, targetWidth, targetHeight);
+    ++uniformSerial;
+    return known;
+  }
+
+  bool CopyRenderTarget(GfxHandle source, GfxHandle destination) override {
+    const TextureInfo* from = FindTarget(source);
+    const TextureInfo* to = FindTarget(destination);
+    if (source == destination || (source != 0 && from == nullptr) || (destination != 0 && to == nullptr)) {
+      return false;
+    }
+    // Both surfaces keep row 0 at GL's y = 0, so the copy needs no flip.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from != nullptr ? from->frameBuffer : frameBuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to != nullptr ? to->frameBuffer : frameBuffer);
+    glBlitFramebuffer(0, 0, from != nullptr ? from->width : width, from != nullptr ? from->height : height, 0, 0,
+                      to != nullptr ? to->width : width, to != nullptr ? to->height : height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
+                              const GfxRenderState& quadState) override {
+    const GfxRenderState saved = state;
+    ApplyState(quadState, false);
+    glUseProgram(texturedQuadProgram);
+    glUniform2f(texturedQuadSize, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+    auto found = textures.find(texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, found != textures.end() ? found->second.texture : whiteTexture);
+    boundTexturesDirty = true;
     glBindVertexArray(quadArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(GfxScreenVertex) * 4, vertices);
@@ -567,7 +700,7 @@ class GlDevice : public IGfxDevice {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    SetRenderTarget(0);
   }
 
   bool ReadPixels(int x, int y, int w, int h, std::vector<uint8_t>& rgba) override {
@@ -583,6 +716,16 @@ class GlDevice : public IGfxDevice {
 
  private:
   static constexpr int kStages = 8;
+
+  const TextureInfo* FindTarget(GfxHandle handle) const {
+    auto found = textures.find(handle);
+    return found != textures.end() && found->second.frameBuffer != 0 ? &found->second : nullptr;
+  }
+
+  GLuint CurrentFrameBuffer() const {
+    const TextureInfo* target = FindTarget(currentTarget);
+    return target != nullptr ? target->frameBuffer : frameBuffer;
+  }
 
   void ApplyState(const GfxRenderState& value, bool force) {
     if (force || value.zEnable != state.zEnable) {
@@ -652,7 +795,7 @@ class GlDevice : public IGfxDevice {
     glUniformMatrix4fv(p.world, 1, GL_FALSE, &world.m[0][0]);
     glUniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
     glUniformMatrix4fv(p.proj, 1, GL_FALSE, &projection.m[0][0]);
-    glUniform2f(p.pixelOffset, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+    glUniform2f(p.pixelOffset, 1.0f / static_cast<float>(targetWidth), 1.0f / static_cast<float>(targetHeight));
     glUniform1f(p.alphaRef, state.alphaTest ? state.alphaRef : -1.0f);
     glUniform1i(p.lighting, state.lighting ? 1 : 0);
     glUniform4f(p.ambient, ambient.x, ambient.y, ambient.z, ambient.w);
@@ -716,6 +859,12 @@ class GlDevice : public IGfxDevice {
   GLuint quadBuffer = 0;
   GLuint quadProgram = 0;
   GLint quadSize = -1;
+  GLuint texturedQuadProgram = 0;
+  GLint texturedQuadSize = -1;
+  // Where draws go: a render target, or 0 for the back buffer, and its size.
+  GfxHandle currentTarget = 0;
+  int targetWidth = 0;
+  int targetHeight = 0;
 
   std::unordered_map<GfxHandle, TextureInfo> textures;
   std::unordered_map<GfxHandle, ProgramInfo> programs;

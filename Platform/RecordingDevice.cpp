@@ -139,7 +139,10 @@ void CPRecordingDevice::DestroyBuffer(GfxHandle buffer) {
   }
 }
 
-void CPRecordingDevice::BeginScene() { calls.push_back("BeginScene"); }
+void CPRecordingDevice::BeginScene() {
+  renderTarget = 0;
+  calls.push_back("BeginScene");
+}
 void CPRecordingDevice::EndScene() { calls.push_back("EndScene"); }
 
 void CPRecordingDevice::Clear(uint32_t colour, float z) { calls.push_back(Format("Clear %08X %g", colour, z)); }
@@ -221,6 +224,7 @@ bool CPRecordingDevice::DrawIndexedPrimitive(int minIndex, int numVertices, int 
   for (bool enabled : lightEnabled) {
     draw.lightsEnabled += enabled ? 1 : 0;
   }
+  draw.target = renderTarget;
   draws.push_back(draw);
   calls.push_back(Format("DrawIndexedPrimitive %d %d %d %d%s", minIndex, numVertices, startIndex, primitiveCount,
                          failDraws ? " failed" : ""));
@@ -233,6 +237,7 @@ void CPRecordingDevice::DrawScreenQuad(const GfxScreenVertex (&vertices)[4], con
     quad.vertices[i] = vertices[i];
   }
   quad.state = state;
+  quad.target = renderTarget;
   screenQuads.push_back(quad);
   calls.push_back(Format("DrawScreenQuad %08X", vertices[0].colour));
 }
@@ -243,3 +248,50 @@ void CPRecordingDevice::Present() {
 }
 
 bool CPRecordingDevice::ReadPixels(int, int, int, int, std::vector<uint8_t>&) { return false; }
+
+GfxHandle CPRecordingDevice::CreateRenderTarget(int w, int h) {
+  if (w <= 0 || h <= 0) {
+    return 0;
+  }
+  const GfxHandle handle = NewHandle();
+  Texture& texture = textures[handle];
+  texture.renderTarget = true;
+  GfxImageLevel level;
+  level.width = w;
+  level.height = h;
+  texture.image.levels.push_back(level);
+  texture.image.makeMips = false;
+  calls.push_back(Format("CreateRenderTarget %u %dx%d", handle, w, h));
+  return handle;
+}
+
+bool CPRecordingDevice::SetRenderTarget(GfxHandle target) {
+  auto found = textures.find(target);
+  const bool known = target == 0 || (found != textures.end() && found->second.renderTarget);
+  renderTarget = known ? target : 0;
+  calls.push_back(Format("SetRenderTarget %u%s", target, known ? "" : " failed"));
+  return known;
+}
+
+bool CPRecordingDevice::CopyRenderTarget(GfxHandle source, GfxHandle destination) {
+  auto isTarget = [this](GfxHandle handle) {
+    auto found = textures.find(handle);
+    return handle == 0 || (found != textures.end() && found->second.renderTarget);
+  };
+  const bool ok = isTarget(source) && isTarget(destination) && source != destination;
+  calls.push_back(Format("CopyRenderTarget %u %u%s", source, destination, ok ? "" : " failed"));
+  return ok;
+}
+
+void CPRecordingDevice::DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
+                                               const GfxRenderState& state) {
+  ScreenQuad quad;
+  for (int i = 0; i < 4; ++i) {
+    quad.vertices[i] = vertices[i];
+  }
+  quad.state = state;
+  quad.texture = texture;
+  quad.target = renderTarget;
+  screenQuads.push_back(quad);
+  calls.push_back(Format("DrawTexturedScreenQuad %u %08X", texture, vertices[0].colour));
+}

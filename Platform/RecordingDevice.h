@@ -46,6 +46,11 @@ class CPRecordingDevice : public IGfxDevice {
   void DrawScreenQuad(const GfxScreenVertex (&vertices)[4], const GfxRenderState& state) override;
   void Present() override;
   bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) override;
+  GfxHandle CreateRenderTarget(int width, int height) override;
+  bool SetRenderTarget(GfxHandle target) override;
+  bool CopyRenderTarget(GfxHandle source, GfxHandle destination) override;
+  void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
+                              const GfxRenderState& state) override;
 
   // Lines of the calls since the last ClearCalls, such as "SetTexture 0 3".
   std::vector<std::string> calls;
@@ -64,6 +69,8 @@ class CPRecordingDevice : public IGfxDevice {
   // CPU copies and the state in force.
   struct Texture {
     GfxImage image;
+    // Made by CreateRenderTarget (its image has one level without bytes).
+    bool renderTarget = false;
   };
   std::map<GfxHandle, Texture> textures;
   std::map<GfxHandle, GfxProgramDesc> programs;
@@ -79,9 +86,14 @@ class CPRecordingDevice : public IGfxDevice {
   GfxHandle program = 0;
   GfxHandle stageTextures[8] = {};
   float time = 0.0f;
+  // The target draws go to (0: the back buffer).
+  GfxHandle renderTarget = 0;
   struct ScreenQuad {
     GfxScreenVertex vertices[4];
     GfxRenderState state;
+    // The sampled texture (0 for a plain colour quad) and where it was drawn.
+    GfxHandle texture = 0;
+    GfxHandle target = 0;
   };
   std::vector<ScreenQuad> screenQuads;
   // Every indexed draw with the state it was made in.
@@ -97,6 +109,7 @@ class CPRecordingDevice : public IGfxDevice {
     GfxRenderState state;
     GfxHandle textures[8] = {};
     int lightsEnabled = 0;
+    GfxHandle target = 0;
   };
   std::vector<Draw> draws;
   int presents = 0;

@@ -14,9 +14,18 @@
 // declares no frame rate is timed by its frames' own timestamps; frames with
 // no timestamp at all follow the previous one by one frame duration (the
 // declared rate, else 25 a second).
+//
+// A clip's sound (its first audio stream, if any) is decoded alongside and
+// handed out as 16-bit interleaved samples at the stream's own rate, mono or
+// stereo (more channels are mixed down to two), on the same clip time as the
+// pictures: the user asks for the sound up to a little ahead of the clock and
+// queues it for playing. Sound nobody takes falls behind the clock and is
+// dropped, so an unheard clip never piles samples up. Reading ahead for sound
+// keeps at most 64 packets of pictures waiting, and a few seconds of samples.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class VideoDecoder {
  public:
@@ -56,6 +65,21 @@ class VideoDecoder {
   // from the codec so far (shown ones plus the one held in reserve).
   int GetFramesShown() const;
   int GetFramesDecoded() const;
+
+  // True when the clip has a sound stream the decoder can read.
+  bool HasAudio() const;
+  // 1 or 2, and frames a second, of the samples ReadAudio hands out; 0
+  // without sound.
+  int GetAudioChannels() const;
+  int GetAudioSampleRate() const;
+  // Appends to `out` the clip's sound from where the previous call stopped
+  // (or from the clock of the latest Advance, when that is later: sound
+  // the user did not take in time is skipped) up to `untilClipSeconds`.
+  // Silence fills a stretch before the sound begins. Reads ahead in the file
+  // only a bounded amount per call; returns the sample frames appended.
+  int ReadAudio(double untilClipSeconds, std::vector<int16_t>& out);
+  // Clip time up to which sound has been handed out.
+  double GetAudioReadTime() const;
 
  private:
   struct State;

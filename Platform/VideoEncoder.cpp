@@ -222,8 +222,9 @@ bool WriteVideoFrame(ClipWriter& writer, const VideoClipDesc& desc, int index, s
   return EncodeAndWrite(writer, s, s.frame, error);
 }
 
-// A quiet tone that beeps for the first fifth of every second.
-bool WriteAudioFrame(ClipWriter& writer, std::string& error) {
+// A quiet tone that beeps for the first fifth of every second, or sounds
+// throughout.
+bool WriteAudioFrame(ClipWriter& writer, bool steady, std::string& error) {
   EncodedStream& s = writer.audio;
   if (av_frame_make_writable(s.frame) < 0) {
     error = "out of memory";
@@ -232,7 +233,7 @@ bool WriteAudioFrame(ClipWriter& writer, std::string& error) {
   int16_t* samples = reinterpret_cast<int16_t*>(s.frame->data[0]);
   for (int i = 0; i < s.frame->nb_samples; ++i) {
     const int64_t n = s.nextPts + i;
-    const bool beeping = (n % kSampleRate) < kSampleRate / 5;
+    const bool beeping = steady || (n % kSampleRate) < kSampleRate / 5;
     const double value = beeping ? 0.25 * std::sin(2.0 * kPi * kTonePitch * static_cast<double>(n) / kSampleRate) : 0.0;
     samples[i] = static_cast<int16_t>(value * 32767.0);
   }
@@ -250,6 +251,10 @@ bool IsUsable(const VideoClipDesc& desc, std::string& error) {
   }
   if (desc.framesPerSecond < 1 || desc.framesPerSecond > 60 || desc.frameCount < 1) {
     error = "the frame rate must be 1 to 60 and there must be a frame";
+    return false;
+  }
+  if (!(desc.extraSoundSeconds >= 0.0 && desc.extraSoundSeconds <= 60.0)) {
+    error = "the extra sound must be 0 to 60 seconds";
     return false;
   }
   return true;
@@ -291,20 +296,21 @@ bool WriteClip(ClipWriter& writer, const std::string& path, const VideoClipDesc&
   int nextVideo = 0;
   const double clipSeconds = static_cast<double>(desc.frameCount) / desc.framesPerSecond;
   writer.audio.done = !desc.withSound;
+  const double soundSeconds = clipSeconds + desc.extraSoundSeconds;
   while (nextVideo < desc.frameCount || !writer.audio.done) {
     const double videoTime = static_cast<double>(nextVideo) / desc.framesPerSecond;
     const double audioTime =
-        writer.audio.done ? clipSeconds + 1.0 : static_cast<double>(writer.audio.nextPts) / kSampleRate;
+        writer.audio.done ? soundSeconds + 1.0 : static_cast<double>(writer.audio.nextPts) / kSampleRate;
     if (nextVideo < desc.frameCount && videoTime <= audioTime) {
       if (!WriteVideoFrame(writer, desc, nextVideo, rgba, error)) {
         return false;
       }
       ++nextVideo;
     } else {
-      if (!WriteAudioFrame(writer, error)) {
+      if (!WriteAudioFrame(writer, desc.steadyTone, error)) {
         return false;
       }
-      writer.audio.done = static_cast<double>(writer.audio.nextPts) / kSampleRate >= clipSeconds;
+      writer.audio.done = static_cast<double>(writer.audio.nextPts) / kSampleRate >= soundSeconds;
     }
   }
   for (EncodedStream* s : {&writer.video, &writer.audio}) {

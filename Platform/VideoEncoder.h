@@ -28,7 +28,12 @@ struct VideoClipDesc {
   int height = 240;
   int framesPerSecond = 25;
   int frameCount = 75;
+  // A mono tone at 44.1 kHz: 440 Hz at a quarter of full scale, beeping for
+  // the first fifth of every second, or sounding throughout when steadyTone
+  // is set. The sound lasts as long as the pictures plus extraSoundSeconds.
   bool withSound = false;
+  bool steadyTone = false;
+  double extraSoundSeconds = 0.0;
   VideoContainer container = VideoContainer::MpegProgramStream;
 };
 

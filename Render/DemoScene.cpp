@@ -2,17 +2,22 @@
 
 #include <cmath>
 
+#include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/World/PGameObject.h"
 #include "Render/PAVIPlayer.h"
 #include "Render/PCamera.h"
 #include "Render/PLight.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PModelLoader.h"
+#include "Render/PParticleSystem.h"
+#include "Render/PParticlesManager.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
 #include "Render/PTexture.h"
+#include "Script/LuaScript.h"
 
 namespace {
 
@@ -213,6 +218,53 @@ bool CPDemoScene::BuildWorld() {
     lamp->AddChild(spark);
   }
   world->AddChild(lamp);
+
+  // A campfire burning on a scorch mark, and smoke rising from the glowing
+  // cube. The emitters run as kernel tasks like those of a level's objects;
+  // their nodes stop them when the scene goes.
+  const Vec3 firePlace(0.0f, -4.2f, 0.05f);
+  auto addEmitter = [this](const char* nodeName, const Vec3& at, std::vector<std::string> emitterNames,
+                           float interval) {
+    CPRef<CPGameObject> node(new CPGameObject(nodeName));
+    node->SetPosition(at);
+    CPRef<CPParticleSystem> emitter(new CPParticleSystem(node.Get(), emitterNames));
+    emitter->SetInterval(interval);
+    emitter->SetPriority(200);
+    node->renderKind = RENDER_KIND_PARTICLES;
+    node->renderObject = CPRef<IPMMObject>(emitter.Get());
+    world->AddChild(node);
+    if (CPKernel* kernel = CPKernel::GetInstance()) {
+      kernel->AddTask(CPRef<IPTask>(emitter.Get()));
+    }
+  };
+  addEmitter("campfire", firePlace, {"fire_tongue", "fire_smoke"}, 0.04f);
+  addEmitter("chimney", Vec3(0.0f, 0.0f, 3.0f), {"chimney_smoke"}, 0.15f);
+  if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {
+    ParticleDesc scorch;
+    scorch.name = "scorch";
+    scorch.position = firePlace;
+    scorch.velocity = Vec3(1.0f, 0.0f, 0.4f);  // the second mark of the sheet, turned a little
+    scorch.sizeBase = 2.2f;
+    scorch.life = 1.0e9f;
+    particles->AddParticle(scorch);
+  }
+  // Loaded models: a walker playing its frame animation, and a lift whose
+  // lid rises and sinks by its part animation (which runs as a kernel task
+  // once the lift is active).
+  if (CPModelLoader* loader = CPModelLoader::GetInstance()) {
+    if (CPRef<CPGameObject> walker = loader->LoadModel("demo_enemy.rdf", kSceneLayer)) {
+      walker->SetPosition(Vec3(-3.5f, 2.5f, 0.0f));
+      AnimationRequest walk;
+      walk.name = "walk";
+      walker->StartAnimation(walk, true);
+      world->AddChild(walker);
+    }
+    if (CPRef<CPGameObject> lift = loader->LoadModel("demo_lift.rdf", kSceneLayer)) {
+      lift->SetPosition(Vec3(-3.5f, -2.5f, 0.0f));
+      world->AddChild(lift);
+      lift->Activate(200);
+    }
+  }
   world->UpdateTransform();
   return true;
 }
@@ -268,6 +320,10 @@ bool CPDemoScene::Build(CPRender& render) {
   camera->projectionDirty = true;
   render.SetLayerCamera(kSceneLayer, CPRef<CPBaseCamera>(camera.Get()));
   render.SetLayerCamera(kSpriteLayer, CPRef<CPBaseCamera>(camera.Get()));
+  // The particle files put particles on the two layers above the sprites'
+  // (decals share the sprites' layer): the same camera.
+  render.SetLayerCamera(kSpriteLayer + 1, CPRef<CPBaseCamera>(camera.Get()));
+  render.SetLayerCamera(kSpriteLayer + 2, CPRef<CPBaseCamera>(camera.Get()));
   // Sprites turn towards the game camera; while the demo runs, that is its own.
   if (CurrentGameCamera == nullptr) {
     CurrentGameCamera = camera.Get();

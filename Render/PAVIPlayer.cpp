@@ -19,12 +19,16 @@ constexpr int kVideoPriority = 400;
 // A longer gap between updates (a stall, or the game inactive) moves the
 // clip on by this much only, so the clip resumes where it was left.
 constexpr double kMaxClockStep = 0.25;
+// The clip's sound is queued this far ahead of its clock, in pieces of at
+// least kSoundPiece: enough that the sound does not run dry between frames.
+constexpr double kSoundLead = 0.3;
+constexpr double kSoundPiece = 0.1;
 
 }  // namespace
 
 CPAVIPlayer* CPAVIPlayer::instance = nullptr;
 
-CPAVIPlayer::CPAVIPlayer() : decoder(std::make_unique<VideoDecoder>()) {
+CPAVIPlayer::CPAVIPlayer() : decoder(std::make_unique<VideoDecoder>()), sound(std::make_unique<AudioStream>()) {
   instance = this;
 }
 
@@ -36,6 +40,7 @@ CPAVIPlayer::~CPAVIPlayer() {
 
 HRESULT CPAVIPlayer::Play(const std::string& name) {
   // Whatever played before is dropped; the new clip waits for Start.
+  StopSound();
   decoder->Close();
   playing = false;
   openFailed = false;
@@ -66,6 +71,7 @@ bool CPAVIPlayer::Start() {
       clipTime = 0.0;
       ReadClockStep();
       playing = true;
+      StartSound();
     }
   }
   if (openFailed) {
@@ -90,11 +96,15 @@ void CPAVIPlayer::Update() {
   }
   if (decoder->IsFinished()) {
     playing = false;
+    StopSound();
     SendEnd();
+    return;
   }
+  FeedSound();
 }
 
 void CPAVIPlayer::Stop() {
+  StopSound();
   playing = false;
   endOwed = false;
   IPTask::Stop();
@@ -175,6 +185,47 @@ double CPAVIPlayer::ReadClockStep() {
   lastCounter = counter;
   lastMilliseconds = milliseconds;
   return std::clamp(step, 0.0, kMaxClockStep);
+}
+
+void CPAVIPlayer::StartSound() {
+  StopSound();
+  if (!decoder->HasAudio() || AudioDevice::GetCurrentId() == 0) {
+    return;
+  }
+  const int channels = decoder->GetAudioChannels();
+  const int rate = decoder->GetAudioSampleRate();
+  // The source is made again only for another device or another format.
+  if (!sound->IsValid() || sound->GetChannels() != channels || sound->GetSampleRate() != rate) {
+    if (!sound->Create(channels, rate)) {
+      LOG_PRINT(0, "CPAVIPlayer: no sound for Data\\Video\\%s\n", fileName.c_str());
+      return;
+    }
+  }
+  sound->SetGain(MillibelsToGain(soundLevel));
+}
+
+void CPAVIPlayer::FeedSound() {
+  if (!decoder->HasAudio() || !sound->IsValid()) {
+    return;
+  }
+  if (decoder->GetAudioReadTime() >= clipTime + kSoundLead - kSoundPiece) {
+    return;
+  }
+  soundSamples.clear();
+  const int frames = decoder->ReadAudio(clipTime + kSoundLead, soundSamples);
+  if (frames > 0) {
+    sound->Queue(soundSamples.data(), frames);
+  }
+  // Starts the sound, or restarts it after it ran dry during a stall.
+  sound->Play();
+}
+
+void CPAVIPlayer::StopSound() {
+  sound->Stop();
+}
+
+bool CPAVIPlayer::IsSounding() const {
+  return sound->IsPlaying();
 }
 
 void CPAVIPlayer::SendEnd() {

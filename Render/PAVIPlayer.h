@@ -10,13 +10,20 @@
 // the script category "interface", once per clip. A clip that cannot be
 // opened sends it too, at the first update after the start, so a script that
 // waits for the end of a missing clip carries on.
+//
+// The clip's sound plays on the current sound device while the clip runs, at
+// the level `Play` takes from the sound volume setting, fed a little ahead of
+// the clip's clock so it stays in step with the pictures; it stops with the
+// clip. Without a sound device the clip plays silent.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/Task.h"
 #include "Core/Types.h"
 
+class AudioStream;
 class VideoDecoder;
 
 class CPAVIPlayer : public IPTask {
@@ -64,6 +71,8 @@ class CPAVIPlayer : public IPTask {
   static int VolumeToHundredthsOfDb(float volume);
   // The level the clip's sound is set to by `Play`, from the sound volume setting.
   int GetSoundLevel() const { return soundLevel; }
+  // True while the clip's sound is coming out of the sound device.
+  bool IsSounding() const;
 
   // Plays a clip the way the PlayVideo script function does: `Play`, priority
   // 400, and into the kernel whatever `Play` answered.
@@ -75,10 +84,17 @@ class CPAVIPlayer : public IPTask {
   // Seconds of the real clock since the previous reading.
   double ReadClockStep();
   void SendEnd();
+  // Hands the decoded sound up to a little ahead of the clip's clock to the
+  // sound device.
+  void StartSound();
+  void FeedSound();
+  void StopSound();
 
   static CPAVIPlayer* instance;
 
   std::unique_ptr<VideoDecoder> decoder;
+  std::unique_ptr<AudioStream> sound;
+  std::vector<int16_t> soundSamples;
   std::string fileName;
   bool playing = false;
   // Play failed: the next start owes the scripts one "video_end".

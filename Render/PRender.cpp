@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/Settings.h"
 #include "Platform/Services.h"
+#include "Render/Bloom.h"
 #include "Render/DemoScene.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PCamera.h"
@@ -41,6 +42,9 @@ CPRender::~CPRender() {
   shadowMaterial = nullptr;
   rebuildList.clear();
   renderQueue.clear();
+  if (bloom) {
+    bloom->Release();
+  }
   device.reset();
   if (instance == this) {
     instance = nullptr;
@@ -93,6 +97,21 @@ bool CPRender::Start() {
   InstallDebugDrawing(*this);
   // Frame animations keep their frames as named mesh buffers of this device.
   CPAnimation::SetMeshBufferMaker(&GetMeshBuffer);
+  // Bloom runs when both its targets and at least one of its effects can be
+  // made on this device; a hook installed before Start is kept.
+  if (!bloomHook) {
+    bloom = std::make_unique<CPBloom>();
+    if (SUCCEEDED(bloom->Create(device.get())) && bloom->IsReady()) {
+      CPBloom* glow = bloom.get();
+      bloomHook = [glow]() {
+        glow->CaptureScene();
+        glow->Apply();
+      };
+    } else {
+      bloom->Release();
+      bloom.reset();
+    }
+  }
   bloomEnabled = static_cast<bool>(bloomHook);
   if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
     shadowMaterial = materials->GetMaterial(SHADOW_LAYER, "shad.fx", {});
@@ -331,6 +350,12 @@ void CPRender::Stop() {
   // Mesh buffers hold handles of this device: none may outlive it.
   CPAnimation::SetMeshBufferMaker(nullptr);
   ClearMeshBufferCache();
+  if (bloom) {
+    bloom->Release();
+    bloom.reset();
+    bloomHook = nullptr;
+    bloomEnabled = false;
+  }
   device.reset();
   IPTask::Stop();
 }
@@ -339,6 +364,9 @@ void CPRender::RestoreDevice() {
   NotifyLostDevice();
   if (!device) {
     return;
+  }
+  if (bloom) {
+    bloom->Release();
   }
   if (!device->Reset()) {
     if (renderBlock) {
@@ -349,6 +377,9 @@ void CPRender::RestoreDevice() {
   }
   NotifyResetDevice();
   SetupDefaultStates();
+  if (bloom) {
+    bloom->Create(device.get());
+  }
 }
 
 void CPRender::SetFade(float level) {

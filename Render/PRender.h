@@ -13,6 +13,7 @@
 #include "Render/PRenderQueue.h"
 
 class CPBaseCamera;
+class CPBloom;
 class CPDemoScene;
 class CPEffect;
 class CPIVBlock;
@@ -96,6 +97,8 @@ class CPRender : public IPTask {
 
   bool bloomEnabled = false;
   std::function<void()> bloomHook;
+  // The glow over the 3-D picture, made with the device when its effects load.
+  std::unique_ptr<CPBloom> bloom;
   std::function<void()> debugListsHook;
   std::vector<CPRef<CPRenderBlock>> rebuildList;
   CPRef<CPMaterial> shadowMaterial;

@@ -10,6 +10,7 @@
 #include "Core/StringUtils.h"
 #include "Core/Tokenizer.h"
 #include "Game/World/PGameObject.h"
+#include "Render/PModelLoader.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PRenderQueue.h"
@@ -147,10 +148,23 @@ int LuaCheckString(lua_State* state) {
 }
 
 int LuaGetChildObject(lua_State* state) {
-  CheckText(state, 2);
-  // Game world: the first object of CPGameObject::CollectObjects named
-  // exactly so. A null object gives null.
-  PushObject(state, nullptr);
+  const std::string_view nameText = CheckText(state, 2);
+  CPGameObject* object = ToObject<CPGameObject>(state, 1);
+  const std::string name(nameText);
+  // The first object of the tree (the object itself included, then its
+  // descendants depth first) named exactly so. A null object gives null.
+  CPGameObject* found = nullptr;
+  if (object != nullptr) {
+    std::vector<CPRef<CPGameObject>> tree;
+    object->CollectObjects(tree);
+    for (const CPRef<CPGameObject>& node : tree) {
+      if (node->name == name) {
+        found = node.Get();
+        break;
+      }
+    }
+  }
+  PushObject(state, found);
   return 1;
 }
 
@@ -196,12 +210,21 @@ int LuaSplitString(lua_State* state) {
 }
 
 int LuaLoadRenderObject(lua_State* state) {
-  CheckText(state, 1);
+  const std::string_view nameText = CheckText(state, 1);
   const int layer = SaturateToInt(std::trunc(CheckNumber(state, 2)));
-  static_cast<void>(layer);
-  // Model loader: CPModelLoader::LoadModel (name, layer), one reference taken
-  // for the script with TakeScriptReference. No model yet gives null.
-  PushObject(state, nullptr);
+  const std::string name(nameText);
+  // The script holds the one reference it takes here and gives it back with
+  // Release; the loader's own reference ends with this function. No model
+  // (not even the substitute) gives null.
+  CPGameObject* model = nullptr;
+  if (CPModelLoader* loader = CPModelLoader::GetInstance()) {
+    CPRef<CPGameObject> root = loader->LoadModel(name, layer);
+    if (root) {
+      CPObjectRegistry::GetInstance().TakeScriptReference(root.Get());
+      model = root.Get();
+    }
+  }
+  PushObject(state, model);
   return 1;
 }
 
@@ -225,14 +248,20 @@ int LuaSetAnimation(lua_State* state) {
   const int loopLimit = ReadInt(state, 4);
   const int reportFrame = ReadInt(state, 5);
   CPLuaScript* eventScript = ToObject<CPLuaScript>(state, 6);
-  // Game world: CPGameObject::StartAnimation with the request (name, speed,
-  // loop limit, event script, report frame, second report -1, offset 0),
-  // restart off. A null object does nothing.
-  static_cast<void>(animation);
-  static_cast<void>(speed);
-  static_cast<void>(loopLimit);
-  static_cast<void>(reportFrame);
-  static_cast<void>(eventScript);
+  // The animated objects of the tree that know the name switch to it (not
+  // restarting one that already plays it). A null object does nothing.
+  if (CPGameObject* object = ToObject<CPGameObject>(state, 1)) {
+    AnimationRequest request;
+    request.name = std::string(animation);
+    // A speed beyond float range (or not a number) plays as authored.
+    request.speed = std::fabs(speed) < 1e30 ? static_cast<float>(speed) : 1.0f;
+    request.loopLimit = loopLimit;
+    request.eventScript = eventScript;
+    request.firstReport = reportFrame;
+    request.secondReport = -1;
+    request.startOffset = 0.0f;
+    object->StartAnimation(request, false);
+  }
   return 0;
 }
 

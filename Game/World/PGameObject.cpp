@@ -1,13 +1,22 @@
 #include "Game/World/PGameObject.h"
 
+#include "Core/GlobalTimer.h"
+#include "Core/Kernel.h"
+#include "Core/Log.h"
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
+#include "Render/PAnimatedObject.h"
 #include "Render/PLight.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PPartAnimation.h"
+#include "Render/PParticleSystem.h"
+#include "Render/PParticlesManager.h"
 #include "Render/PRenderObject.h"
 #include "Render/PSceneObject.h"
 #include "Render/PSprite.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
 
 const Mat4* CPGameObject::shadowMatrix = nullptr;
 
@@ -30,9 +39,33 @@ CPGameObject::~CPGameObject() {
   if (CPLight* light = dynamic_cast<CPLight*>(renderObject.Get()); light != nullptr && light->owner == this) {
     light->owner = nullptr;
   }
+  // A burning node's flame may run on in the kernel for a moment: it stops,
+  // and forgets the node it was placed by.
+  if (CPParticleSystem* flame = dynamic_cast<CPParticleSystem*>(renderObject.Get());
+      flame != nullptr && renderKind == RENDER_KIND_PARTICLES) {
+    flame->Stop();
+    if (flame->owner == this) {
+      flame->owner = nullptr;
+    }
+  }
   for (CPRef<CPGameObject>& child : children) {
     if (child->parent == this) {
       child->parent = nullptr;
+    }
+  }
+  // The kernel may still hold the running part animation or particle
+  // system: they must stop and never reach back into a dead node.
+  if (renderKind == RENDER_KIND_PARTICLES) {
+    if (auto* system = dynamic_cast<IPTask*>(renderObject.Get())) {
+      system->Stop();
+    }
+  }
+  if (currentAnimation) {
+    currentAnimation->Stop();
+  }
+  for (auto& entry : animations) {
+    if (entry.second && entry.second->target == this) {
+      entry.second->target = nullptr;
     }
   }
 }
@@ -91,7 +124,10 @@ void CPGameObject::UpdateTransform() {
   if (!transformDirty) {
     return;
   }
-  const Mat4 local = MatrixRotationQuaternion(orientation) * MatrixTranslation(position);
+  Mat4 local = MatrixRotationQuaternion(orientation) * MatrixTranslation(position);
+  if (hasPartMatrix) {
+    local = partMatrix * local;
+  }
   worldMatrix = local * parentMatrix;
   for (CPObb& box : obbs) {
     box.worldMatrix = box.localMatrix * worldMatrix;
@@ -154,6 +190,14 @@ void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
         renderObject = CPRef<IPMMObject>(copy.Get());
       }
       break;
+    case RENDER_KIND_ANIMATED:
+      if (auto* animated = dynamic_cast<CPAnimatedObject*>(source->renderObject.Get())) {
+        CPRef<CPAnimatedObject> copy(new CPAnimatedObject());
+        copy->CopyFrom(CPRef<CPAnimatedObject>(animated));
+        copy->owner = this;
+        renderObject = CPRef<IPMMObject>(copy.Get());
+      }
+      break;
     case RENDER_KIND_SPRITE:
       if (auto* sprite = dynamic_cast<CPSprite*>(source->renderObject.Get())) {
         CPRef<CPSprite> copy(new CPSprite(sprite->size));
@@ -174,8 +218,143 @@ void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
     default:
       break;
   }
+  for (const auto& entry : source->animations) {
+    if (!entry.second) {
+      continue;
+    }
+    CPRef<CPPartAnimation> copy(new CPPartAnimation());
+    copy->CopyFrom(entry.second);
+    copy->target = this;
+    AddAnimation(entry.first, copy);
+  }
   worldVerticesStale = true;
 }
+
+void CPGameObject::SetScript(CPLuaScript* newScript) {
+  std::vector<CPRef<CPGameObject>> tree;
+  CollectObjects(tree);
+  for (const CPRef<CPGameObject>& node : tree) {
+    node->isStatic = false;
+  }
+  script = newScript;
+}
+
+CPRef<CPLuaScript> CPGameObject::GetScript() const { return CPRef<CPLuaScript>(script); }
+
+void CPGameObject::CollectObjects(std::vector<CPRef<CPGameObject>>& objects) {
+  objects.emplace_back(this);
+  for (const CPRef<CPGameObject>& child : children) {
+    child->CollectObjects(objects);
+  }
+}
+
+void CPGameObject::Activate(int taskPriority) {
+  if (active) {
+    return;
+  }
+  active = true;
+  CPKernel* kernel = CPKernel::GetInstance();
+  if (currentAnimation) {
+    currentAnimation->SetPriority(taskPriority);
+    if (kernel != nullptr) {
+      kernel->AddTask(CPRef<IPTask>(currentAnimation.Get()));
+    }
+  }
+  // A visible particle-system node starts its system (an invisible one
+  // stays quiet until it is activated again while visible).
+  if (renderKind == RENDER_KIND_PARTICLES && visible) {
+    if (auto* system = dynamic_cast<IPTask*>(renderObject.Get()); system != nullptr && !system->IsStarted()) {
+      system->SetPriority(taskPriority);
+      if (kernel != nullptr) {
+        kernel->AddTask(CPRef<IPTask>(system));
+      }
+    }
+  }
+  for (const CPRef<CPGameObject>& child : children) {
+    child->Activate(taskPriority);
+  }
+  if (script != nullptr) {
+    // Adding a script that already runs is refused by the kernel; its
+    // priority changes all the same.
+    script->SetPriority(taskPriority);
+    if (kernel != nullptr) {
+      kernel->AddTask(CPRef<IPTask>(script));
+    }
+    if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+      scripts->SendCommandByObject(CPRef<CPLuaScript>(script), "add_object", PointerToString(this));
+    }
+  }
+}
+
+void CPGameObject::Deactivate() {
+  if (!active) {
+    return;
+  }
+  if (renderKind == RENDER_KIND_PARTICLES) {
+    if (auto* system = dynamic_cast<IPTask*>(renderObject.Get())) {
+      system->Stop();
+    }
+  }
+  active = false;
+  if (currentAnimation) {
+    currentAnimation->Stop();
+  }
+  for (const CPRef<CPGameObject>& child : children) {
+    child->Deactivate();
+  }
+  if (script != nullptr) {
+    if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+      scripts->SendCommandByObject(CPRef<CPLuaScript>(script), "delete_object", PointerToString(this));
+    }
+  }
+}
+
+void CPGameObject::AddAnimation(const std::string& animationName, const CPRef<CPPartAnimation>& animation) {
+  isStatic = false;
+  animations[animationName] = animation;
+  if (animationName == "idle") {
+    currentAnimation = animation;
+    if (animation) {
+      animation->looping = true;
+    }
+  }
+}
+
+void CPGameObject::StartAnimation(const AnimationRequest& request, bool force) {
+  if (renderKind == RENDER_KIND_ANIMATED) {
+    if (auto* animated = dynamic_cast<CPAnimatedObject*>(renderObject.Get())) {
+      animated->Play(request, force);
+    }
+  }
+  // A handler called from inside may change the tree: walk a copy.
+  std::vector<CPRef<CPGameObject>> nodes(children.begin(), children.end());
+  for (const CPRef<CPGameObject>& child : nodes) {
+    child->StartAnimation(request, force);
+  }
+}
+
+void CPGameObject::SetPartMatrix(const Mat4& matrix) {
+  partMatrix = matrix;
+  hasPartMatrix = true;
+  transformDirty = true;
+}
+
+void CPGameObject::OnAnimationEnd() {
+  if (script == nullptr) {
+    return;
+  }
+  if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+    scripts->SendCommandByObject(CPRef<CPLuaScript>(script), "animation_end", PointerToString(this));
+  }
+}
+
+// The enemies that time their attacks by these events arrive with the AI;
+// a node that no enemy drives ignores them.
+void CPGameObject::OnAnimationStopped() {}
+
+void CPGameObject::OnAnimationReport(float) {}
+
+void CPGameObject::OnAnimationReport2(float) {}
 
 void CPGameObject::ApplyFireMaterial() {
   if (fireMaterial) {
@@ -185,5 +364,40 @@ void CPGameObject::ApplyFireMaterial() {
   }
   for (const CPRef<CPGameObject>& child : children) {
     child->ApplyFireMaterial();
+  }
+}
+
+CPRef<CPGameObject> CPGameObject::GetScriptedOwner() {
+  CPGameObject* node = this;
+  while (node->script == nullptr && node->parent != nullptr) {
+    node = node->parent;
+  }
+  return CPRef<CPGameObject>(node);
+}
+
+void CPGameObject::Ignite() {
+  if (flameIndex >= 0) {
+    CPParticlesManager* manager = CPParticlesManager::GetInstance();
+    CPRef<CPParticleSystem> flame = manager != nullptr ? manager->CloneFlameSystem(flameIndex) : nullptr;
+    if (!flame) {
+      LOG_PRINT(0, "CPGameObject: %s has flame type %d, which flames.dat does not have\n", name.c_str(), flameIndex);
+    } else {
+      flame->SetPriority(200);
+      if (CPKernel* kernel = CPKernel::GetInstance()) {
+        kernel->AddTask(CPRef<IPTask>(flame.Get()));
+      }
+      CPRef<CPGameObject> flameNode(new CPGameObject("flame"));
+      flameNode->renderKind = RENDER_KIND_PARTICLES;
+      flameNode->renderObject = CPRef<IPMMObject>(flame.Get());
+      flame->owner = flameNode.Get();
+      AddChild(flameNode);
+      SetPosition(position);
+      UpdateTransform();
+    }
+    // A node burns at most once.
+    flameIndex = -1;
+  }
+  for (const CPRef<CPGameObject>& child : children) {
+    child->Ignite();
   }
 }

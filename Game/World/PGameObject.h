@@ -17,7 +17,9 @@
 #include "Platform/Maths.h"
 #include "Script/ObjectRegistry.h"
 
+class CPLuaScript;
 class CPMaterial;
+class CPPartAnimation;
 class CPPhysicData;
 class IPCarBase;
 class IPSceneObject;
@@ -31,6 +33,17 @@ enum RenderKind : int {
   RENDER_KIND_SPRITE = 3,
   RENDER_KIND_PARTICLES = 4,
   RENDER_KIND_GROUP = 5,
+};
+
+// What StartAnimation asks of the animated objects of a tree.
+struct AnimationRequest {
+  std::string name;
+  float speed = 1.0f;
+  int loopLimit = 0;                // 0 or less: endless
+  CPRef<CPLuaScript> eventScript;   // hears "animation_stopped" and "animation_report"; may be null
+  int firstReport = -1;             // frame numbers to report, -1 for none
+  int secondReport = -1;
+  float startOffset = 0.0f;         // seconds added to the current total time
 };
 
 class CPGameObject : public IPMMObject {
@@ -63,19 +76,63 @@ class CPGameObject : public IPMMObject {
   // its subtree's, and the drawable gets the new world matrix.
   virtual void UpdateTransform();
 
+  // The script the node sends its commands to; not counted (the script
+  // manager keeps scripts alive). Attaching one makes the node and its whole
+  // subtree non-static.
+  void SetScript(CPLuaScript* newScript);
+  CPRef<CPLuaScript> GetScript() const;
+  // Appends the node, then every descendant, depth first in child order.
+  virtual void CollectObjects(std::vector<CPRef<CPGameObject>>& objects);
+
+  // Brings the node and its subtree to life: the current part animation and
+  // the script join the kernel at that priority, and the script hears
+  // "add_object". Nothing when already active.
+  virtual void Activate(int taskPriority);
+  // Stops the part animation, deactivates the subtree and sends
+  // "delete_object"; the script keeps running. Nothing when not active.
+  virtual void Deactivate();
+  bool IsActive() const { return active; }
+
+  // Files a part animation under the name (replacing one of that name) and
+  // makes the node non-static; "idle" becomes the current, looping animation.
+  void AddAnimation(const std::string& animationName, const CPRef<CPPartAnimation>& animation);
+  // Switches every animated object of the tree that has an animation of the
+  // request's name. Without force, one already playing that name (or stopped
+  // on it) is left alone.
+  void StartAnimation(const AnimationRequest& request, bool force);
+  // The placement a part animation gives the node inside its own frame.
+  void SetPartMatrix(const Mat4& matrix);
+
+  // Animation events. The end of a part animation's run goes to the node's
+  // script as "animation_end"; the frame-animation events go to the enemy
+  // that drives the node, when there is one.
+  virtual void OnAnimationEnd();
+  virtual void OnAnimationStopped();
+  virtual void OnAnimationReport(float scale);
+  virtual void OnAnimationReport2(float scale);
+
   // Copies the box into boundingBox and rebuilds the axis-aligned box from it.
   void SetBoundingData(const CPObb& box);
 
   // Makes this fresh node a copy of the source's drawable: a render object
-  // copied with clones of its texture animations, a sprite of the same size,
-  // material and angle, or a light with the same record. The parts other
-  // subsystems own (animated objects, particle systems, part animations,
+  // copied with clones of its texture animations, an animated object with the
+  // same animations and play state, a sprite of the same size, material and
+  // angle, or a light with the same record; the part animations are copied
+  // and bound to this node. The parts other subsystems own (particle systems,
   // physics) are copied by their own code.
   virtual void CopyFrom(const CPRef<CPGameObject>& source);
 
   // Switches the scene objects of the tree to their node's fireMaterial
   // (nodes without one keep theirs).
   void ApplyFireMaterial();
+
+  // The node whose script speaks for this one: the nearest node up the
+  // parent chain, starting with this one, that has a script; else the root.
+  CPRef<CPGameObject> GetScriptedOwner();
+  // Sets the node and its subtree on fire: a node with a flame index gets a
+  // running copy of that flame system on a new child "flame", once. An index
+  // the flame list does not have is reported and dropped.
+  void Ignite();
 
   // The node's scene object (render object, animated object or sprite);
   // null for lights, particle systems and nodes without one.
@@ -122,5 +179,15 @@ class CPGameObject : public IPMMObject {
   bool transformDirty = true;
   bool worldVerticesStale = true;
 
+  CPLuaScript* script = nullptr;  // not counted
+  std::unordered_map<std::string, CPRef<CPPartAnimation>> animations;
+  CPRef<CPPartAnimation> currentAnimation;
+  // Set by a part animation: world = partMatrix x local x parent.
+  Mat4 partMatrix;
+  bool hasPartMatrix = false;
+
   CPScriptHandle handle{this};
+
+ private:
+  bool active = false;
 };

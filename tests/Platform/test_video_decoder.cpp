@@ -3,6 +3,7 @@
 // frame rate, and files that are not clips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -243,6 +244,112 @@ TEST_F(VideoDecoderTest, FindsTheFileWhateverTheCaseAndSeparators) {
   std::filesystem::create_directories("Data/Video");
   std::filesystem::rename("Clip.mpg", "Data/Video/Clip.mpg");
   EXPECT_TRUE(decoder.Open("data\\video\\CLIP.MPG")) << decoder.GetError();
+}
+
+// Root mean square of the samples for clip times [from, to) of a mono track
+// handed out from clip time 0.
+double Rms(const std::vector<int16_t>& samples, int rate, double from, double to) {
+  const size_t first = static_cast<size_t>(from * rate);
+  const size_t last = std::min(samples.size(), static_cast<size_t>(to * rate));
+  double sum = 0.0;
+  for (size_t i = first; i < last; ++i) {
+    sum += static_cast<double>(samples[i]) * samples[i];
+  }
+  return last > first ? std::sqrt(sum / static_cast<double>(last - first)) / 32768.0 : 0.0;
+}
+
+// Sign changes a second over clip times [from, to): twice the pitch of a tone.
+double CrossingsPerSecond(const std::vector<int16_t>& samples, int rate, double from, double to) {
+  const size_t first = static_cast<size_t>(from * rate);
+  const size_t last = std::min(samples.size(), static_cast<size_t>(to * rate));
+  int crossings = 0;
+  for (size_t i = first + 1; i < last; ++i) {
+    crossings += (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+  }
+  return crossings / (to - from);
+}
+
+TEST_F(VideoDecoderTest, HandsOutTheClipSoundInStepWithTheClock) {
+  // The generated sound is a 440 Hz tone at a quarter of full scale for the
+  // first fifth of every second, silence otherwise.
+  struct ContainerCase {
+    const char* name;
+    VideoContainer container;
+  };
+  const ContainerCase cases[] = {{"clip.mpg", VideoContainer::MpegProgramStream},
+                                 {"clip.mkv", VideoContainer::MatroskaWithoutFrameRate}};
+  for (const ContainerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteClip(c.name, c.container, true);
+    VideoDecoder d;
+    ASSERT_TRUE(d.Open(c.name)) << d.GetError();
+    ASSERT_TRUE(d.HasAudio());
+    EXPECT_EQ(d.GetAudioChannels(), 1);
+    const int rate = d.GetAudioSampleRate();
+    ASSERT_EQ(rate, 44100);
+
+    // Like the player: the clock moves in small steps and the sound is taken
+    // a little ahead of it.
+    std::vector<int16_t> sound;
+    for (double t = 0.0; t < 0.7; t += 0.02) {
+      d.Advance(t);
+      d.ReadAudio(t + 0.1, sound);
+      EXPECT_EQ(static_cast<int64_t>(sound.size()), static_cast<int64_t>(std::floor((t + 0.1) * rate)))
+          << "at " << t << " s the sound is handed out up to the wanted time, without gaps";
+    }
+    EXPECT_NEAR(Rms(sound, rate, 0.02, 0.18), 0.25 / std::sqrt(2.0), 0.02) << "the tone plays from the clip's start";
+    EXPECT_NEAR(CrossingsPerSecond(sound, rate, 0.02, 0.18), 880.0, 30.0) << "at its own pitch and rate";
+    EXPECT_LT(Rms(sound, rate, 0.25, 0.7), 0.01) << "and stops after a fifth of a second";
+  }
+}
+
+TEST_F(VideoDecoderTest, SoundNobodyTakesIsDroppedAsTheClockPasses) {
+  OpenClip();
+  for (int step = 0; step <= 10; ++step) {
+    decoder.Advance(0.05 * step);
+  }
+  std::vector<int16_t> sound;
+  const int frames = decoder.ReadAudio(0.6, sound);
+  const int rate = decoder.GetAudioSampleRate();
+  EXPECT_NEAR(frames, rate / 10, 1) << "only the sound from the clock on is handed out";
+  EXPECT_NEAR(decoder.GetAudioReadTime(), 0.6, 1.0 / rate);
+  EXPECT_EQ(decoder.ReadAudio(0.6, sound), 0) << "nothing is handed out twice";
+  EXPECT_EQ(decoder.ReadAudio(-1.0, sound), 0);
+  EXPECT_EQ(decoder.ReadAudio(NAN, sound), 0);
+}
+
+TEST_F(VideoDecoderTest, SoundEndsWithTheTrackAndStartsOverOnRewind) {
+  OpenClip();
+  std::vector<int16_t> sound;
+  for (double t = 0.0; t < 2.0; t += 0.05) {
+    decoder.Advance(t);
+    decoder.ReadAudio(t + 0.1, sound);
+  }
+  EXPECT_TRUE(decoder.IsFinished());
+  const double clipSeconds = static_cast<double>(kFrames) / kRate;
+  EXPECT_GE(sound.size(), static_cast<size_t>((clipSeconds - 0.05) * decoder.GetAudioSampleRate()));
+  EXPECT_LE(sound.size(), static_cast<size_t>((clipSeconds + 0.1) * decoder.GetAudioSampleRate()))
+      << "the sound ends with its track, no silence is made up after it";
+
+  ASSERT_TRUE(decoder.Rewind());
+  sound.clear();
+  decoder.Advance(0.0);
+  decoder.ReadAudio(0.1, sound);
+  EXPECT_GT(Rms(sound, decoder.GetAudioSampleRate(), 0.0, 0.1), 0.1) << "the tone plays again from the start";
+}
+
+TEST_F(VideoDecoderTest, AClipWithoutSoundHandsOutNone) {
+  WriteClip("silent.mpg", VideoContainer::MpegProgramStream, false);
+  ASSERT_TRUE(decoder.Open("silent.mpg")) << decoder.GetError();
+  EXPECT_FALSE(decoder.HasAudio());
+  EXPECT_EQ(decoder.GetAudioChannels(), 0);
+  EXPECT_EQ(decoder.GetAudioSampleRate(), 0);
+  std::vector<int16_t> sound;
+  decoder.Advance(0.0);
+  EXPECT_EQ(decoder.ReadAudio(0.5, sound), 0);
+  EXPECT_TRUE(sound.empty());
+  decoder.Advance(MidFrame(3));
+  EXPECT_EQ(ReadCounter(decoder), 3) << "the pictures play as before";
 }
 
 TEST(VideoEncoderTest, RefusesUnusableDescriptions) {

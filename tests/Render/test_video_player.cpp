@@ -1,6 +1,7 @@
 // The video player task: frames at the pace of the clock, "video_end" once
 // per clip (a clip that cannot be opened included), stopping, restarting,
-// the kernel hook the script functions use, and the size and volume rules.
+// the kernel hook the script functions use, the size and volume rules, and
+// the clip's sound on a loopback sound device.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
+#include "Platform/Audio.h"
 #include "Platform/VideoEncoder.h"
 #include "Render/PAVIPlayer.h"
 #include "Script/LuaScript.h"
@@ -206,6 +208,143 @@ TEST_F(VideoPlayerTest, PlayTakesTheSoundLevelFromTheVolumeSetting) {
   player->Play("clip.mpg");
   EXPECT_EQ(player->GetSoundLevel(), -437);
   soundVolume = saved;
+}
+
+TEST_F(VideoPlayerTest, WithoutASoundDeviceAClipWithSoundPlaysItsFrames) {
+  ASSERT_EQ(AudioDevice::GetCurrentId(), 0u);
+  ASSERT_EQ(player->Play("clip.mpg"), S_OK);
+  player->Start();
+  Run(5);
+  EXPECT_EQ(ReadCounter(*player), 2);
+  EXPECT_FALSE(player->IsSounding());
+  Run(30);
+  EXPECT_EQ(TakeVideoEnds(), 1);
+}
+
+constexpr int kSoundRate = 44100;
+// Mixed frames per update step.
+constexpr int kFramesPerStep = static_cast<int>(kSoundRate * kStep);
+
+// The clip's sound as the loopback device mixes it while the clock runs.
+class VideoSoundTest : public VideoPlayerTest {
+ protected:
+  void SetUp() override {
+    savedVolume = soundVolume;
+    soundVolume = 1.0f;
+    device = AudioDevice::OpenLoopback(kSoundRate);
+    if (!device) {
+      GTEST_SKIP() << "the sound library has no loopback device";
+    }
+    VideoPlayerTest::SetUp();
+    // A steady tone that lasts a second beyond the pictures, so a sound not
+    // stopped with the clip would be heard.
+    VideoClipDesc desc;
+    desc.framesPerSecond = kRate;
+    desc.frameCount = kFrames;
+    desc.withSound = true;
+    desc.steadyTone = true;
+    desc.extraSoundSeconds = 1.0;
+    std::string error;
+    ASSERT_TRUE(WriteVideoPatternClip("Data/Video/tone.mpg", desc, error)) << error;
+    desc.withSound = false;
+    ASSERT_TRUE(WriteVideoPatternClip("Data/Video/silent.mpg", desc, error)) << error;
+  }
+
+  void TearDown() override {
+    VideoPlayerTest::TearDown();
+    device.reset();
+    soundVolume = savedVolume;
+  }
+
+  // Loudness (root mean square over both channels) of what the device mixes
+  // while the clock moves on by `updates` steps.
+  double RunAndListen(int updates) {
+    double sum = 0.0;
+    size_t count = 0;
+    for (int i = 0; i < updates; ++i) {
+      clock.AdvanceSeconds(kStep);
+      player->Update();
+      for (float v : device->Render(kFramesPerStep)) {
+        sum += static_cast<double>(v) * v;
+        ++count;
+      }
+    }
+    return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+  }
+
+  // Starts a clip and listens to its first 0.2 s, past the mixer's ramps.
+  double StartAndListen(const std::string& name) {
+    EXPECT_EQ(player->Play(name), S_OK);
+    player->Start();
+    player->Update();
+    RunAndListen(2);
+    return RunAndListen(8);
+  }
+
+  std::unique_ptr<AudioDevice> device;
+  float savedVolume = 0.0f;
+};
+
+// The tone is a quarter of full scale; silence is well under a hundredth.
+constexpr double kHeard = 0.05;
+constexpr double kSilent = 0.005;
+
+TEST_F(VideoSoundTest, TheSoundPlaysWhileTheClipPlaysAndStopsAtItsEnd) {
+  EXPECT_GT(StartAndListen("tone.mpg"), kHeard);
+  EXPECT_TRUE(player->IsSounding());
+  EXPECT_GT(RunAndListen(5), kHeard) << "and keeps playing in step with the pictures";
+  EXPECT_EQ(TakeVideoEnds(), 0);
+  // The clip lasts 0.4 s; its sound a second more.
+  RunAndListen(10);
+  ASSERT_EQ(TakeVideoEnds(), 1);
+  EXPECT_FALSE(player->IsSounding());
+  EXPECT_LT(RunAndListen(10), kSilent) << "the sound stops with the clip";
+}
+
+TEST_F(VideoSoundTest, StopSilencesTheClip) {
+  EXPECT_GT(StartAndListen("tone.mpg"), kHeard);
+  player->Stop();
+  EXPECT_FALSE(player->IsSounding());
+  EXPECT_LT(RunAndListen(5), kSilent) << "nothing queued ahead plays on";
+
+  // A new Play drops the sound of the clip that was playing.
+  EXPECT_GT(StartAndListen("tone.mpg"), kHeard);
+  ASSERT_EQ(player->Play("tone.mpg"), S_OK);
+  EXPECT_LT(RunAndListen(5), kSilent);
+}
+
+TEST_F(VideoSoundTest, TheLevelFollowsTheSoundVolume) {
+  struct VolumeCase {
+    float volume;
+    double loudness;  // relative to full volume
+  };
+  // 0.5 is -437 hundredths of a decibel, 0 is -7000.
+  const VolumeCase cases[] = {{0.5f, 0.6045}, {0.75f, 0.9694}, {0.0f, 0.0003}};
+  const double full = StartAndListen("tone.mpg");
+  ASSERT_GT(full, kHeard);
+  for (const VolumeCase& c : cases) {
+    soundVolume = c.volume;
+    const double heard = StartAndListen("tone.mpg");
+    EXPECT_NEAR(heard / full, c.loudness, 0.01) << "volume " << c.volume;
+  }
+}
+
+TEST_F(VideoSoundTest, AClipWithoutSoundPlaysAsBefore) {
+  EXPECT_LT(StartAndListen("silent.mpg"), kSilent);
+  EXPECT_FALSE(player->IsSounding());
+  EXPECT_EQ(ReadCounter(*player), 5) << "0.2 s of a 25 frames a second clip";
+  RunAndListen(20);
+  EXPECT_EQ(TakeVideoEnds(), 1);
+}
+
+TEST_F(VideoSoundTest, StartingAgainReplaysTheSoundFromItsStart) {
+  EXPECT_GT(StartAndListen("tone.mpg"), kHeard);
+  RunAndListen(20);
+  ASSERT_EQ(TakeVideoEnds(), 1);
+  player->Start();
+  player->Update();
+  RunAndListen(2);
+  EXPECT_GT(RunAndListen(5), kHeard);
 }
 
 TEST(VideoPlayerRules, PowerOfTwoAboveIsStrictlyAbove) {

@@ -1,0 +1,227 @@
+#include "Render/Bloom.h"
+
+#include "Core/File.h"
+#include "Core/Log.h"
+#include "Platform/Effect.h"
+#include "Render/PRender.h"
+
+namespace {
+
+const char* const kFirstEffect = "data/effects/bloom.fx";
+const char* const kSecondEffect = "data/effects/bloom2.fx";
+constexpr int kStages = 8;
+
+// A quad of the given size in pixels, with the half-pixel edges that make
+// every texel land on one pixel, in the strip order (right, top),
+// (right, bottom), (left, top), (left, bottom).
+void MakeScreenQuad(GfxScreenVertex (&quad)[4], float width, float height) {
+  const float left = -0.5f;
+  const float top = -0.5f;
+  const float right = width - 0.5f;
+  const float bottom = height - 0.5f;
+  quad[0] = GfxScreenVertex{right, top, 1.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f};
+  quad[1] = GfxScreenVertex{right, bottom, 1.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f};
+  quad[2] = GfxScreenVertex{left, top, 1.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
+  quad[3] = GfxScreenVertex{left, bottom, 1.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f};
+}
+
+// What every bloom draw needs whatever its effect says: no depth, no
+// culling, the vertex colour as it is.
+GfxRenderState PostProcessing(GfxRenderState state) {
+  state.zEnable = false;
+  state.zWrite = false;
+  state.cull = GfxCull::None;
+  state.lighting = false;
+  return state;
+}
+
+}  // namespace
+
+bool CPBloom::IsReady() const {
+  return device != nullptr && targetA != 0 && targetB != 0 && quadVertices != 0 && quadIndices != 0 &&
+         (first.loaded || second.loaded);
+}
+
+bool CPBloom::IsEffectLoaded(int which) const { return which == 0 ? first.loaded : second.loaded; }
+
+int CPBloom::GetTextureParameterCount(int which) const {
+  return static_cast<int>((which == 0 ? first : second).textureStages.size());
+}
+
+int CPBloom::GetPassCount(int which) const { return static_cast<int>((which == 0 ? first : second).passes.size()); }
+
+HRESULT CPBloom::Create(IGfxDevice* newDevice) {
+  if (device != nullptr) {
+    Release();
+  }
+  device = newDevice;
+  if (device == nullptr) {
+    return E_FAIL;
+  }
+  LoadEffect(kFirstEffect, first);
+  LoadEffect(kSecondEffect, second);
+  MakeScreenQuad(screenQuad, static_cast<float>(device->GetWidth()), static_cast<float>(device->GetHeight()));
+  // Without an effect there is nothing to run: keep the device free of targets.
+  if ((first.loaded || second.loaded) && !CreateTargets()) {
+    ReportDeviceError("Render\\Bloom", __LINE__, "CreateRenderTarget", "The bloom targets cannot be made");
+  }
+  return S_OK;
+}
+
+bool CPBloom::LoadEffect(const char* path, Effect& effect) {
+  ReleaseEffect(effect);
+  CPFile file(path, false);
+  if (FAILED(file.Load())) {
+    ReportDeviceError("Render\\Bloom", __LINE__, "CreateEffect", std::string(path) + ": the file cannot be read");
+    return false;
+  }
+  const std::string text(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
+  EffectDesc desc;
+  std::string error;
+  if (!ParseEffect(text, desc, error)) {
+    ReportDeviceError("Render\\Bloom", __LINE__, "CreateEffect", std::string(path) + ": " + error);
+    return false;
+  }
+  for (const EffectPass& pass : desc.techniques[0].passes) {
+    GfxProgramDesc program;
+    GfxHandle handle = 0;
+    if (BuildEffectProgram(desc, pass, program, error)) {
+      handle = device->CreateProgram(program, &error);
+    }
+    if (handle == 0) {
+      ReportDeviceError("Render\\Bloom", __LINE__, "CreateEffect", std::string(path) + ": " + error);
+      ReleaseEffect(effect);
+      return false;
+    }
+    effect.passes.push_back(Pass{handle, PostProcessing(pass.state)});
+  }
+  // Sampler i of every program reads stage i, one per declared texture.
+  for (size_t i = 0; i < desc.textures.size() && static_cast<int>(i) < kStages; ++i) {
+    effect.textureStages.push_back(static_cast<int>(i));
+  }
+  effect.loaded = !effect.passes.empty();
+  return effect.loaded;
+}
+
+void CPBloom::ReleaseEffect(Effect& effect) {
+  if (device != nullptr) {
+    for (const Pass& pass : effect.passes) {
+      device->DestroyProgram(pass.program);
+    }
+  }
+  effect.passes.clear();
+  effect.textureStages.clear();
+  effect.loaded = false;
+}
+
+bool CPBloom::CreateTargets() {
+  targetA = device->CreateRenderTarget(kSmallWidth, kSmallHeight);
+  targetB = device->CreateRenderTarget(kSmallWidth, kSmallHeight);
+
+  // The small quad in the small targets' pixels, drawn with an orthographic
+  // camera of their size; texture v = 0 is the top row.
+  const float right = static_cast<float>(kSmallWidth) - 0.5f;
+  const float bottom = static_cast<float>(kSmallHeight) - 0.5f;
+  Vertex48 vertices[4];
+  const float corners[4][4] = {{right, -0.5f, 1.0f, 0.0f}, {right, bottom, 1.0f, 1.0f},
+                               {-0.5f, -0.5f, 0.0f, 0.0f}, {-0.5f, bottom, 0.0f, 1.0f}};
+  for (int i = 0; i < 4; ++i) {
+    vertices[i].position = Vec3(corners[i][0], corners[i][1], 0.0f);
+    vertices[i].normal = Vec3(0.0f, 0.0f, -1.0f);
+    vertices[i].tex0 = Vec2(corners[i][2], corners[i][3]);
+    vertices[i].tex1 = vertices[i].tex0;
+  }
+  const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+  quadVertices = device->CreateBuffer(GfxBufferKind::Vertex, sizeof(vertices), vertices, false);
+  quadIndices = device->CreateBuffer(GfxBufferKind::Index, sizeof(indices), indices, false);
+  return targetA != 0 && targetB != 0 && quadVertices != 0 && quadIndices != 0;
+}
+
+HRESULT CPBloom::Release() {
+  if (device != nullptr) {
+    device->DestroyTexture(targetA);
+    device->DestroyTexture(targetB);
+    device->DestroyBuffer(quadVertices);
+    device->DestroyBuffer(quadIndices);
+  }
+  targetA = 0;
+  targetB = 0;
+  quadVertices = 0;
+  quadIndices = 0;
+  ReleaseEffect(first);
+  ReleaseEffect(second);
+  device = nullptr;
+  return S_OK;
+}
+
+void CPBloom::SetPostProcessingStates() {
+  device->SetRenderState(PostProcessing(GfxRenderState()));
+  device->SetTransform(GfxTransform::World, Mat4());
+  device->SetTransform(GfxTransform::View, Mat4());
+  device->SetTransform(GfxTransform::Projection,
+                       MatrixOrthoOffCenterLH(0.0f, static_cast<float>(kSmallWidth), static_cast<float>(kSmallHeight),
+                                              0.0f, 0.0f, 1.0f));
+}
+
+void CPBloom::RestoreStates() {
+  device->SetRenderState(GfxRenderState());
+  for (int stage = 0; stage < kStages; ++stage) {
+    device->SetTexture(stage, 0);
+  }
+  // The layers after bloom set their own cameras; the world goes back to identity.
+  device->SetTransform(GfxTransform::World, Mat4());
+}
+
+HRESULT CPBloom::CaptureScene() {
+  if (!IsReady()) {
+    return S_OK;
+  }
+  device->CopyRenderTarget(0, targetA);
+  return S_OK;
+}
+
+void CPBloom::DrawPasses(const Effect& effect, GfxHandle& source) {
+  if (!effect.loaded) {
+    return;
+  }
+  for (const Pass& pass : effect.passes) {
+    const GfxHandle destination = source == targetA ? targetB : targetA;
+    device->SetRenderTarget(destination);
+    device->SetProgram(pass.program);
+    device->SetRenderState(pass.state);
+    // Only the source is bound: nothing left on another stage can name the
+    // target being drawn into.
+    for (int stage = 0; stage < kStages; ++stage) {
+      device->SetTexture(stage, 0);
+    }
+    for (int stage : effect.textureStages) {
+      device->SetTexture(stage, source);
+    }
+    device->SetStreamSource(quadVertices);
+    device->SetIndices(quadIndices);
+    if (!device->DrawIndexedPrimitive(0, 4, 0, 2)) {
+      ReportDeviceError("Render\\Bloom", __LINE__, "DrawIndexedPrimitive", "bloom pass");
+    }
+    source = destination;
+  }
+}
+
+HRESULT CPBloom::Apply() {
+  if (!IsReady()) {
+    return S_OK;
+  }
+  SetPostProcessingStates();
+  GfxHandle result = targetA;
+  DrawPasses(first, result);
+  DrawPasses(second, result);
+
+  // The blurred picture is added over the whole screen.
+  device->SetRenderTarget(0);
+  GfxRenderState add = PostProcessing(GfxRenderState());
+  add.blend = true;
+  add.srcBlend = GfxBlend::One;
+  add.destBlend = GfxBlend::One;
+  device->DrawTexturedScreenQuad(screenQuad, result, add);
+  RestoreStates();
+  return S_OK;
+}

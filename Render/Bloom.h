@@ -1,0 +1,86 @@
+#pragma once
+// Bloom: a full-screen glow added to the 3-D picture.
+//
+// Once per frame, just before the first 2-D layer, the render task copies the
+// finished 3-D picture into a small 256 x 192 target, runs the passes of two
+// effect files over it ("data/effects/bloom.fx": the bright parts;
+// "data/effects/bloom2.fx": the blur), and adds the result over the whole
+// screen. The 2-D layers are drawn afterwards, untouched.
+//
+// The passes ping-pong between the two small targets: every pass reads the
+// target the previous pass wrote and draws into the other one, so no pass
+// ever samples the texture it draws into. Every texture parameter of a bloom
+// effect, whatever its name, is bound to the pass's source.
+#include <string>
+#include <vector>
+
+#include "Core/Types.h"
+#include "Platform/GfxDevice.h"
+
+class CPBloom {
+ public:
+  static constexpr int kSmallWidth = 256;
+  static constexpr int kSmallHeight = 192;
+
+  CPBloom() = default;
+  ~CPBloom() = default;
+  CPBloom(const CPBloom&) = delete;
+  CPBloom& operator=(const CPBloom&) = delete;
+
+  // Loads both effects and makes the targets on the device (not owned).
+  // E_FAIL for a null device. An effect that is missing or does not build is
+  // reported and stays absent; with neither, bloom is not ready and draws nothing.
+  HRESULT Create(IGfxDevice* device);
+  // Frees every device object and both effects and forgets the device.
+  HRESULT Release();
+  // Copies the back buffer's 3-D picture into the first small target.
+  HRESULT CaptureScene();
+  // Runs the effects' passes over the small targets and adds the result to
+  // the back buffer, which is the render target again afterwards.
+  HRESULT Apply();
+
+  // True when there is something to draw: a device, the targets and at least one effect.
+  bool IsReady() const;
+
+  // For tests and statistics.
+  GfxHandle GetSmallTargetA() const { return targetA; }
+  GfxHandle GetSmallTargetB() const { return targetB; }
+  bool IsEffectLoaded(int which) const;
+  // The texture stages bound to the pass source (one per texture parameter).
+  int GetTextureParameterCount(int which) const;
+  int GetPassCount(int which) const;
+  const GfxScreenVertex (&GetScreenQuad() const)[4] { return screenQuad; }
+
+ private:
+  struct Pass {
+    GfxHandle program = 0;
+    GfxRenderState state;
+  };
+  struct Effect {
+    std::vector<Pass> passes;
+    // Stages the program's samplers read: every texture parameter.
+    std::vector<int> textureStages;
+    bool loaded = false;
+  };
+
+  bool LoadEffect(const char* path, Effect& effect);
+  void ReleaseEffect(Effect& effect);
+  bool CreateTargets();
+  // Draws the effect's passes, ping-ponging from source; source ends as the
+  // target that holds the last pass's picture.
+  void DrawPasses(const Effect& effect, GfxHandle& source);
+  void SetPostProcessingStates();
+  void RestoreStates();
+
+  IGfxDevice* device = nullptr;
+  GfxHandle targetA = 0;
+  GfxHandle targetB = 0;
+  // The small quad as two triangles of the 48-byte vertex.
+  GfxHandle quadVertices = 0;
+  GfxHandle quadIndices = 0;
+  Effect first;
+  Effect second;
+  // The whole back buffer, pre-transformed: (right, top), (right, bottom),
+  // (left, top), (left, bottom).
+  GfxScreenVertex screenQuad[4];
+};

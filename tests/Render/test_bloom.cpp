@@ -1,0 +1,314 @@
+// Bloom: which target every pass draws into and which it samples (never the
+// same one), effects that are missing or have many texture parameters, the
+// screen quad after a new back-buffer size, bloom in the render task's frame,
+// and on a real GL device a glow that spreads while the 2-D layer stays crisp.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "GlTestSupport.h"
+#include "Platform/RecordingDevice.h"
+#include "Render/Bloom.h"
+#include "RenderTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+// An effect of the given number of passes whose structure is all that
+// matters to the recording device.
+std::string EffectWithPasses(int passes, const std::string& declarations = "texture tex0\n") {
+  std::string text = declarations + "technique {";
+  for (int i = 0; i < passes; ++i) {
+    text += " pass { }";
+  }
+  return text + " }\n";
+}
+
+class BloomTest : public ::testing::Test {
+ protected:
+  void WriteBloomEffects(const std::string& first, const std::string& second) {
+    if (!first.empty()) {
+      folder.WriteFile("Data/Effects/bloom.fx", first);
+    }
+    if (!second.empty()) {
+      folder.WriteFile("Data/Effects/bloom2.fx", second);
+    }
+  }
+
+  // Checks one frame of bloom: the picture is copied into the first small
+  // target, every pass reads what the one before it wrote and draws into the
+  // other target, and the last result is added over the back buffer.
+  void ExpectPingPong(int expectedPasses, const std::string& what) {
+    const GfxHandle a = bloom.GetSmallTargetA();
+    const GfxHandle b = bloom.GetSmallTargetB();
+    device.ClearCalls();
+    device.draws.clear();
+    device.screenQuads.clear();
+    bloom.CaptureScene();
+    bloom.Apply();
+    ASSERT_EQ(device.CountCalls("CopyRenderTarget"), 1u) << what;
+    EXPECT_EQ(device.CallsStartingWith("CopyRenderTarget")[0], "CopyRenderTarget 0 " + std::to_string(a))
+        << what << ": the back buffer is copied into the first small target";
+    ASSERT_EQ(static_cast<int>(device.draws.size()), expectedPasses) << what << ": one draw per pass";
+    GfxHandle source = a;
+    for (size_t i = 0; i < device.draws.size(); ++i) {
+      const auto& draw = device.draws[i];
+      EXPECT_TRUE(draw.target == a || draw.target == b) << what << ", pass " << i << ": drawn into a small target";
+      EXPECT_NE(draw.target, source) << what << ", pass " << i << ": never drawn into the texture it reads";
+      EXPECT_EQ(draw.textures[0], source) << what << ", pass " << i << ": reads what the pass before it wrote";
+      for (GfxHandle texture : draw.textures) {
+        EXPECT_NE(texture, draw.target) << what << ", pass " << i << ": no stage holds the target being drawn into";
+      }
+      EXPECT_FALSE(draw.state.zEnable || draw.state.zWrite) << what << ": post-processing ignores depth";
+      source = draw.target;
+    }
+    ASSERT_EQ(device.screenQuads.size(), 1u) << what;
+    const auto& add = device.screenQuads[0];
+    EXPECT_EQ(add.target, 0u) << what << ": the result is added over the back buffer";
+    EXPECT_EQ(add.texture, source) << what << ": the result of the last pass is added";
+    EXPECT_TRUE(add.state.blend && add.state.srcBlend == GfxBlend::One && add.state.destBlend == GfxBlend::One)
+        << what << ": added, ONE/ONE";
+    EXPECT_EQ(device.renderTarget, 0u) << what << ": the 2-D layers draw into the back buffer again";
+    EXPECT_EQ(device.renderState, GfxRenderState()) << what << ": the default states are back";
+  }
+
+  ScratchFolder folder;
+  CPRecordingDevice device{640, 480};
+  CPBloom bloom;
+};
+
+TEST_F(BloomTest, EveryPassReadsOneSmallTargetAndDrawsIntoTheOther) {
+  const struct {
+    int firstPasses;
+    int secondPasses;
+  } kCases[] = {{1, 1}, {2, 1}, {1, 3}, {2, 2}};
+  for (const auto& c : kCases) {
+    WriteBloomEffects(EffectWithPasses(c.firstPasses), EffectWithPasses(c.secondPasses));
+    ASSERT_EQ(bloom.Create(&device), S_OK);
+    ASSERT_TRUE(bloom.IsReady());
+    const std::string what =
+        std::to_string(c.firstPasses) + " + " + std::to_string(c.secondPasses) + " passes";
+    ExpectPingPong(c.firstPasses + c.secondPasses, what);
+    bloom.Release();
+  }
+}
+
+TEST_F(BloomTest, TheTargetsAreTwoSmallOnesOfTheirOwn) {
+  WriteBloomEffects(EffectWithPasses(1), EffectWithPasses(1));
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  EXPECT_EQ(device.CountCalls("CreateRenderTarget"), 2u) << "no screen-size target is needed";
+  for (GfxHandle target : {bloom.GetSmallTargetA(), bloom.GetSmallTargetB()}) {
+    ASSERT_TRUE(device.textures.count(target)) << "target " << target;
+    const GfxImageLevel& level = device.textures[target].image.levels[0];
+    EXPECT_EQ(level.width, 256);
+    EXPECT_EQ(level.height, 192);
+  }
+  EXPECT_NE(bloom.GetSmallTargetA(), bloom.GetSmallTargetB());
+}
+
+TEST_F(BloomTest, EveryTextureParameterOfAnyNameIsBoundToTheSource) {
+  WriteBloomEffects(EffectWithPasses(1, "texture glow\nfloat time\ntexture picture\ntexture other\n"),
+                    EffectWithPasses(1));
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  EXPECT_EQ(bloom.GetTextureParameterCount(0), 3) << "three texture parameters; the time parameter is not one";
+  device.draws.clear();
+  bloom.CaptureScene();
+  bloom.Apply();
+  ASSERT_FALSE(device.draws.empty());
+  for (int stage = 0; stage < 3; ++stage) {
+    EXPECT_EQ(device.draws[0].textures[stage], bloom.GetSmallTargetA()) << "stage " << stage;
+  }
+  EXPECT_EQ(device.draws[0].textures[3], 0u) << "nothing beyond the declared parameters";
+}
+
+TEST_F(BloomTest, AMissingOrBrokenEffectIsReportedAndItsPassesSkipped) {
+  const struct {
+    const char* what;
+    std::string first;
+    std::string second;
+    const char* failCompile;
+    bool firstLoads;
+    bool secondLoads;
+    int draws;
+  } kCases[] = {
+      {"bloom.fx missing", "", EffectWithPasses(2), "", false, true, 2},
+      {"bloom2.fx missing", EffectWithPasses(1), "", "", true, false, 1},
+      {"bloom.fx does not parse", "technique {", EffectWithPasses(1), "", false, true, 1},
+      {"bloom2.fx does not compile", EffectWithPasses(1), "texture tex0\nfragment broken { void main() { broken(); } }\n"
+       "technique { pass { fragment broken } }\n", "broken", true, false, 1},
+  };
+  for (const auto& c : kCases) {
+    ScratchFolder own;
+    CPRecordingDevice recording(640, 480);
+    recording.failProgramsContaining = c.failCompile;
+    if (!c.first.empty()) {
+      own.WriteFile("Data/Effects/bloom.fx", c.first);
+    }
+    if (!c.second.empty()) {
+      own.WriteFile("Data/Effects/bloom2.fx", c.second);
+    }
+    LogRecorder log;
+    CPBloom glow;
+    ASSERT_EQ(glow.Create(&recording), S_OK) << c.what;
+    EXPECT_TRUE(log.Contains("DXError")) << c.what << ": reported in the usual device-error form";
+    EXPECT_EQ(glow.IsEffectLoaded(0), c.firstLoads) << c.what;
+    EXPECT_EQ(glow.IsEffectLoaded(1), c.secondLoads) << c.what;
+    glow.CaptureScene();
+    glow.Apply();
+    EXPECT_EQ(static_cast<int>(recording.draws.size()), c.draws) << c.what << ": only the loaded effect's passes";
+    EXPECT_EQ(recording.CountCalls("DrawTexturedScreenQuad"), 1u) << c.what << ": the result is still added";
+    glow.Release();
+  }
+}
+
+TEST_F(BloomTest, WithoutEitherEffectNothingIsMadeOrDrawn) {
+  LogRecorder log;
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  EXPECT_FALSE(bloom.IsReady());
+  EXPECT_EQ(device.CountCalls("CreateRenderTarget"), 0u) << "no targets for a bloom that cannot run";
+  device.ClearCalls();
+  bloom.CaptureScene();
+  bloom.Apply();
+  EXPECT_TRUE(device.calls.empty()) << "the back buffer is never copied and nothing is added";
+}
+
+TEST_F(BloomTest, ANullDeviceFails) {
+  EXPECT_EQ(bloom.Create(nullptr), E_FAIL);
+  EXPECT_FALSE(bloom.IsReady());
+  EXPECT_EQ(bloom.CaptureScene(), S_OK);
+  EXPECT_EQ(bloom.Apply(), S_OK) << "a bloom without a device does nothing";
+}
+
+TEST_F(BloomTest, ReleaseFreesEverythingAndTheScreenQuadFollowsTheNewSize) {
+  WriteBloomEffects(EffectWithPasses(1), EffectWithPasses(1));
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  EXPECT_EQ(bloom.GetScreenQuad()[0].x, 639.5f) << "right edge of a 640-wide back buffer";
+  EXPECT_EQ(bloom.GetScreenQuad()[1].y, 479.5f) << "bottom edge of a 480-high back buffer";
+  EXPECT_EQ(bloom.GetScreenQuad()[2].x, -0.5f);
+  EXPECT_EQ(bloom.GetScreenQuad()[2].y, -0.5f);
+  bloom.Release();
+  EXPECT_TRUE(device.textures.empty()) << "both targets are freed";
+  EXPECT_TRUE(device.programs.empty()) << "both effects are freed";
+  EXPECT_TRUE(device.buffers.empty()) << "the small quad is freed";
+  EXPECT_FALSE(bloom.IsReady());
+
+  CPRecordingDevice larger(800, 600);
+  ASSERT_EQ(bloom.Create(&larger), S_OK);
+  EXPECT_EQ(bloom.GetScreenQuad()[0].x, 799.5f) << "after a reset the quad follows the new back buffer";
+  EXPECT_EQ(bloom.GetScreenQuad()[3].y, 599.5f);
+  bloom.Release();
+}
+
+// Bloom inside the render task's frame.
+class BloomFrameTest : public RenderFixture {
+ protected:
+  void RestartWithBloomEffects() {
+    render->Stop();
+    WriteEffect("bloom.fx", EffectWithPasses(1));
+    WriteEffect("bloom2.fx", EffectWithPasses(1));
+    ASSERT_TRUE(render->Start());
+  }
+};
+
+TEST_F(BloomFrameTest, BloomIsOffWithoutItsEffects) {
+  EXPECT_FALSE(render->IsBloomEnabled()) << "the fixture's folder has no bloom effects";
+  Frame();
+  EXPECT_EQ(device->CountCalls("CopyRenderTarget"), 0u);
+}
+
+TEST_F(BloomFrameTest, TheGlowLiesBetweenThe3DLayersAndThe2DLayers) {
+  RestartWithBloomEffects();
+  ASSERT_TRUE(render->IsBloomEnabled()) << "the effects load, so the task installs bloom";
+  CPRef<CPMaterial> world = materials->GetMaterial(30, "a.fx", {});
+  CPRef<CPMaterial> screen = materials->GetMaterial(200, "b.fx", {});
+  CPRef<CPIVBlock> worldBatch = MakeBatch(3, 3);
+  CPRef<CPIVBlock> screenBatch = MakeBatch(3, 3);
+  worldBatch->baseVertex = 30;
+  screenBatch->baseVertex = 200;
+  world->AddToQueue(worldBatch.Get());
+  screen->AddToQueue(screenBatch.Get());
+  device->ClearCalls();
+  device->draws.clear();
+  Frame();
+  std::vector<std::string> order;
+  for (const std::string& call : device->calls) {
+    if (call.rfind("DrawIndexedPrimitive 30 ", 0) == 0) {
+      order.push_back("3-D");
+    } else if (call.rfind("CopyRenderTarget", 0) == 0) {
+      order.push_back("capture");
+    } else if (call.rfind("DrawTexturedScreenQuad", 0) == 0) {
+      order.push_back("add");
+    } else if (call.rfind("DrawIndexedPrimitive 200 ", 0) == 0) {
+      order.push_back("2-D");
+    }
+  }
+  const std::vector<std::string> expected = {"3-D", "capture", "add", "2-D"};
+  EXPECT_EQ(order, expected) << "the 3-D picture is captured and glows before the 2-D layer is drawn over it";
+  ASSERT_FALSE(device->draws.empty());
+  EXPECT_EQ(device->draws.back().target, 0u) << "the 2-D layer draws into the back buffer";
+}
+
+TEST_F(BloomFrameTest, ARestoredDeviceGetsItsBloomBack) {
+  RestartWithBloomEffects();
+  device->ClearCalls();
+  render->RestoreDevice();
+  EXPECT_EQ(device->CountCalls("DestroyTexture"), 2u) << "the targets are released before the reset";
+  EXPECT_EQ(device->CountCalls("CreateRenderTarget"), 2u) << "and made again after it";
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(device->CountCalls("CopyRenderTarget"), 1u) << "the next frame glows again";
+  render->Stop();
+  EXPECT_FALSE(render->IsBloomEnabled()) << "no bloom without a device";
+}
+
+// On llvmpipe: a white quad in the 3-D picture lights up its dark
+// surroundings, while a white quad of the 2-D layer keeps its sharp edges.
+TEST(BloomPixels, ABrightQuadGlowsAndThe2DLayerStaysCrisp) {
+  GlTestDevice gl(320, 240);
+  if (gl.Get() == nullptr) {
+    GTEST_SKIP() << "no OpenGL context here";
+  }
+  IGfxDevice& device = *gl.Get();
+  ScratchFolder folder;
+  for (const char* name : {"bloom.fx", "bloom2.fx"}) {
+    std::ifstream in(ContentFolder() / "data" / "Effects" / name, std::ios::binary);
+    folder.WriteFile(std::string("Data/Effects/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  CPBloom bloom;
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  ASSERT_TRUE(bloom.IsEffectLoaded(0) && bloom.IsEffectLoaded(1)) << "the shipped bloom effects compile";
+
+  auto quad = [&](float left, float top, float right, float bottom) {
+    const GfxScreenVertex vertices[4] = {{right - 0.5f, top - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+                                         {right - 0.5f, bottom - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+                                         {left - 0.5f, top - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                         {left - 0.5f, bottom - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f}};
+    GfxRenderState state;
+    state.zEnable = false;
+    state.cull = GfxCull::None;
+    device.DrawScreenQuad(vertices, state);
+  };
+  device.BeginScene();
+  device.Clear(0xFF000000u, 1.0f);
+  // The 3-D picture: a bright quad at (100..140, 100..140).
+  quad(100, 100, 140, 140);
+  bloom.CaptureScene();
+  bloom.Apply();
+  // The 2-D layer: a bright quad at (250..270, 30..50), far from the glow.
+  quad(250, 30, 270, 50);
+  device.EndScene();
+
+  const Rgba nearby = ReadPixel(device, 143, 120);
+  EXPECT_GT(nearby.r, 15) << "three pixels right of the bright quad the dark floor glows";
+  const Rgba above = ReadPixel(device, 120, 97);
+  EXPECT_GT(above.g, 15) << "three pixels above the bright quad glow too: the blur runs both ways";
+  EXPECT_TRUE(PixelNear(device, 120, 120, 255, 255, 255)) << "the bright quad itself stays white";
+  EXPECT_TRUE(PixelNear(device, 20, 220, 0, 0, 0)) << "far away the picture stays black";
+  EXPECT_TRUE(PixelNear(device, 260, 40, 255, 255, 255)) << "the 2-D quad is drawn as it is";
+  EXPECT_TRUE(PixelNear(device, 272, 40, 0, 0, 0)) << "two pixels beside the 2-D quad nothing glows";
+  EXPECT_TRUE(PixelNear(device, 260, 52, 0, 0, 0)) << "nor two pixels below it";
+  bloom.Release();
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Loading the demo's models through the model loader: descriptions read and
+// applied, trees built, frame animations taken from the library (the
+// renderer's buffers are left out: no device here).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Game/World/PGameObject.h"
+#include "Render/PAnimationLibrary.h"
+#include "Render/PModelLoader.h"
+#include "TestSupport.h"
+#include "tools/meshtool/DemoModels.h"
+
+namespace {
+
+// The shipped descriptions beside the binaries the model tool writes, in a
+// scratch game folder.
+class DemoModelFolder {
+ public:
+  DemoModelFolder() {
+    ready = demo_models::WriteDemo((folder.Path() / "Data").string());
+    const std::filesystem::path shipped =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Meshes";
+    for (const char* name : {"demo_car.rdf", "demo_enemy.rdf", "demo_lift.rdf", "demo_crate.rdf", "wrong.rdf"}) {
+      std::ifstream in(shipped / name, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      ready = ready && static_cast<bool>(in);
+      folder.WriteFile(std::string("Data/Meshes/") + name, text.str());
+    }
+  }
+  bool ready = false;
+
+ private:
+  ScratchFolder folder;
+};
+
+void LoadModels(benchmark::State& state, std::initializer_list<const char*> names) {
+  DemoModelFolder models;
+  if (!models.ready) {
+    state.SkipWithError("cannot write the demo models");
+    return;
+  }
+  CPAnimationLibrary library;
+  CPModelLoader loader;
+  for (auto _ : state) {
+    for (const char* name : names) {
+      CPRef<CPGameObject> root = loader.LoadModel(name, 30);
+      benchmark::DoNotOptimize(root.Get());
+    }
+    IPMMObject::CollectGarbage();
+  }
+}
+
+void BM_LoadDemoMeshModels(benchmark::State& state) {
+  LoadModels(state, {"demo_car.rdf", "demo_lift.rdf", "demo_crate.rdf"});
+}
+BENCHMARK(BM_LoadDemoMeshModels);
+
+void BM_LoadDemoAnimModel(benchmark::State& state) { LoadModels(state, {"demo_enemy.rdf"}); }
+BENCHMARK(BM_LoadDemoAnimModel);
+
+}  // namespace
