@@ -39,14 +39,11 @@ CPGameObject::~CPGameObject() {
   if (CPLight* light = dynamic_cast<CPLight*>(renderObject.Get()); light != nullptr && light->owner == this) {
     light->owner = nullptr;
   }
-  // A burning node's flame may run on in the kernel for a moment: it stops,
-  // and forgets the node it was placed by.
-  if (CPParticleSystem* flame = dynamic_cast<CPParticleSystem*>(renderObject.Get());
-      flame != nullptr && renderKind == RENDER_KIND_PARTICLES) {
-    flame->Stop();
-    if (flame->owner == this) {
-      flame->owner = nullptr;
-    }
+  // A particle system may run on in the kernel until the kernel drops it
+  // (it is stopped below): it must not place its particles by a dead node.
+  if (CPParticleSystem* emitter = dynamic_cast<CPParticleSystem*>(renderObject.Get());
+      emitter != nullptr && emitter->owner == this) {
+    emitter->owner = nullptr;
   }
   for (CPRef<CPGameObject>& child : children) {
     if (child->parent == this) {

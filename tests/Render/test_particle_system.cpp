@@ -254,6 +254,21 @@ TEST_F(ParticleSystemTest, AClonesCopiesTimingAndEmittersButIsNotStarted) {
   EXPECT_EQ(copy->emitters[0].speed, 7.0f) << "the clone takes this system's records, not the table's";
 }
 
+TEST_F(ParticleSystemTest, ASystemOutlivingItsNodeStopsAndForgetsIt) {
+  CPRef<CPParticleSystem> system;
+  {
+    CPRef<CPGameObject> node(new CPGameObject("torch"));
+    system = new CPParticleSystem(node.Get(), "up");
+    node->renderKind = RENDER_KIND_PARTICLES;
+    node->renderObject = CPRef<IPMMObject>(system.Get());
+    system->Start();
+  }
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(system->owner, nullptr) << "the dead node is forgotten";
+  EXPECT_TRUE(system->CanKill()) << "and the kernel is asked to drop the system";
+  Emissions(*system, 1, 0.6f);
+}
+
 TEST_F(ParticleSystemTest, IgniteLightsEveryNodeWithAFlameOnce) {
   CPRef<CPParticleSystem> flame(new CPParticleSystem(nullptr, "up"));
   flame->lifetime = 5.0f;
