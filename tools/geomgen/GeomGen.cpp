@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Image.h"
+#include "tools/common/TgaPainter.h"
 
 namespace {
 
 bool WriteTga(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels) {
-  const std::string file = EncodeTga(width, height, pixels.data());
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "kordavan_geomgen: cannot write %s\n", path.c_str());
-    return false;
-  }
-  const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && ok;
+  return WriteTgaFile(path, width, height, pixels, "kordavan_geomgen");
 }
 
 void Set(std::vector<uint8_t>& pixels, int width, int x, int y, int r, int g, int b, int a) {

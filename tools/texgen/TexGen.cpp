@@ -7,28 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Image.h"
+#include "tools/common/TgaPainter.h"
 
 namespace {
 
-using Painter = std::function<void(int x, int y, uint8_t* rgba)>;
-
 bool Write(const std::string& folder, const char* name, int width, int height, const Painter& paint) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      paint(x, y, pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4);
-    }
-  }
-  const std::string file = EncodeTga(width, height, pixels.data());
-  const std::string path = folder + "/" + name;
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "kordavan_texgen: cannot write %s\n", path.c_str());
-    return false;
-  }
-  const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && ok;
+  return PaintTga(folder, name, width, height, paint, "kordavan_texgen");
 }
 
 void Set(uint8_t* p, int r, int g, int b, int a = 255) {
