@@ -74,11 +74,20 @@ int LuaSendCommandByName(lua_State* state) {
   return 0;
 }
 
-int LuaSendCommandByObject(lua_State*) {
-  // Game world: a game object's script (CPGameObject::GetScript) gets the
-  // command through CPScriptManager::SendCommandByObject, the two texts read
-  // strictly. Until game objects exist every object reads as null, and a
-  // null object does nothing without reading the texts.
+int LuaSendCommandByObject(lua_State* state) {
+  CPGameObject* object = ToObject<CPGameObject>(state, 1);
+  if (object == nullptr) {
+    return 0;  // the texts are not read for a null object
+  }
+  const std::string_view command = CheckText(state, 2);
+  const std::string_view params = CheckText(state, 3);
+  const std::string commandText(command);
+  const std::string paramsText(params);
+  CPScriptManager* manager = CPScriptManager::GetInstance();
+  CPRef<CPLuaScript> script = object->GetScript();
+  if (manager != nullptr && script) {
+    manager->SendCommandByObject(script, commandText, paramsText);
+  }
   return 0;
 }
 
@@ -134,10 +143,22 @@ int LuaStringToPointer(lua_State* state) {
   return 1;
 }
 
-int LuaSetPTransformation(lua_State*) {
-  // Game world: places the object under its parent (rotation by yaw, pitch
-  // and roll, then the translation), flags it and runs
-  // CPGameObject::UpdateTransform. A null object does nothing.
+int LuaSetPTransformation(lua_State* state) {
+  CPGameObject* object = ToObject<CPGameObject>(state, 1);
+  const float x = static_cast<float>(ReadNumber(state, 2));
+  const float y = static_cast<float>(ReadNumber(state, 3));
+  const float z = static_cast<float>(ReadNumber(state, 4));
+  const float yaw = static_cast<float>(ReadNumber(state, 5));
+  const float pitch = static_cast<float>(ReadNumber(state, 6));
+  const float roll = static_cast<float>(ReadNumber(state, 7));
+  if (object == nullptr) {
+    return 0;
+  }
+  // The placement takes the place of what the parent's transform would hand
+  // down: rotation first, then the translation; the tree follows at once.
+  object->parentMatrix = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, roll), MatrixTranslation(x, y, z));
+  object->transformDirty = true;
+  object->UpdateTransform();
   return 0;
 }
 
@@ -169,17 +190,21 @@ int LuaGetChildObject(lua_State* state) {
 }
 
 int LuaSetVisible(lua_State* state) {
+  CPGameObject* object = ToObject<CPGameObject>(state, 1);
   // 0 is a true value in the script language: SetVisible(object, 0) shows it.
   const bool visible = ReadFlag(state, 2);
-  // Game world: sets the object's visible flag. A null object does nothing.
-  static_cast<void>(visible);
+  if (object != nullptr) {
+    object->visible = visible;
+  }
   return 0;
 }
 
 int LuaSetCollision(lua_State* state) {
+  CPGameObject* object = ToObject<CPGameObject>(state, 1);
   const bool collidable = ReadFlag(state, 2);
-  // Game world: sets the object's collision flag. A null object does nothing.
-  static_cast<void>(collidable);
+  if (object != nullptr) {
+    object->collidable = collidable;
+  }
   return 0;
 }
 
@@ -266,8 +291,9 @@ int LuaSetAnimation(lua_State* state) {
 }
 
 int LuaGetParentObject(lua_State* state) {
-  // Game world: the object's parent. A null object gives null.
-  PushObject(state, nullptr);
+  CPGameObject* object = ToObject<CPGameObject>(state, 1);
+  // A root, or a null object, gives null.
+  PushObject(state, object != nullptr ? object->GetParent().Get() : nullptr);
   return 1;
 }
 
@@ -282,7 +308,9 @@ int LuaActivateObject(lua_State* state) {
     }
     return 0;
   }
-  // Game world: CPGameObject::Activate (priority) for a game object.
+  if (CPGameObject* object = ToObject<CPGameObject>(state, 1)) {
+    object->Activate(priority);
+  }
   return 0;
 }
 
@@ -338,7 +366,9 @@ int LuaDeactivateObject(lua_State* state) {
     script->Stop();
     return 0;
   }
-  // Game world: CPGameObject::Deactivate for a game object or screen.
+  if (CPGameObject* object = ToObject<CPGameObject>(state, 1)) {
+    object->Deactivate();
+  }
   return 0;
 }
 
