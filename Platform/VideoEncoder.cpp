@@ -92,6 +92,28 @@ bool EncodeAndWrite(ClipWriter& writer, EncodedStream& s, AVFrame* frame, std::s
   }
 }
 
+// Opens a stream's encoder as it is set up, copies its parameters to the
+// stream and makes the frame it encodes from.
+bool OpenEncoder(const ClipWriter& writer, EncodedStream& s, const AVCodec* encoder, const char* kind,
+                 std::string& error) {
+  if ((writer.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+    s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  const int result = avcodec_open2(s.codec, encoder, nullptr);
+  if (result < 0) {
+    error = std::string("cannot open the ") + kind + " encoder: " + AvErrorText(result);
+    return false;
+  }
+  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
+  s.stream->time_base = s.codec->time_base;
+  s.frame = av_frame_alloc();
+  if (s.frame == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  return true;
+}
+
 bool AddVideoStream(ClipWriter& writer, const VideoClipDesc& desc, std::string& error) {
   const bool mpeg = desc.container == VideoContainer::MpegProgramStream;
   const AVCodec* encoder = avcodec_find_encoder(mpeg ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG4);
@@ -121,20 +143,7 @@ bool AddVideoStream(ClipWriter& writer, const VideoClipDesc& desc, std::string& 
   // what was drawn, which the tests rely on.
   s.codec->flags |= AV_CODEC_FLAG_QSCALE;
   s.codec->global_quality = FF_QP2LAMBDA * 2;
-  if ((writer.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-    s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  int result = avcodec_open2(s.codec, encoder, nullptr);
-  if (result < 0) {
-    error = "cannot open the video encoder: " + AvErrorText(result);
-    return false;
-  }
-  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
-  s.stream->time_base = s.codec->time_base;
-
-  s.frame = av_frame_alloc();
-  if (s.frame == nullptr) {
-    error = "out of memory";
+  if (!OpenEncoder(writer, s, encoder, "video", error)) {
     return false;
   }
   s.frame->format = AV_PIX_FMT_YUV420P;
@@ -171,20 +180,7 @@ bool AddAudioStream(ClipWriter& writer, std::string& error) {
   s.codec->bit_rate = 64000;
   av_channel_layout_default(&s.codec->ch_layout, 1);
   s.codec->time_base = AVRational{1, kSampleRate};
-  if ((writer.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-    s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  int result = avcodec_open2(s.codec, encoder, nullptr);
-  if (result < 0) {
-    error = "cannot open the audio encoder: " + AvErrorText(result);
-    return false;
-  }
-  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
-  s.stream->time_base = s.codec->time_base;
-
-  s.frame = av_frame_alloc();
-  if (s.frame == nullptr) {
-    error = "out of memory";
+  if (!OpenEncoder(writer, s, encoder, "audio", error)) {
     return false;
   }
   s.frame->format = s.codec->sample_fmt;

@@ -5,6 +5,7 @@
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/World/PGameObject.h"
+#include "Render/MeshGeometry.h"
 #include "Render/PAVIPlayer.h"
 #include "Render/PCamera.h"
 #include "Render/PLight.h"
@@ -21,32 +22,7 @@
 
 namespace {
 
-struct Geometry {
-  std::vector<Vertex48> vertices;
-  std::vector<uint16_t> indices;
-};
-
-// A quad facing along n, with u x v = -n: seen from the front its triangles
-// run clockwise on screen, the winding that survives counter-clockwise culling.
-void AddQuad(Geometry& g, const Vec3& centre, const Vec3& u, const Vec3& v, const Vec3& normal, float uvScale,
-             uint32_t colour) {
-  const uint16_t first = static_cast<uint16_t>(g.vertices.size());
-  const Vec3 corners[4] = {centre - u - v, centre - u + v, centre + u + v, centre + u - v};
-  const Vec2 uvs[4] = {Vec2(0, uvScale), Vec2(0, 0), Vec2(uvScale, 0), Vec2(uvScale, uvScale)};
-  for (int i = 0; i < 4; ++i) {
-    Vertex48 vertex;
-    vertex.position = corners[i];
-    vertex.normal = normal;
-    vertex.diffuse = colour;
-    vertex.tex0 = uvs[i];
-    vertex.tex1 = uvs[i];
-    g.vertices.push_back(vertex);
-  }
-  const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
-  for (uint16_t index : order) {
-    g.indices.push_back(static_cast<uint16_t>(first + index));
-  }
-}
+using Geometry = MeshGeometry;
 
 void AddCube(Geometry& g, const Vec3& centre, float half) {
   const Vec3 axes[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Render/MeshGeometry.h"
 #include "Render/PAnimationFileWriter.h"
 #include "Render/PMeshFileWriter.h"
 
@@ -16,31 +17,7 @@ namespace demo_models {
 
 constexpr float kPi = 3.14159265f;
 
-struct Geometry {
-  std::vector<Vertex48> vertices;
-  std::vector<uint16_t> indices;
-};
-
-// A quad facing along n with u x v = -n: seen from the front its triangles
-// run clockwise on screen, the winding the renderer does not cull.
-inline void AddQuad(Geometry& g, const Vec3& centre, const Vec3& u, const Vec3& v, const Vec3& normal,
-                    uint32_t colour) {
-  const uint16_t first = static_cast<uint16_t>(g.vertices.size());
-  const Vec3 corners[4] = {centre - u - v, centre - u + v, centre + u + v, centre + u - v};
-  const Vec2 uvs[4] = {Vec2(0, 1), Vec2(0, 0), Vec2(1, 0), Vec2(1, 1)};
-  for (int i = 0; i < 4; ++i) {
-    Vertex48 vertex;
-    vertex.position = corners[i];
-    vertex.normal = normal;
-    vertex.diffuse = colour;
-    vertex.tex0 = uvs[i];
-    vertex.tex1 = uvs[i];
-    g.vertices.push_back(vertex);
-  }
-  for (uint16_t index : {0, 1, 2, 0, 2, 3}) {
-    g.indices.push_back(static_cast<uint16_t>(first + index));
-  }
-}
+using Geometry = MeshGeometry;
 
 // An axis-aligned box of the given half extents around centre.
 inline void AddBox(Geometry& g, const Vec3& centre, const Vec3& half, uint32_t colour = 0xFFFFFFFFu) {
@@ -54,7 +31,7 @@ inline void AddBox(Geometry& g, const Vec3& centre, const Vec3& half, uint32_t c
       if (Vec3Dot(Vec3Cross(u, v), n) > 0.0f) {
         std::swap(u, v);
       }
-      AddQuad(g, centre + n * halves[axis], u, v, n, colour);
+      AddQuad(g, centre + n * halves[axis], u, v, n, 1.0f, colour);
     }
   }
 }
