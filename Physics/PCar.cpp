@@ -25,12 +25,15 @@ constexpr float DAMPER_TORQUE_SHARE = 0.2f;
 // grip in proportion to the slide.
 constexpr float FRONT_GRIP = 960.0f;
 constexpr float REAR_GRIP = 400.0f;
-constexpr float GRIP_STOP_SHARE = 0.5f;
+// The share of a wheel's part of the car's motion that grip and damper may
+// stop within one step (see OnController).
+constexpr float STOP_SHARE = 0.5f;
 constexpr float DRIVE_FORCE = 3.5f;
 constexpr float DRIVE_TORQUE_SHARE = -0.1f;
-// Drive falls off with speed: to nothing at 15 forwards and 30 backwards.
-constexpr float FORWARD_TOP_SPEED = 15.0f;
-constexpr float BACKWARD_TOP_SPEED = 30.0f;
+// Drive falls off with a wheel's rolling speed: to nothing at 15 rolling
+// backwards (reversing) and at 30 rolling forwards.
+constexpr float REVERSE_TOP_SPEED = 15.0f;
+constexpr float FORWARD_TOP_SPEED = 30.0f;
 constexpr float MINIMUM_DRIVE = 0.1f;
 
 constexpr float TRACK_SPACING = 0.3f;
@@ -74,10 +77,10 @@ void CPCar::Emit(const CarParticle& particle) const {
 float CPCar::DriveFactor(float rollBack, float throttle) {
   float factor = 0.0f;
   if (rollBack >= 0.0f) {
-    factor = rollBack <= FORWARD_TOP_SPEED ? (FORWARD_TOP_SPEED - rollBack) / FORWARD_TOP_SPEED : -1.0f;
+    factor = rollBack <= REVERSE_TOP_SPEED ? (REVERSE_TOP_SPEED - rollBack) / REVERSE_TOP_SPEED : -1.0f;
   } else {
-    const float backward = std::fabs(rollBack);
-    factor = backward <= BACKWARD_TOP_SPEED ? (BACKWARD_TOP_SPEED - backward) / BACKWARD_TOP_SPEED : -1.0f;
+    const float forward = std::fabs(rollBack);
+    factor = forward <= FORWARD_TOP_SPEED ? (FORWARD_TOP_SPEED - forward) / FORWARD_TOP_SPEED : -1.0f;
   }
   if (throttle == 1.0f) {
     return 1.0f;
@@ -149,13 +152,15 @@ void CPCar::OnController(PhysicsHandle handle, float dt) {
   Vec3 torque;
   float gripSum = 0.0f;
 
-  // Tyre grip acts in steps: a force that more than stops a wheel's slide
-  // within one step flips the slide instead, and the car shakes sideways
-  // from step to step rather than turning. Each wheel's grip is therefore
-  // held to what stops its share of the car's slide in one step (halved for
-  // the coupling between the wheels); below that the grip is as designed.
+  // Grip and damper act in steps: a force that more than stops a wheel's
+  // slide (or its bounce) within one step flips it instead, and the car
+  // shakes from step to step, or for a light car springs off into the air.
+  // Each wheel's grip and damper are therefore held to what stops its share
+  // of the car's motion in one step (halved for the coupling between the
+  // wheels); below that they act as designed.
   const float wheelMass = world->GetMass(body) / static_cast<float>(WHEEL_COUNT);
-  const float gripLimit = dt > 0.0f ? GRIP_STOP_SHARE * wheelMass / dt : 0.0f;
+  const float stopLimit = dt > 0.0f ? STOP_SHARE * wheelMass / dt : 0.0f;
+  const float damper = std::min(DAMPER, stopLimit);
 
   for (int i = 0; i < WHEEL_COUNT; ++i) {
     const float spring = i < 2 ? FRONT_SPRING : REAR_SPRING;
@@ -199,7 +204,7 @@ void CPCar::OnController(PhysicsHandle handle, float dt) {
 
     // Damper against the motion along the contact normal.
     const Vec3 mountVelocity = world->GetVelocityAtPoint(body, lever);
-    const Vec3 damping = line * (DAMPER * Vec3Dot(normal, mountVelocity));
+    const Vec3 damping = line * (damper * Vec3Dot(normal, mountVelocity));
     force += damping;
     torque += Vec3Cross(lever, damping * DAMPER_TORQUE_SHARE);
 
@@ -214,11 +219,11 @@ void CPCar::OnController(PhysicsHandle handle, float dt) {
       const float slideSq = Vec3LengthSq(slide);
       const float slideLength = std::sqrt(slideSq);
       if (!(slideSq < 1e-6f) && slideLength != 0.0f) {
-        grip = slide * (-std::min(FRONT_GRIP, gripLimit * slideLength) / slideLength);
+        grip = slide * (-std::min(FRONT_GRIP, stopLimit * slideLength) / slideLength);
       }
     } else {
       slide -= axisY * Vec3Dot(axisY, slide);
-      grip = slide * -std::min(REAR_GRIP, gripLimit);
+      grip = slide * -std::min(REAR_GRIP, stopLimit);
     }
     force += grip;
     torque.z += Vec3Cross(contactLever, grip).z;

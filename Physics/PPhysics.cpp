@@ -7,6 +7,8 @@
 #include "Game/World/PGameObject.h"
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderObject.h"
 
 namespace {
 
@@ -73,6 +75,20 @@ void CPPhysics::Init() {
 }
 
 void CPPhysics::AddTerrainMesh(const PhysicsTerrainMesh& mesh) { terrainMeshes.push_back(mesh); }
+
+void CPPhysics::AddTerrainMesh(const CPRef<CPRenderObject>& mesh) {
+  if (!mesh) {
+    return;
+  }
+  PhysicsTerrainMesh terrain;
+  terrain.positions.reserve(mesh->modelVertices.size());
+  for (const Vertex48& vertex : mesh->modelVertices) {
+    terrain.positions.push_back(vertex.position);
+  }
+  terrain.indices = mesh->indices;
+  terrain.world = mesh->worldMatrix;
+  terrainMeshes.push_back(std::move(terrain));
+}
 
 void CPPhysics::BuildTerrain() {
   size_t vertexTotal = 0;

@@ -18,6 +18,7 @@
 class CPGameObject;
 class CPPhysicData;
 class CPCar;
+class CPRenderObject;
 
 // One static mesh of the level as the terrain needs it: vertex positions in
 // the mesh's own space, its triangle list (16-bit indices, three a triangle)
@@ -56,6 +57,10 @@ class CPPhysics : public IPTask {
   // Creates the simulator of a level and builds its terrain from the meshes added so far.
   void Init();
   void AddTerrainMesh(const PhysicsTerrainMesh& mesh);
+  // A static mesh of the level: the render object's model vertices placed by
+  // the world matrix its owner last handed it (the object's own copy: the
+  // level need not keep the owner) and its triangle list. Null is ignored.
+  void AddTerrainMesh(const CPRef<CPRenderObject>& mesh);
   void BuildTerrain();
 
   // Builds the body of the object's description at the object's pose and

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "Platform/DesktopWindow.h"
+#include "Platform/Keyboard.h"
 #include "Platform/TextCodec.h"
 
 struct NativeWindow {
@@ -67,6 +68,8 @@ class DesktopWindowSystem : public CPMessageQueue {
         }
         break;
       case SDL_KEYDOWN: {
+        // Held keys repeat: each repeat just marks the key down again.
+        SetKeyState(event.key.keysym.scancode, true);
         // Keys that type a control character rather than text.
         const SDL_Keycode key = event.key.keysym.sym;
         if (key == SDLK_BACKSPACE) {
@@ -80,14 +83,27 @@ class DesktopWindowSystem : public CPMessageQueue {
         }
         break;
       }
+      case SDL_KEYUP:
+        SetKeyState(event.key.keysym.scancode, false);
+        break;
       default:
         break;
+    }
+  }
+
+  // Keys the game has no code for stay out of the state (code 0 is no key).
+  static void SetKeyState(SDL_Scancode scancode, bool down) {
+    const int code = KeyCodeFromScancode(scancode);
+    if (code != 0) {
+      SetKeyDown(code, down);
     }
   }
 
   void TranslateWindowEvent(Uint8 windowEvent) {
     switch (windowEvent) {
       case SDL_WINDOWEVENT_MINIMIZED:
+        // Keys released while we are away never send their release to us.
+        ReleaseAllKeys();
         Post({WindowMessageType::Size, SIZE_MINIMIZED});
         break;
       case SDL_WINDOWEVENT_MAXIMIZED:
@@ -101,6 +117,7 @@ class DesktopWindowSystem : public CPMessageQueue {
         Post({WindowMessageType::Activate, MakeActivateParam(WA_ACTIVE, IsMinimised())});
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
+        ReleaseAllKeys();
         Post({WindowMessageType::Activate, MakeActivateParam(WA_INACTIVE, IsMinimised())});
         break;
       case SDL_WINDOWEVENT_CLOSE:

@@ -78,6 +78,7 @@ class CPRender : public IPTask {
   // While the game has no level of its own, the task can show its built-in
   // demo scene (Render/DemoScene).
   void EnableDemoScene(bool enable);
+  bool HasDemoScene() const { return demoScene != nullptr; }
 
   // Statistics of the frame and the run.
   int GetDrawCalls() const { return drawCalls; }

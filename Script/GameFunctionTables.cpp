@@ -14,7 +14,7 @@ const LuaFunctionRow PlayLuaFunctions[] = {
 
 std::string FindRepeatedScriptFunctionName() {
   std::unordered_set<std::string> names{"Update"};
-  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions}) {
+  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions, DemoLuaFunctions}) {
     for (const LuaFunctionRow* row = table; row->name != nullptr; ++row) {
       if (!names.insert(row->name).second) {
         return row->name;

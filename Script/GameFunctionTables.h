@@ -8,8 +8,10 @@
 
 extern const LuaFunctionRow GameLuaFunctions[];
 extern const LuaFunctionRow PlayLuaFunctions[];
+// The demo's own functions (the test drive), registered after both tables.
+extern const LuaFunctionRow DemoLuaFunctions[];
 
-// The first name that occurs twice among Update, the engine table and the two
-// game tables (a later registration would silently replace the earlier
+// The first name that occurs twice among Update, the engine table, the two
+// game tables and the demo's functions (a later registration would silently replace the earlier
 // function); empty when every name is different.
 std::string FindRepeatedScriptFunctionName();

@@ -6,6 +6,8 @@
 
 class CPSoundDemo : public IPTask {
  public:
+  ~CPSoundDemo() override;
+
   bool Start() override;
   void Update() override;
   void Stop() override;
@@ -16,6 +18,14 @@ class CPSoundDemo : public IPTask {
   // Where the sound stands at a time: a circle around the listener.
   static Vec3 PositionAt(double seconds);
 
+  // Silences the hum while something else holds the stage (the test drive
+  // has sounds of its own), and lets it play again.
+  static void SetMuted(bool value);
+  static bool IsMuted() { return muted; }
+
  private:
+  static CPSoundDemo* running;
+  static bool muted;
+
   CPRef<CNSound> sound;
 };

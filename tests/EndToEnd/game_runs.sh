@@ -72,7 +72,22 @@ grep -q "main: release_all" "$work/out.txt" || fail "main did not receive releas
 [ -f "$work/game/config.cfg" ] || fail "config.cfg not written after the scripts ended the game"
 end_case
 
-cases=4
+# 5. The test drive on autopilot: the car drops onto the ground, settles on
+#    its wheels and drives off, and the drive ends with the game.
+fresh
+(cd "$work/game" && KORDAVAN_DEMO_DRIVE=7 KORDAVAN_LOG=1 timeout 120 ./kordavan >"$work/out.txt" 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "the test drive run exited with $status"
+grep -q "Test drive: started on autopilot" "$work/out.txt" || fail "the test drive did not start"
+grep -q "Test drive: the car settled on its wheels" "$work/out.txt" || fail "the car did not settle on its wheels"
+# The last report tells how far the car got from where it was put down.
+travelled=$(grep -o '[0-9.]* from the start' "$work/out.txt" | tail -n 1 | cut -d ' ' -f 1)
+awk -v d="${travelled:-0}" 'BEGIN { exit !(d > 15) }' || fail "the car did not drive off (${travelled:-no report})"
+grep -q "main: 7 seconds of test drive done" "$work/out.txt" || fail "the drive did not run its time"
+grep -q "Test drive: ended" "$work/out.txt" || fail "the drive did not end with the game"
+end_case
+
+cases=5
 if [ "$failures" -eq 0 ]; then
   echo "$cases passed, 0 failed"
   exit 0

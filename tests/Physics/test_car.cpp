@@ -1,5 +1,6 @@
 // The car on its four line-sensor wheels: suspension at rest, drive, steering,
 // tracks, dust, the drawn wheels and the probe sensor that changes nothing.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -70,12 +71,44 @@ TEST_F(CarTest, SettlesOnItsWheelsAtTheDepthItsWeightGives) {
   EXPECT_NEAR(car->orientation.w, 1.0f, 1e-3f) << "upright";
 }
 
+// Springs and dampers act in steps of 1/150 s. A damper that more than
+// stops a wheel's bounce within one step would fling a light car into the
+// air; held to what stops it, light and heavy cars settle alike, each at the
+// depth its weight gives.
+TEST_F(CarTest, LightAndHeavyCarsSettleCalmly) {
+  for (float mass : {0.3f, 0.7f, 2.0f, 5.0f, 12.0f}) {
+    car = nullptr;
+    objects.clear();
+    physics->ClearAll();
+    InitFlatLevel();
+    car = MakeDemoCar(Vec3(0.0f, 0.0f, 2.0f), mass);
+    physics->AddMovingObject(car);
+    physics->AddObject(car, true);
+    ASSERT_TRUE(physics->CreateCar(car));
+    CPCar* vehicle = static_cast<CPCar*>(car->car.Get());
+    float highest = 0.0f;
+    for (int frame = 0; frame < 180; ++frame) {
+      Drive(1, 0.0f, 0.0f);
+      if (frame > 60) {
+        highest = std::max(highest, car->position.z);
+      }
+    }
+    const float depth = mass * 25.8f / 1200.0f;
+    EXPECT_NEAR(car->position.z, 1.3f - depth, 0.02f) << "mass " << mass << ": resting on its springs";
+    EXPECT_LT(highest, 1.3f - depth + 0.05f) << "mass " << mass << ": no bouncing once down";
+    // A heavy car leans onto its softer front springs and creeps forward a
+    // little along the tilted sensor lines; none of them bounces.
+    EXPECT_LT(vehicle->speed, 0.3f) << "mass " << mass << ": at rest, or nearly";
+    EXPECT_NEAR(std::fabs(car->orientation.w), 1.0f, 1e-3f) << "mass " << mass << ": upright";
+  }
+}
+
 TEST_F(CarTest, WheelNodesFollowSuspensionAndSteering) {
   CPCar* vehicle = MakeCar();
   Drive(120, 0.0f, 0.3f);
   const CPRef<CPGameObject> frontRight = car->GetChild("fr");
-  EXPECT_EQ(frontRight->position.x, 0.9f);
-  EXPECT_EQ(frontRight->position.y, -1.4f);
+  EXPECT_EQ(frontRight->position.x, DEMO_WHEEL_X);
+  EXPECT_EQ(frontRight->position.y, -DEMO_WHEEL_Y);
   EXPECT_EQ(frontRight->position.z, vehicle->suspensionOffsets[0]) << "the drawn wheel sits at its suspension height";
   const Quat expected = QuaternionRotationYawPitchRoll(-MATHS_PI / 2.0f, -0.3f, vehicle->spinAngles[0]);
   EXPECT_NEAR(QuaternionDot(frontRight->orientation, expected), 1.0f, 1e-5f) << "turned by the steering";
@@ -86,7 +119,7 @@ TEST_F(CarTest, ThrottleDrivesAlongMinusY) {
   CPCar* vehicle = MakeCar();
   Drive(120, 0.0f, 0.0f);
   const Vec3 start = car->position;
-  Drive(180, 1.0f, 0.0f);
+  Drive(90, 1.0f, 0.0f);
   const Vec3 travelled = car->position - start;
   EXPECT_LT(travelled.y, -2.0f) << "forward is -y";
   EXPECT_NEAR(travelled.x, 0.0f, 0.1f) << "straight ahead without steering";
@@ -127,7 +160,7 @@ TEST_F(CarTest, DrivingLaysTracksEveryThreeTenthsAndRaisesDust) {
   EXPECT_EQ(Count("pil"), 0) << "no dust while the car stands";
   particles.clear();
   const Vec3 start = car->position;
-  Drive(240, 1.0f, 0.0f);
+  Drive(120, 1.0f, 0.0f);
   const float distance = Vec3Length(car->position - start);
   EXPECT_NEAR(Count("trace"), 4.0f * distance / 0.3f, 8.0f) << "one track mark per wheel per 0.3 travelled";
   EXPECT_GT(Count("pil"), 0) << "driving raises dust";

@@ -7,6 +7,10 @@
 
 namespace {
 
+// The body rides where its springs carry it: the sensors reach 1.3 below the
+// body's origin, less the depth the weight presses them in.
+const float RIDE_HEIGHT = 1.3f - DEMO_CAR_MASS * 25.8f / 1200.0f;
+
 class CarDemoTest : public PhysicsTaskTest {
  protected:
   void SetUp() override {
@@ -50,10 +54,10 @@ TEST_F(CarDemoTest, CarSettlesDrivesAndPushesABox) {
   for (int i = 0; i < CPCar::WHEEL_COUNT; ++i) {
     EXPECT_FALSE(Car()->airborne[i]) << "wheel " << i << " settled on the ground";
   }
-  EXPECT_NEAR(scene.car->position.z, 1.17f, 0.05f) << "riding on its springs";
+  EXPECT_NEAR(scene.car->position.z, RIDE_HEIGHT, 0.02f) << "riding on its springs";
   EXPECT_EQ(traces, 0);
 
-  // Straight ahead into the row of boxes at y = -10.
+  // Straight ahead into the row of boxes at y = -8.
   const Vec3 middleBoxStart = scene.boxes[2]->position;
   Run(600, 1.0f, 0.0f);
   EXPECT_LT(scene.car->position.y, -6.0f) << "the car drove along -y";
@@ -86,8 +90,8 @@ TEST_F(CarDemoTest, CarClimbsTheRamp) {
     Run(1, 1.0f, 0.0f);
     highest = std::max(highest, scene.car->position.z);
   }
-  EXPECT_GT(highest, 1.17f + 0.9f) << "the car reached the plateau 1 unit up";
-  EXPECT_LT(scene.car->position.y, -36.0f) << "and drove on across it";
+  EXPECT_GT(highest, RIDE_HEIGHT + DEMO_RAMP_HEIGHT - 0.1f) << "the car reached the plateau";
+  EXPECT_LT(scene.car->position.y, -44.0f) << "and drove on across it";
   EXPECT_GT(lowestCarClearance, 0.6f) << "its body stayed above the ramp";
 }
 

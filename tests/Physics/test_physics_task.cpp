@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "PhysicsTestHelpers.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderObject.h"
 #include "TestSupport.h"
 
 namespace {
@@ -210,6 +212,39 @@ TEST_F(PhysicsTaskTest, TerrainMeshesArePlacedByTheirWorldMatrixAndBadIndicesDro
   Vec3 normal;
   ASSERT_TRUE(World().RayTest(Vec3(1.0f, 1.0f, 10.0f), Vec3(1.0f, 1.0f, -10.0f), point, normal));
   EXPECT_NEAR(point.z, 2.0f, 1e-4f) << "the mesh's vertices were moved by its world matrix";
+}
+
+// A level hands its static meshes over as render objects: the model vertices
+// placed by the world matrix the owner last handed the object, which the
+// object keeps, so the owner need not outlive the hand-over.
+TEST_F(PhysicsTaskTest, RenderObjectsBecomeTerrainWhereTheirOwnersPlacedThem) {
+  const PhysicsTerrainMesh grid = MakeDemoTerrain(2, 10.0f, false);
+  CPRef<CPRenderObject> mesh;
+  {
+    CPRef<CPGameObject> owner(new CPGameObject("terrain"));
+    mesh = new CPRenderObject(owner.Get());
+    for (const Vec3& position : grid.positions) {
+      Vertex48 vertex;
+      vertex.position = position;
+      mesh->modelVertices.push_back(vertex);
+    }
+    mesh->indices = grid.indices;
+    owner->renderKind = RENDER_KIND_OBJECT;
+    owner->renderObject = CPRef<IPMMObject>(mesh.Get());
+    owner->SetPosition(Vec3(0.0f, 0.0f, 3.0f));
+    owner->UpdateTransform();
+    owner->renderObject = nullptr;
+  }
+  IPMMObject::CollectGarbage();
+  physics->AddTerrainMesh(mesh);
+  physics->AddTerrainMesh(CPRef<CPRenderObject>());  // nothing to add
+  EXPECT_EQ(physics->GetTerrainMeshCount(), 1u);
+  physics->Init();
+  EXPECT_EQ(World().GetStats().terrainTriangles, 8);
+  Vec3 point;
+  Vec3 normal;
+  ASSERT_TRUE(World().RayTest(Vec3(-4.0f, 2.0f, 10.0f), Vec3(-4.0f, 2.0f, -10.0f), point, normal));
+  EXPECT_NEAR(point.z, 3.0f, 1e-4f) << "the mesh stands where its owner placed it";
 }
 
 TEST_F(PhysicsTaskTest, CarIsRefusedWithoutItsFourWheels) {

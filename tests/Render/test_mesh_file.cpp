@@ -2,11 +2,19 @@
 // readers give back, the layout of the records the content tools rely on, and
 // damaged files (cut short, huge or negative counts, names without an end,
 // trees too deep, indices past the vertices) refused without a crash or a
-// large allocation.
+// large allocation; and the demo models as the game and its physics need them,
+// with the car's texture atlas they draw from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "Render/PAnimationFile.h"
 #include "Render/PMeshFile.h"
@@ -453,16 +461,55 @@ TEST(MeshFile, LoadingGoesThroughTheGameFiles) {
 TEST(MeshFile, TheDemoModelsLoadWithWhatTheGameNeeds) {
   ScratchFolder folder;
   ASSERT_TRUE(demo_models::WriteDemo("Data"));
+  // The p3d models of the physics demo: one root node whose physics record
+  // and one collision box are the demo's body, in the file's units (mass in
+  // hundredths, a box's z at its bottom).
+  const struct {
+    const char* file;
+    const char* root;
+    float width;
+    float length;
+    float height;
+    float bottom;
+    float mass;
+  } models[] = {
+      {"demo_car.p3d", "car", DEMO_CAR_WIDTH, DEMO_CAR_LENGTH, DEMO_CAR_HEIGHT, DEMO_CAR_BOTTOM, DEMO_CAR_MASS},
+      {"demo_box.p3d", "box", DEMO_BOX_SIZE, DEMO_BOX_SIZE, DEMO_BOX_SIZE, -0.5f * DEMO_BOX_SIZE, DEMO_BOX_MASS},
+      {"demo_platform.p3d", "platform", DEMO_PLATFORM_SIZE, DEMO_PLATFORM_SIZE, DEMO_PLATFORM_THICKNESS,
+       -0.5f * DEMO_PLATFORM_THICKNESS, DEMO_PLATFORM_MASS},
+  };
+  for (const auto& model : models) {
+    SCOPED_TRACE(model.file);
+    MeshFile mesh;
+    ASSERT_TRUE(LoadMeshFile(std::string("Data\\Meshes\\") + model.file, mesh)) << "the demo writes it";
+    ASSERT_EQ(mesh.staticNodes.size(), 1u) << "one root node";
+    const StaticNode& root = mesh.staticNodes[0];
+    EXPECT_EQ(root.name, model.root) << "the description's section names it";
+    EXPECT_FALSE(root.vertices.empty()) << "the root is drawn";
+    EXPECT_NEAR(root.physics.mass, model.mass * 100.0f, 1e-3f) << "the record holds the mass in hundredths";
+    ASSERT_EQ(root.shapes.size(), 1u) << "one collision shape";
+    for (const ShapeRecord* box : {&root.physics, &root.shapes[0]}) {
+      const bool isPhysics = box == &root.physics;
+      SCOPED_TRACE(isPhysics ? "physics record" : "collision shape");
+      EXPECT_EQ(box->kind, 0) << "a box";
+      EXPECT_FLOAT_EQ(box->sizeA, model.width) << "A runs along x";
+      EXPECT_FLOAT_EQ(box->sizeB, model.height) << "B is the height, along z";
+      EXPECT_FLOAT_EQ(box->sizeC, model.length) << "C runs along y";
+      EXPECT_FLOAT_EQ(box->position.z, model.bottom) << "a box record's z is its bottom";
+      EXPECT_EQ(box->position.x, 0.0f) << "centred across";
+      EXPECT_EQ(box->position.y, 0.0f) << "centred along";
+    }
+  }
+
   MeshFile car;
   ASSERT_TRUE(LoadMeshFile("Data\\Meshes\\demo_car.p3d", car));
   ASSERT_EQ(car.staticNodes.size(), 1u);
   const StaticNode& body = car.staticNodes[0];
-  EXPECT_GE(body.physics.mass, 400.0f) << "a car lighter than 4 (in hundredths) is unstable";
-  ASSERT_EQ(body.shapes.size(), 1u);
-  EXPECT_EQ(body.shapes[0].kind, 0) << "a physics box";
   std::vector<std::string> wheels;
   for (const StaticNode& child : body.children) {
     wheels.push_back(child.name);
+    EXPECT_EQ(child.physics.mass, 0.0f) << child.name << ": a wheel is no body of its own";
+    EXPECT_TRUE(child.shapes.empty()) << child.name << ": the wheels do not collide, their sensors do";
   }
   EXPECT_EQ(wheels, (std::vector<std::string>{"fr", "lf", "rr", "lr"})) << "the vehicle model looks these up";
 
@@ -482,6 +529,207 @@ TEST(MeshFile, TheDemoModelsLoadWithWhatTheGameNeeds) {
   ASSERT_EQ(lidAnimation.parts.size(), 1u);
   EXPECT_EQ(lidAnimation.parts[0].name, lift.meshNodes[0].children[0].name) << "the part animation names the lid";
   EXPECT_GE(lidAnimation.parts[0].keys.size(), 3u);
+}
+
+// Checks of a demo node's drawing. Its triangles must wind the way AddQuad's
+// do, (b - a) x (c - a) along the corners' normals, or the game culls them
+// seen from outside. For a node that draws one convex solid round its origin
+// the faces must also point away from the origin.
+void ExpectFacesPointOut(const std::vector<Vertex48>& vertices, const std::vector<uint16_t>& indices,
+                         bool convexRoundOrigin) {
+  ASSERT_FALSE(indices.empty()) << "the node is drawn";
+  ASSERT_EQ(indices.size() % 3, 0u) << "a triangle list";
+  int wrongWinding = 0;
+  int facingIn = 0;
+  for (size_t i = 0; i < indices.size(); i += 3) {
+    const Vertex48& a = vertices.at(indices[i]);
+    const Vertex48& b = vertices.at(indices[i + 1]);
+    const Vertex48& c = vertices.at(indices[i + 2]);
+    const Vec3 winding = Vec3Cross(b.position - a.position, c.position - a.position);
+    for (const Vertex48* corner : {&a, &b, &c}) {
+      wrongWinding += Vec3Dot(winding, corner->normal) > 0.0f ? 0 : 1;
+    }
+    const Vec3 centre = (a.position + b.position + c.position) * (1.0f / 3.0f);
+    facingIn += Vec3Dot(winding, centre) > 0.0f ? 0 : 1;
+  }
+  EXPECT_EQ(wrongWinding, 0) << "corners whose normal disagrees with their triangle's winding";
+  if (convexRoundOrigin) {
+    EXPECT_EQ(facingIn, 0) << "triangles of a convex solid that face its centre";
+  }
+}
+
+TEST(MeshFile, TheDemoModelsFacesPointOutOfTheirSolids) {
+  const MeshFile car = demo_models::MakeCar();
+  ASSERT_EQ(car.staticNodes.size(), 1u);
+  {
+    SCOPED_TRACE("car body");
+    ExpectFacesPointOut(car.staticNodes[0].vertices, car.staticNodes[0].indices, false);
+  }
+  for (const StaticNode& wheel : car.staticNodes[0].children) {
+    SCOPED_TRACE(wheel.name);
+    ExpectFacesPointOut(wheel.vertices, wheel.indices, true);
+  }
+  for (const MeshFile& model : {demo_models::MakeDemoBox(), demo_models::MakePlatform()}) {
+    ASSERT_EQ(model.staticNodes.size(), 1u);
+    SCOPED_TRACE(model.staticNodes[0].name);
+    ExpectFacesPointOut(model.staticNodes[0].vertices, model.staticNodes[0].indices, true);
+  }
+}
+
+// The physics spins each wheel node about its own z axis after turning that
+// axis onto the car's axle, so the drawn wheel has to be a closed drum round
+// local z, with a pattern that shows it turning.
+TEST(MeshFile, TheDemoWheelsAreClosedDrumsRoundTheirNodesZAxis) {
+  const MeshFile car = demo_models::MakeCar();
+  ASSERT_EQ(car.staticNodes.size(), 1u);
+  ASSERT_EQ(car.staticNodes[0].children.size(), 4u);
+  const float tolerance = 1e-4f;
+  for (const StaticNode& wheel : car.staticNodes[0].children) {
+    SCOPED_TRACE(wheel.name);
+    float largestRadius = 0.0f;
+    float lowestZ = 0.0f;
+    float highestZ = 0.0f;
+    for (const Vertex48& vertex : wheel.vertices) {
+      largestRadius = std::max(largestRadius, std::hypot(vertex.position.x, vertex.position.y));
+      lowestZ = std::min(lowestZ, vertex.position.z);
+      highestZ = std::max(highestZ, vertex.position.z);
+    }
+    EXPECT_LE(largestRadius, DEMO_WHEEL_RADIUS + tolerance) << "the wheel would sink into the ground";
+    EXPECT_GE(largestRadius, DEMO_WHEEL_RADIUS - tolerance) << "the wheel would float above the ground";
+    EXPECT_NEAR(lowestZ, -0.5f * DEMO_WHEEL_WIDTH, tolerance) << "the wheel's width lies along its axle, z";
+    EXPECT_NEAR(highestZ, 0.5f * DEMO_WHEEL_WIDTH, tolerance) << "the wheel's width lies along its axle, z";
+
+    // Closed: every edge of a triangle is met by the same edge running the
+    // other way in a neighbour, so no face is missing or turned round.
+    using Point = std::array<float, 3>;
+    const auto point = [&](uint16_t index) {
+      const Vec3& p = wheel.vertices.at(index).position;
+      return Point{p.x, p.y, p.z};
+    };
+    std::multiset<std::pair<Point, Point>> edges;
+    for (size_t i = 0; i + 2 < wheel.indices.size(); i += 3) {
+      for (size_t corner = 0; corner < 3; ++corner) {
+        edges.emplace(point(wheel.indices[i + corner]), point(wheel.indices[i + (corner + 1) % 3]));
+      }
+    }
+    int unmatched = 0;
+    for (const auto& edge : edges) {
+      unmatched += edges.count({edge.second, edge.first}) == edges.count(edge) ? 0 : 1;
+    }
+    EXPECT_EQ(unmatched, 0) << "edges of " << edges.size() << " without a partner running the other way";
+
+    // In the game the pattern comes from the car's texture: every sector of
+    // the rim shows one whole block of tread, and each face shows the whole
+    // wheel picture centred on the axle and as wide as the wheel, so its
+    // marks turn with it. Without the texture the tread's colours alternate.
+    const demo_models::UvRect tread = demo_models::AtlasUv(car_atlas::kTread);
+    const demo_models::UvRect face = demo_models::AtlasUv(car_atlas::kWheelFace);
+    const float faceCentreU = 0.5f * (face.u0 + face.u1);
+    const float faceCentreV = 0.5f * (face.v0 + face.v1);
+    const float faceHalf = 0.5f * (face.u1 - face.u0);
+    const float uvTolerance = 1e-5f;
+    std::set<uint32_t> rimColours;
+    int offTreadBlock = 0;
+    int offWheelPicture = 0;
+    for (const Vertex48& vertex : wheel.vertices) {
+      if (vertex.normal.z == 0.0f) {
+        rimColours.insert(vertex.diffuse);
+        const bool atU = std::fabs(vertex.tex0.x - tread.u0) < uvTolerance ||
+                         std::fabs(vertex.tex0.x - tread.u1) < uvTolerance;
+        const bool atV = std::fabs(vertex.tex0.y - tread.v0) < uvTolerance ||
+                         std::fabs(vertex.tex0.y - tread.v1) < uvTolerance;
+        offTreadBlock += atU && atV ? 0 : 1;
+      } else {
+        const float fromAxle = std::hypot(vertex.position.x, vertex.position.y) / DEMO_WHEEL_RADIUS;
+        const float fromCentre = std::hypot(vertex.tex0.x - faceCentreU, vertex.tex0.y - faceCentreV) / faceHalf;
+        offWheelPicture += std::fabs(fromAxle - fromCentre) < 1e-3f ? 0 : 1;
+      }
+    }
+    EXPECT_GE(rimColours.size(), 2u) << "the tread alternates in colour";
+    EXPECT_EQ(offTreadBlock, 0) << "rim corners not at a corner of the tread block";
+    EXPECT_EQ(offWheelPicture, 0) << "face corners whose place in the wheel picture is not their place on the wheel";
+  }
+
+  // The hull keeps inside the wheels' inner faces, so they show beside it.
+  float widestBody = 0.0f;
+  for (const Vertex48& vertex : car.staticNodes[0].vertices) {
+    widestBody = std::max(widestBody, std::fabs(vertex.position.x));
+  }
+  EXPECT_LT(widestBody, DEMO_WHEEL_X - 0.5f * DEMO_WHEEL_WIDTH) << "the body's drawing cuts into the wheels";
+}
+
+// The car draws all its parts from one atlas, demo_car.tga. Coordinates
+// outside 0..1 would wrap round to the atlas's far side, and a triangle that
+// reaches past its region shows a piece of another part's picture.
+TEST(MeshFile, TheDemoCarsTrianglesEachKeepInsideOneRegionOfItsTexture) {
+  const MeshFile car = demo_models::MakeCar();
+  ASSERT_EQ(car.staticNodes.size(), 1u);
+  std::vector<const StaticNode*> nodes = {&car.staticNodes[0]};
+  for (const StaticNode& wheel : car.staticNodes[0].children) {
+    nodes.push_back(&wheel);
+  }
+  const float size = static_cast<float>(car_atlas::kSize);
+  // A thousandth of a texel, for rounding.
+  const float slack = 1e-3f;
+  for (const StaticNode* node : nodes) {
+    SCOPED_TRACE(node->name);
+    int wrapping = 0;
+    for (const Vertex48& vertex : node->vertices) {
+      for (const Vec2& uv : {vertex.tex0, vertex.tex1}) {
+        wrapping += uv.x >= 0.0f && uv.x <= 1.0f && uv.y >= 0.0f && uv.y <= 1.0f ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(wrapping, 0) << "texture coordinates outside 0..1, which wrap round the atlas";
+
+    int straddling = 0;
+    for (size_t i = 0; i + 2 < node->indices.size(); i += 3) {
+      float left = size;
+      float top = size;
+      float right = 0.0f;
+      float bottom = 0.0f;
+      for (size_t corner = 0; corner < 3; ++corner) {
+        const Vec2& uv = node->vertices.at(node->indices[i + corner]).tex0;
+        left = std::min(left, uv.x * size);
+        right = std::max(right, uv.x * size);
+        top = std::min(top, uv.y * size);
+        bottom = std::max(bottom, uv.y * size);
+      }
+      const bool inOne = std::any_of(std::begin(car_atlas::kAllRegions), std::end(car_atlas::kAllRegions),
+                                     [&](const car_atlas::Region& region) {
+                                       return left >= static_cast<float>(region.x) - slack &&
+                                              top >= static_cast<float>(region.y) - slack &&
+                                              right <= static_cast<float>(region.x + region.width) + slack &&
+                                              bottom <= static_cast<float>(region.y + region.height) + slack;
+                                     });
+      straddling += inOne ? 0 : 1;
+    }
+    EXPECT_EQ(straddling, 0) << "triangles reaching past their atlas region into another part's picture";
+  }
+}
+
+// The painter fills a gutter round every region of the car's atlas, so with
+// its gutter each region has to lie inside the texture and clear of the
+// others, or one part's picture is painted over another's.
+TEST(MeshFile, TheCarAtlasRegionsLieInsideTheTextureAndApart) {
+  const int gutter = car_atlas::kGutter;
+  const auto describe = [](const car_atlas::Region& region) {
+    return "the region at (" + std::to_string(region.x) + ", " + std::to_string(region.y) + ")";
+  };
+  const car_atlas::Region* const begin = std::begin(car_atlas::kAllRegions);
+  const car_atlas::Region* const end = std::end(car_atlas::kAllRegions);
+  for (const car_atlas::Region* a = begin; a != end; ++a) {
+    EXPECT_GT(a->width, 0) << describe(*a) << " is empty";
+    EXPECT_GT(a->height, 0) << describe(*a) << " is empty";
+    EXPECT_GE(a->x - gutter, 0) << describe(*a) << " and its gutter cross the texture's left edge";
+    EXPECT_GE(a->y - gutter, 0) << describe(*a) << " and its gutter cross the texture's top edge";
+    EXPECT_LE(a->x + a->width + gutter, car_atlas::kSize) << describe(*a) << " and its gutter cross the right edge";
+    EXPECT_LE(a->y + a->height + gutter, car_atlas::kSize) << describe(*a) << " and its gutter cross the bottom edge";
+    for (const car_atlas::Region* b = a + 1; b != end; ++b) {
+      const bool apartAcross = a->x + a->width + gutter <= b->x - gutter || b->x + b->width + gutter <= a->x - gutter;
+      const bool apartDown = a->y + a->height + gutter <= b->y - gutter || b->y + b->height + gutter <= a->y - gutter;
+      EXPECT_TRUE(apartAcross || apartDown) << describe(*a) << " and " << describe(*b) << " overlap, gutters counted";
+    }
+  }
 }
 
 }  // namespace

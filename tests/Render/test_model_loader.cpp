@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -380,29 +381,97 @@ TEST_F(ModelLoaderTest, ScriptsLoadModelsFindTheirPartsAndStartTheirAnimations) 
 TEST_F(ModelLoaderTest, TheShippedDemoModelsLoad) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Meshes";
-  for (const char* name : {"demo_car.rdf", "demo_enemy.rdf", "demo_lift.rdf", "demo_crate.rdf", "wrong.rdf"}) {
+  std::string carRdf;
+  for (const char* name : {"demo_car.rdf", "demo_box.rdf", "demo_platform.rdf", "demo_enemy.rdf", "demo_lift.rdf",
+                           "demo_crate.rdf", "wrong.rdf"}) {
     std::ifstream in(shipped / name, std::ios::binary);
     ASSERT_TRUE(in) << name;
     std::stringstream text;
     text << in.rdbuf();
     WriteText(std::string("Data/Meshes/") + name, text.str());
+    if (std::string(name) == "demo_car.rdf") {
+      carRdf = text.str();
+    }
+  }
+  // The car's model points its faces into its own texture atlas, so every
+  // node, the wheels too, has to draw with that texture.
+  const ModelDescription carDescription = Parse(carRdf);
+  for (const char* node : {"car", "fr", "lf", "rr", "lr"}) {
+    const auto section = carDescription.sections.find(node);
+    ASSERT_NE(section, carDescription.sections.end()) << node << " has a section in demo_car.rdf";
+    const auto value = [&](const char* key) {
+      const auto found = section->second.find(key);
+      return found == section->second.end() ? std::string("(none)") : found->second;
+    };
+    EXPECT_EQ(value("texturefile1"), "demo_car.tga") << node << " draws with the car's atlas";
+    EXPECT_EQ(value("effectfile"), "_default.fx") << node << " is lit like the rest of the scene";
   }
   WriteMesh("demo_crate.msh", demo_models::MakeBoxMesh(Vec3(1.2f, 1.2f, 1.2f)));
   WriteMesh("demo_car.p3d", demo_models::MakeCar());
+  WriteMesh("demo_box.p3d", demo_models::MakeDemoBox());
+  WriteMesh("demo_platform.p3d", demo_models::MakePlatform());
   WriteMesh("demo_lift.msh", demo_models::MakeLift());
   folder->WriteBytes("Data/Meshes/demo_enemy_idle.frm", WriteFrameFile(demo_models::MakeEnemy(8, 0.0f)));
   folder->WriteBytes("Data/Meshes/demo_enemy_walk.frm", WriteFrameFile(demo_models::MakeEnemy(8, 1.0f)));
   folder->WriteBytes("Data/Animations/demo_lift.anm", WritePartAnimationFile(demo_models::MakeLiftAnimation()));
 
+  // The physics demo's bodies as the game gets them from the models: each
+  // root carries a description of the demo's mass with one box of the demo's
+  // size, placed where the scene built in code puts its body.
+  const struct {
+    const char* model;
+    const char* root;
+    Vec3 size;  // x, y, z
+    float centreZ;
+    float mass;
+    bool kinematic;  // moved by the scene: a negative mass
+  } bodies[] = {
+      {"demo_car.rdf", "car", Vec3(DEMO_CAR_WIDTH, DEMO_CAR_LENGTH, DEMO_CAR_HEIGHT),
+       DEMO_CAR_BOTTOM + 0.5f * DEMO_CAR_HEIGHT, DEMO_CAR_MASS, false},
+      {"demo_box.rdf", "box", Vec3(DEMO_BOX_SIZE, DEMO_BOX_SIZE, DEMO_BOX_SIZE), 0.0f, DEMO_BOX_MASS, false},
+      {"demo_platform.rdf", "platform", Vec3(DEMO_PLATFORM_SIZE, DEMO_PLATFORM_SIZE, DEMO_PLATFORM_THICKNESS), 0.0f,
+       DEMO_PLATFORM_MASS, true},
+  };
+  for (const auto& body : bodies) {
+    SCOPED_TRACE(body.model);
+    CPRef<CPGameObject> root = loader->LoadModel(body.model, 30);
+    ASSERT_TRUE(root) << "the model loads";
+    EXPECT_EQ(root->name, body.root) << "its one node is the root";
+    ASSERT_TRUE(root->physicData) << "a p3d node has a physics description";
+    EXPECT_NEAR(root->physicData->mass, body.mass, 1e-5f) << "the demo's mass";
+    EXPECT_EQ(root->physicData->mass < 0.0f, body.kinematic) << "only the platform is moved by the scene";
+    ASSERT_EQ(root->physicData->shapes.size(), 1u) << "one collision box";
+    const PhysicShape& shape = root->physicData->shapes[0];
+    EXPECT_EQ(shape.kind, PHYSIC_SHAPE_BOX);
+    EXPECT_FLOAT_EQ(shape.sizeA, body.size.x) << "the width, along x";
+    EXPECT_FLOAT_EQ(shape.sizeC, body.size.y) << "the length, along y";
+    EXPECT_FLOAT_EQ(shape.sizeB, body.size.z) << "the height, along z";
+    EXPECT_NEAR(shape.position.x, 0.0f, 1e-6f) << "centred across";
+    EXPECT_NEAR(shape.position.y, 0.0f, 1e-6f) << "centred along";
+    EXPECT_NEAR(shape.position.z, body.centreZ, 1e-6f) << "the box's centre, from the record's bottom";
+  }
   CPRef<CPGameObject> car = loader->LoadModel("demo_car.rdf", 30);
   ASSERT_TRUE(car);
-  EXPECT_EQ(car->name, "car");
-  for (const char* wheel : {"fr", "lf", "rr", "lr"}) {
-    EXPECT_TRUE(car->GetChild(wheel)) << wheel;
+  EXPECT_EQ(car->param, "car") << "the description marks it as the vehicle";
+  // The vehicle finds its wheels by name and hangs a sensor under each
+  // node's place: front wheels at -y, right wheels at +x.
+  const struct {
+    const char* name;
+    Vec3 position;
+  } wheels[] = {{"fr", Vec3(DEMO_WHEEL_X, -DEMO_WHEEL_Y, 0.0f)},
+                {"lf", Vec3(-DEMO_WHEEL_X, -DEMO_WHEEL_Y, 0.0f)},
+                {"rr", Vec3(DEMO_WHEEL_X, DEMO_WHEEL_Y, 0.0f)},
+                {"lr", Vec3(-DEMO_WHEEL_X, DEMO_WHEEL_Y, 0.0f)}};
+  ASSERT_EQ(car->children.size(), std::size(wheels)) << "the body's children are its four wheels";
+  auto child = car->children.begin();
+  for (const auto& wheel : wheels) {
+    const CPGameObject& node = **child++;
+    EXPECT_EQ(node.name, wheel.name) << "the wheels in order: front right, left front, rear right, left rear";
+    EXPECT_NEAR(node.position.x, wheel.position.x, 1e-6f) << wheel.name;
+    EXPECT_NEAR(node.position.y, wheel.position.y, 1e-6f) << wheel.name;
+    EXPECT_NEAR(node.position.z, wheel.position.z, 1e-6f) << wheel.name;
+    EXPECT_TRUE(car->GetChild(wheel.name)) << wheel.name << " is found by name";
   }
-  ASSERT_TRUE(car->physicData);
-  EXPECT_EQ(car->physicData->shapes.size(), 1u);
-  EXPECT_GT(car->physicData->mass, 4.0f) << "heavy enough for the suspension";
 
   CPRef<CPGameObject> enemy = loader->LoadModel("demo_enemy.rdf", 30);
   ASSERT_TRUE(enemy);

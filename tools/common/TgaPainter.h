@@ -11,6 +11,14 @@
 
 using Painter = std::function<void(int x, int y, uint8_t* rgba)>;
 
+// A small fixed hash of a texel's position, 0 to 255, for grain and noise:
+// the painted textures come out the same on every build.
+inline int TexelNoise(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<int>((h ^ (h >> 16)) & 0xFF);
+}
+
 // Writes RGBA pixels as a TGA file; the tool's name goes into the error message.
 inline bool WriteTgaFile(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
                          const char* tool) {

@@ -1,8 +1,8 @@
-// The physics demo, headless: the car drops onto the terrain, settles, drives
-// into a row of boxes, backs off, turns away and back and cruises on, at 60
-// frames a second. The ground is 100 units across: after about 40 seconds
-// the car drives off its edge. Every half second one line tells where the car is, how fast it goes,
-// how its wheels sit and how many track marks and dust puffs it left.
+// The physics demo, headless: the car drops onto the walled ground, settles,
+// pushes a row of boxes up the ramp, backs off, turns both ways and circles,
+// at 60 frames a second: the drive the game's test drive makes on autopilot.
+// Every half second one line tells where the car is, how fast it goes, how
+// its wheels sit and how many track marks and dust puffs it left.
 //
 // Usage: kordavan_physicsdemo [seconds]   (default 30)
 #include <cmath>
@@ -15,23 +15,6 @@
 #include "Physics/PPhysics.h"
 #include "Physics/PhysicsDemo.h"
 
-namespace {
-
-struct Leg {
-  float until;  // seconds
-  float throttle;
-  float steering;
-  const char* what;
-};
-
-// The drive, leg by leg.
-constexpr Leg LEGS[] = {
-    {2.0f, 0.0f, 0.0f, "settle"},       {11.0f, 1.0f, 0.0f, "push the boxes"}, {15.0f, -1.0f, 0.0f, "back off"},
-    {19.0f, 1.0f, 0.4f, "turn"},        {23.0f, 1.0f, -0.4f, "turn back"},     {1e9f, 1.0f, 0.0f, "cruise"},
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const float seconds = argc > 1 ? static_cast<float>(std::atof(argv[1])) : 30.0f;
   int traces = 0;
@@ -41,7 +24,7 @@ int main(int argc, char** argv) {
     CPRef<CPPhysics> physics(new CPPhysics());
     PhysicsDemoScene scene;
     scene.Build(*physics);
-    if (!scene.car->car) {
+    if (!scene.car || !scene.car->car) {
       std::fprintf(stderr, "the demo car has no wheels\n");
       return 1;
     }
@@ -51,18 +34,15 @@ int main(int argc, char** argv) {
     const int frames = static_cast<int>(seconds * 60.0f);
     for (int frame = 0; frame <= frames; ++frame) {
       const float now = static_cast<float>(frame) / 60.0f;
-      const Leg* leg = LEGS;
-      while (now >= leg->until) {
-        ++leg;
-      }
-      scene.Frame(*physics, 1.0f / 60.0f, leg->throttle, leg->steering);
+      const DemoDriveLeg& leg = DemoAutopilotLeg(now);
+      scene.Frame(*physics, 1.0f / 60.0f, leg.throttle, leg.steering);
       if (frame % 30 == 0) {
         const Vec3& p = scene.car->position;
         const Mat4 rotation = MatrixRotationQuaternion(scene.car->orientation);
         const float heading = ToDegree(std::atan2(-rotation.m[1][0], rotation.m[1][1]));
         const Vec3& box = scene.boxes[2]->position;
         std::printf("%6.1f  %-14s (%7.2f, %7.2f, %5.2f)  %7.1f  %5.2f  %5.2f %5.2f %5.2f %5.2f  %6d  %4d  (%5.2f, %6.2f)\n",
-                    now, leg->what, p.x, p.y, p.z, heading, car->speed, car->suspensionOffsets[0] + 0.5f,
+                    now, leg.what, p.x, p.y, p.z, heading, car->speed, car->suspensionOffsets[0] + 0.5f,
                     car->suspensionOffsets[1] + 0.5f, car->suspensionOffsets[2] + 0.5f,
                     car->suspensionOffsets[3] + 0.5f, traces, dust, box.x, box.y);
       }

@@ -1,5 +1,6 @@
 // kordavan_texgen <folder>: writes the engine's fallback texture and the demo
-// scene's textures into the folder, as 32-bit TGA files with rows top first.
+// scene's textures, the demo car's among them, into the folder, as 32-bit
+// TGA files with rows top first.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "tools/common/TgaPainter.h"
+#include "tools/texgen/CarAtlas.h"
+#include "tools/texgen/CarTexture.h"
 
 namespace {
 
@@ -20,13 +23,6 @@ void Set(uint8_t* p, int r, int g, int b, int a = 255) {
   p[1] = static_cast<uint8_t>(g);
   p[2] = static_cast<uint8_t>(b);
   p[3] = static_cast<uint8_t>(a);
-}
-
-// A small fixed hash for wood grain and noise, so the output never changes.
-int Noise(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<int>((h ^ (h >> 16)) & 0xFF);
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ int main(int argc, char** argv) {
   // Ground: grey tiles with darker joints.
   ok = ok && Write(folder, "demo_ground.tga", 256, 256, [](int x, int y, uint8_t* p) {
     const bool joint = (x % 64) < 3 || (y % 64) < 3;
-    const int tone = (((x / 64) + (y / 64)) % 2 == 0 ? 150 : 120) + Noise(x, y) % 16;
+    const int tone = (((x / 64) + (y / 64)) % 2 == 0 ? 150 : 120) + TexelNoise(x, y) % 16;
     if (joint) {
       Set(p, 60, 60, 64);
     } else {
@@ -67,6 +63,8 @@ int main(int argc, char** argv) {
       Set(p, 170 + grain, 120 + grain, 60 + grain / 2);
     }
   });
+  // The demo car: one atlas for all its parts (tools/texgen/CarAtlas.h).
+  ok = ok && Write(folder, "demo_car.tga", car_atlas::kSize, car_atlas::kSize, PaintCarTexture);
   // The 2-D banner: a translucent blue panel with a bright border and stripes.
   ok = ok && Write(folder, "demo_panel.tga", 256, 64, [](int x, int y, uint8_t* p) {
     const bool border = x < 3 || y < 3 || x >= 253 || y >= 61;

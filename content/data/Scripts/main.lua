@@ -1,10 +1,20 @@
 -- The start-up script: it runs from the first frame to the last, opens the
 -- menu and ends the program when the menu asks for it.
 --
--- For unattended runs, KORDAVAN_DEMO_FRAMES=<n> ends the program after n frames.
+-- "New game" starts the test drive (the arrow keys drive, Esc goes back to
+-- the menu) until the game has levels of its own.
+--
+-- For unattended runs, KORDAVAN_DEMO_FRAMES=<n> ends the program after n
+-- frames, and KORDAVAN_DEMO_DRIVE=<seconds> starts the test drive on
+-- autopilot as soon as the menu is up and ends the program after that many
+-- seconds of driving (any other value: no limit).
 
 local frameLimit = tonumber(os.getenv("KORDAVAN_DEMO_FRAMES") or "")
+local autoDrive = os.getenv("KORDAVAN_DEMO_DRIVE") ~= nil
+local driveLimit = tonumber(os.getenv("KORDAVAN_DEMO_DRIVE") or "")
 local frames = 0
+local driving = false
+local driveTime = 0
 
 -- The program opens with the clip "Data\Video\intro.mpg" when the game has
 -- one; the menu shows once the clip ends ("video_end", passed on by the menu,
@@ -23,12 +33,31 @@ local function ShowMenu()
   SendCommandByName("menu", "show", "New game, Options, \"Quit, now\"")
 end
 
+local function StartDrive(autopilot)
+  if StartTestDrive(autopilot) then
+    print("main: the test drive begins")
+    driving = true
+    SendCommandByName("menu", "hide", "")
+  else
+    print("main: the test drive could not begin")
+  end
+end
+
+-- The menu is up (or would be): the unattended drive starts here.
+local function MenuUp()
+  if autoDrive then
+    StartDrive(true)
+  else
+    ShowMenu()
+  end
+end
+
 local function ClipOver(how)
   if waitingForClip then
     waitingForClip = false
     print("main: the opening clip " .. how)
     if menuReady then
-      ShowMenu()
+      MenuUp()
     end
   end
 end
@@ -46,7 +75,7 @@ local function HandleCommand(command)
     print("main: the menu is ready (" .. PointerToString(menu) .. ")")
     menuReady = true
     if not waitingForClip then
-      ShowMenu()
+      MenuUp()
     end
   elseif command == "video_end" then
     ClipOver("ended")
@@ -57,11 +86,21 @@ local function HandleCommand(command)
   elseif command == "menu_choice" then
     local index, item = GetCurrentParams(globalObject)
     print("main: chosen " .. index .. " (" .. item .. ")")
-    if item == "Quit, now" then
+    if item == "New game" then
+      StartDrive(false)
+    elseif item == "Quit, now" then
       KillAllTasks()
     end
   elseif command == "quit" then
-    KillAllTasks()
+    -- Esc: from the drive back to the menu, from the menu out of the game.
+    if driving then
+      StopTestDrive()
+      driving = false
+      print("main: the test drive ends")
+      ShowMenu()
+    else
+      KillAllTasks()
+    end
   elseif command == "release_all" then
     print("main: release_all")
   end
@@ -73,6 +112,14 @@ while true do
   end
   frames = frames + 1
   clipTime = clipTime + GetDeltaTime()
+  if driving then
+    driveTime = driveTime + GetDeltaTime()
+    if driveLimit and driveTime >= driveLimit then
+      print("main: " .. driveLimit .. " seconds of test drive done")
+      driveLimit = nil
+      KillAllTasks()
+    end
+  end
   if clipTime > clipTimeLimit then
     ClipOver("took too long")
   end

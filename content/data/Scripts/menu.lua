@@ -1,6 +1,7 @@
 -- A menu: it shows the items that main sends and answers the keys that the
 -- program sends to every interface script ("key" with the character code):
--- Tab moves to the next item, Enter chooses, Esc asks main to quit.
+-- Tab moves to the next item, Enter chooses, Esc asks main to quit (or to
+-- leave the test drive, while the menu is hidden behind it).
 
 local KEY_TAB = 9
 local KEY_ENTER = 13
@@ -8,6 +9,7 @@ local KEY_ESCAPE = 27
 
 local items = {}
 local selected = 1
+local hidden = false
 
 SendCommandByName("main", "menu_ready", PointerToString(globalObject))
 
@@ -15,6 +17,8 @@ local function HandleKey(code)
   local count = table.getn(items)
   if code == KEY_ESCAPE then
     SendCommandByName("main", "quit", "")
+  elseif hidden then
+    -- The keys drive the car meanwhile.
   elseif count == 0 then
     -- Nothing shown yet: the opening clip may be playing, and a key skips it.
     SendCommandByName("main", "video_skip", "")
@@ -31,7 +35,10 @@ while true do
     if command == "show" then
       items = { GetCurrentParams(globalObject) }
       selected = 1
+      hidden = false
       SendCommandByName("main", "menu_shown", table.getn(items))
+    elseif command == "hide" then
+      hidden = true
     elseif command == "key" then
       HandleKey(ToInt(GetCurrentParams(globalObject)))
     elseif command == "video_end" then

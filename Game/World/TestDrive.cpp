@@ -1,0 +1,464 @@
+#include "Game/World/TestDrive.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/GlobalTimer.h"
+#include "Core/Kernel.h"
+#include "Core/Log.h"
+#include "Game/World/PGameObject.h"
+#include "Input/NInput.h"
+#include "Physics/PCar.h"
+#include "Physics/PPhysicData.h"
+#include "Physics/PPhysics.h"
+#include "Platform/Keyboard.h"
+#include "Render/PCamera.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PModelLoader.h"
+#include "Render/PParticlesManager.h"
+#include "Render/PRender.h"
+#include "Render/PRenderBlock.h"
+#include "Render/PRenderObject.h"
+#include "Render/PSprite.h"
+#include "Sound/NAudio.h"
+#include "Sound/NSound.h"
+#include "Sound/SoundDemo.h"
+
+namespace {
+
+// Layers: the ground where a level's terrain goes, the models at the base
+// layer of everything the world loads, and the particle and decal layers
+// the particle files give (tracks 31, dust 33).
+constexpr int GROUND_LAYER = 18;
+constexpr int MODEL_LAYER = 20;
+constexpr int CAMERA_LAYERS[] = {GROUND_LAYER, MODEL_LAYER, 31, 32, 33};
+
+// Ground texture tiles per unit, and the tints of the plain and the ramp.
+constexpr float GROUND_TILE = 1.0f / 6.0f;
+constexpr uint32_t GROUND_TINT = 0xFFB8C8A0u;
+constexpr uint32_t RAMP_TINT = 0xFFE0C890u;
+constexpr uint32_t WALL_TINT = 0xFFA0A0B0u;
+
+// Keyboard steering: full lock, and how fast the wheels turn to it and back.
+constexpr float FULL_LOCK = 0.45f;
+constexpr float STEER_RATE = 1.5f;
+constexpr float CENTRE_RATE = 3.0f;
+
+// The chase camera: how far behind and above the car, where it looks, and
+// how quickly it catches up (per second).
+constexpr float CHASE_BEHIND = 12.0f;
+constexpr float CHASE_ABOVE = 5.5f;
+constexpr float LOOK_AHEAD = 4.0f;
+constexpr float CHASE_RATE = 4.0f;
+
+constexpr float REPORT_INTERVAL = 2.0f;
+
+// A car lying on its side or roof this long is put back on its wheels, a
+// little above where it lies, facing the way it faced.
+constexpr float OVERTURNED_UP = 0.3f;
+constexpr float OVERTURNED_SECONDS = 2.0f;
+constexpr float RIGHTING_LIFT = 2.0f;
+
+bool KeyOf(const CNInput* input, const char* action) {
+  if (input == nullptr) {
+    return false;
+  }
+  const ActionBinding binding = input->GetActionBinding(action);
+  return binding.keyCode != 0 && IsKeyDown(binding.keyCode);
+}
+
+// A drawable node over a terrain mesh. Smooth ground shares its vertices
+// and averages the normals of the triangles around each; flat surfaces (the
+// wall, drawn from both sides) get vertices of their own per triangle.
+CPRef<CPGameObject> MakeGroundNode(const char* name, const PhysicsTerrainMesh& mesh, bool flat,
+                                   const CPRef<CPMaterial>& material) {
+  CPRef<CPGameObject> node(new CPGameObject(name));
+  CPRef<CPRenderObject> object(new CPRenderObject(node.Get()));
+  auto vertexAt = [&](const Vec3& position, const Vec3& normal) {
+    Vertex48 vertex;
+    vertex.position = position;
+    vertex.normal = normal;
+    const bool raised = position.z > 0.01f && !flat;
+    vertex.diffuse = flat ? WALL_TINT : (raised ? RAMP_TINT : GROUND_TINT);
+    // The wall's texture runs along it and up.
+    vertex.tex0 = flat ? Vec2((position.x + position.y) * GROUND_TILE * 2.0f, position.z * GROUND_TILE * 2.0f)
+                       : Vec2(position.x * GROUND_TILE, position.y * GROUND_TILE);
+    vertex.tex1 = vertex.tex0;
+    return vertex;
+  };
+  auto faceNormal = [&](size_t i) {
+    const Vec3& a = mesh.positions[mesh.indices[i]];
+    const Vec3& b = mesh.positions[mesh.indices[i + 1]];
+    const Vec3& c = mesh.positions[mesh.indices[i + 2]];
+    return Vec3Cross(b - a, c - a);
+  };
+  if (flat) {
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      const Vec3 normal = Vec3Normalize(faceNormal(i));
+      for (size_t k = 0; k < 3; ++k) {
+        object->indices.push_back(static_cast<uint16_t>(object->modelVertices.size()));
+        object->modelVertices.push_back(vertexAt(mesh.positions[mesh.indices[i + k]], normal));
+      }
+    }
+  } else {
+    std::vector<Vec3> normals(mesh.positions.size());
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      const Vec3 normal = faceNormal(i);
+      for (size_t k = 0; k < 3; ++k) {
+        normals[mesh.indices[i + k]] += normal;
+      }
+    }
+    for (size_t v = 0; v < mesh.positions.size(); ++v) {
+      object->modelVertices.push_back(vertexAt(mesh.positions[v], Vec3Normalize(normals[v])));
+    }
+    object->indices = mesh.indices;
+  }
+  object->worldVertices = object->modelVertices;
+  object->SetMaterial(material);
+  node->renderKind = RENDER_KIND_OBJECT;
+  node->renderObject = CPRef<IPMMObject>(object.Get());
+  node->isStatic = true;
+  node->UpdateTransform();
+  return node;
+}
+
+CPRenderObject* RenderObjectOf(const CPRef<CPGameObject>& node) {
+  return dynamic_cast<CPRenderObject*>(node->renderObject.Get());
+}
+
+// A model loaded for the scene, kept only when it carries a physics description.
+CPRef<CPGameObject> LoadPhysicalModel(const char* model, const std::string& name) {
+  CPModelLoader* loader = CPModelLoader::GetInstance();
+  CPRef<CPGameObject> object = loader != nullptr ? loader->LoadModel(model, MODEL_LAYER) : CPRef<CPGameObject>();
+  if (!object || !object->physicData || object->physicData->shapes.empty()) {
+    LOG_PRINT(0, "Test drive: the model %s has no physics, left out\n", model);
+    return CPRef<CPGameObject>();
+  }
+  if (!name.empty()) {
+    object->name = name;
+  }
+  return object;
+}
+
+}  // namespace
+
+CPTestDrive* CPTestDrive::instance = nullptr;
+
+CPTestDrive::CPTestDrive() { instance = this; }
+
+CPTestDrive::~CPTestDrive() {
+  Clear();
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+bool CPTestDrive::Begin(bool autopilot) {
+  CPKernel* kernel = CPKernel::GetInstance();
+  if (kernel == nullptr || (instance != nullptr && instance->IsStarted())) {
+    return false;
+  }
+  CPRef<CPTestDrive> drive(new CPTestDrive());
+  drive->autopilot = autopilot;
+  drive->SetPriority(PRIORITY);
+  return kernel->AddTask(CPRef<IPTask>(drive.Get()));
+}
+
+void CPTestDrive::End() {
+  if (instance != nullptr && instance->IsStarted()) {
+    instance->Stop();
+  }
+}
+
+float CPTestDrive::SteerTowards(float current, bool left, bool right, float seconds) {
+  const float target = left == right ? 0.0f : (left ? FULL_LOCK : -FULL_LOCK);
+  // Back towards straight (or across it) goes at the faster rate.
+  const bool centring = target == 0.0f || current * target < 0.0f;
+  const float step = (centring ? CENTRE_RATE : STEER_RATE) * std::max(seconds, 0.0f);
+  if (current < target) {
+    return std::min(current + step, target);
+  }
+  return std::max(current - step, target);
+}
+
+bool CPTestDrive::Start() {
+  if (started) {
+    return false;
+  }
+  if (!BuildScene()) {
+    Clear();
+    if (instance == this) {
+      instance = nullptr;
+    }
+    return false;
+  }
+  LOG_PRINT(3, "Test drive: started%s\n", autopilot ? " on autopilot" : "");
+  return IPTask::Start();
+}
+
+bool CPTestDrive::BuildScene() {
+  CPKernel* kernel = CPKernel::GetInstance();
+  CPPhysics* physics = CPPhysics::GetInstance();
+  CPRender* render = CPRender::GetInstance();
+  CPMaterialManager* materials = CPMaterialManager::GetInstance();
+  if (kernel == nullptr || physics == nullptr || render == nullptr || materials == nullptr ||
+      CPModelLoader::GetInstance() == nullptr) {
+    LOG_PRINT(0, "Test drive: the physics, render or model services are missing\n");
+    return false;
+  }
+  // The physics task joins the kernel as a level start adds it; one still
+  // running belongs to a drive that has not finished yet.
+  if (kernel->IsRunning(physics)) {
+    LOG_PRINT(0, "Test drive: the physics task is still running\n");
+    return false;
+  }
+  physics->SetPriority(PHYSICS_PRIORITY);
+  if (!kernel->AddTask(CPRef<IPTask>(physics))) {
+    return false;
+  }
+
+  // The ground and its wall are drawn and, like a level's static meshes,
+  // become the simulator's terrain.
+  ground = new CPGameObject("ground");
+  ground->renderKind = RENDER_KIND_GROUP;
+  ground->AddChild(MakeGroundNode("plain", MakeDemoTerrain(DEMO_GROUND_CELLS, DEMO_GROUND_CELL_SIZE, true), false,
+                                  materials->GetMaterial(GROUND_LAYER, "_default.fx", {"demo_ground.tga"})));
+  ground->AddChild(MakeGroundNode("wall", MakeDemoWall(DEMO_GROUND_SIZE, DEMO_WALL_HEIGHT), true,
+                                  materials->GetMaterial(GROUND_LAYER, "_default.fx", {"demo_crate.tga"})));
+  ground->UpdateTransform();
+  for (const CPRef<CPGameObject>& part : ground->children) {
+    physics->AddTerrainMesh(CPRef<CPRenderObject>(RenderObjectOf(part)));
+  }
+  physics->Init();
+
+  PhysicsDemoPieces pieces;
+  pieces.car = [] { return LoadPhysicalModel("demo_car.rdf", ""); };
+  pieces.box = [](const std::string& name) { return LoadPhysicalModel("demo_box.rdf", name); };
+  pieces.platform = [] { return LoadPhysicalModel("demo_platform.rdf", ""); };
+  scene.Populate(*physics, pieces);
+  if (!scene.car || !scene.car->car) {
+    LOG_PRINT(0, "Test drive: the demo car could not be put on its wheels\n");
+    return false;
+  }
+  startPosition = scene.car->position;
+
+  camera = new CPPerspectiveCamera();
+  camera->fieldOfView = 1.0f;
+  camera->nearDistance = 0.5f;
+  camera->farDistance = 500.0f;
+  camera->up = Vec3(0.0f, 0.0f, 1.0f);
+  camera->projectionDirty = true;
+  for (int layer : CAMERA_LAYERS) {
+    render->SetLayerCamera(layer, CPRef<CPBaseCamera>(camera.Get()));
+  }
+  // The demo scene makes way, with what smoke it left; sprites and particles
+  // face this camera.
+  render->EnableDemoScene(false);
+  if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {
+    particles->ClearAll();
+  }
+  CurrentGameCamera = camera.Get();
+  cameraPlaced = false;
+  FollowCar(0.0f);
+  fade = 0.0f;
+  render->SetFade(fade);
+
+  if (CNAudio* audio = CNAudio::GetInstance()) {
+    engineIdle = audio->GetSound("motor_low");
+    engineRunning = audio->GetSound("motor_high");
+  }
+  CPSoundDemo::SetMuted(true);
+  return true;
+}
+
+void CPTestDrive::Update() {
+  CPPhysics* physics = CPPhysics::GetInstance();
+  CPRender* render = CPRender::GetInstance();
+  if (physics == nullptr || render == nullptr || !scene.car) {
+    return;
+  }
+  const float seconds = deltaTime;
+  driveTime += seconds;
+  ++frames;
+  ReadDriver(seconds);
+  scene.Animate(*physics, seconds, throttle, steering);
+  // The wheels turn and spring inside the car's frame every step; make sure
+  // their world matrices follow even in a frame the body itself kept still.
+  scene.car->transformDirty = true;
+  scene.car->UpdateTransform();
+  RightTheCar(seconds);
+  FollowCar(seconds);
+  PlayEngine();
+
+  if (CPRef<CPRenderBlock> block = render->GetRenderBlock()) {
+    block->AddObjectTree(ground);
+    for (const CPRef<CPGameObject>& box : scene.boxes) {
+      block->AddObjectTree(box);
+    }
+    if (scene.platform) {
+      block->AddObjectTree(scene.platform);
+    }
+    block->AddObjectTree(scene.car);
+  }
+  GfxLight sun;
+  sun.type = GFX_LIGHT_DIRECTIONAL;
+  sun.direction = Vec3Normalize(Vec3(-0.5f, 0.35f, -0.8f));
+  sun.diffuse = Vec4(0.75f, 0.72f, 0.65f, 1.0f);
+  render->AddLight(sun);
+  if (fade < 1.0f) {
+    fade = std::min(1.0f, fade + seconds);
+    render->SetFade(fade);
+  }
+  Report();
+}
+
+void CPTestDrive::ReadDriver(float seconds) {
+  if (autopilot) {
+    const DemoDriveLeg& leg = DemoAutopilotLeg(driveTime);
+    throttle = leg.throttle;
+    steering = leg.steering;
+    return;
+  }
+  const CNInput* input = CNInput::GetInstance();
+  const bool forward = KeyOf(input, "forward");
+  const bool backward = KeyOf(input, "backward");
+  throttle = forward == backward ? 0.0f : (forward ? 1.0f : -1.0f);
+  steering = SteerTowards(steering, KeyOf(input, "left"), KeyOf(input, "right"), seconds);
+}
+
+void CPTestDrive::RightTheCar(float seconds) {
+  CPPhysics* physics = CPPhysics::GetInstance();
+  PhysicsWorld* world = physics != nullptr ? physics->GetWorld() : nullptr;
+  const CPPhysicData* data = scene.car->physicData.Get();
+  if (world == nullptr || data == nullptr || data->rigidBody == NO_PHYSICS_HANDLE) {
+    return;
+  }
+  // Row 2 of the world matrix is the car's up axis.
+  if (scene.car->worldMatrix.m[2][2] > OVERTURNED_UP) {
+    overturnedTime = 0.0f;
+    return;
+  }
+  overturnedTime += std::max(seconds, 0.0f);
+  if (overturnedTime < OVERTURNED_SECONDS) {
+    return;
+  }
+  overturnedTime = 0.0f;
+  const Mat4& matrix = scene.car->worldMatrix;
+  // The turn about z that gives the car's y axis its present heading.
+  const float heading = std::atan2(-matrix.m[1][0], matrix.m[1][1]);
+  const Quat upright = QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), heading);
+  const Vec3 at = scene.car->position + Vec3(0.0f, 0.0f, RIGHTING_LIFT);
+  world->SetPose(data->rigidBody, at, upright);
+  world->SetLinearVelocity(data->rigidBody, Vec3());
+  world->SetAngularMomentum(data->rigidBody, Vec3());
+  scene.car->SetPosition(at);
+  scene.car->SetOrientation(upright);
+  scene.car->UpdateTransform();
+  LOG_PRINT(3, "Test drive: the car was put back on its wheels at (%.2f, %.2f, %.2f)\n", at.x, at.y, at.z);
+}
+
+void CPTestDrive::FollowCar(float seconds) {
+  if (!camera || !scene.car) {
+    return;
+  }
+  const Vec3& at = scene.car->position;
+  const Mat4& world = scene.car->worldMatrix;
+  // The car faces -y of its frame; the camera keeps behind it, level.
+  Vec3 forward(-world.m[1][0], -world.m[1][1], 0.0f);
+  forward = Vec3LengthSq(forward) > 1e-6f ? Vec3Normalize(forward) : Vec3(0.0f, -1.0f, 0.0f);
+  const Vec3 wantedEye = at - forward * CHASE_BEHIND + Vec3(0.0f, 0.0f, CHASE_ABOVE);
+  const Vec3 wantedLook = at + forward * LOOK_AHEAD + Vec3(0.0f, 0.0f, 1.0f);
+  if (!cameraPlaced) {
+    camera->eye = wantedEye;
+    camera->lookAt = wantedLook;
+    cameraPlaced = true;
+  } else {
+    const float share = 1.0f - std::exp(-CHASE_RATE * std::max(seconds, 0.0f));
+    camera->eye += (wantedEye - camera->eye) * share;
+    camera->lookAt += (wantedLook - camera->lookAt) * share;
+  }
+  camera->viewDirty = true;
+  camera->UpdateMatrices();
+
+  if (CNAudio* audio = CNAudio::GetInstance()) {
+    audio->SetListenerPosition(camera->eye, Vec3());
+    audio->SetListenerOrientation(Vec3(0.0f, 0.0f, 1.0f), Vec3Normalize(camera->lookAt - camera->eye));
+  }
+}
+
+void CPTestDrive::PlayEngine() {
+  // The engine idles while the car stands and pulls while the driver drives.
+  CNSound* playing = throttle != 0.0f ? engineRunning.Get() : engineIdle.Get();
+  CNSound* quiet = throttle != 0.0f ? engineIdle.Get() : engineRunning.Get();
+  if (quiet != nullptr && quiet->IsPlaying()) {
+    quiet->Stop();
+  }
+  if (playing != nullptr && !playing->IsPlaying()) {
+    playing->Play(0, DSBPLAY_LOOPING);
+  }
+}
+
+void CPTestDrive::Report() {
+  const CPCar* car = static_cast<const CPCar*>(scene.car->car.Get());
+  if (car == nullptr) {
+    return;
+  }
+  int onGround = 0;
+  for (bool air : car->airborne) {
+    onGround += air ? 0 : 1;
+  }
+  if (!settledReported && driveTime > 0.5f && onGround == CPCar::WHEEL_COUNT && car->speed < 0.5f) {
+    settledReported = true;
+    LOG_PRINT(3, "Test drive: the car settled on its wheels at height %.2f\n", scene.car->position.z);
+  }
+  if (driveTime >= nextReport) {
+    nextReport = driveTime + REPORT_INTERVAL;
+    const Vec3& p = scene.car->position;
+    LOG_PRINT(3, "Test drive: %.1f s, car at (%.2f, %.2f, %.2f), %.2f from the start, speed %.2f, %d wheels down\n",
+              driveTime, p.x, p.y, p.z, Vec3Length(p - startPosition), car->speed, onGround);
+  }
+}
+
+void CPTestDrive::Stop() {
+  if (started) {
+    LOG_PRINT(3, "Test drive: ended after %.1f s, %d frames\n", driveTime, frames);
+  }
+  Clear();
+  if (instance == this) {
+    instance = nullptr;
+  }
+  IPTask::Stop();
+}
+
+void CPTestDrive::Clear() {
+  for (CPRef<CNSound>* sound : {&engineIdle, &engineRunning}) {
+    if (*sound) {
+      (*sound)->Stop();
+      *sound = nullptr;
+    }
+  }
+  scene = PhysicsDemoScene();
+  ground = nullptr;
+  // The simulator goes with every body in it, and the task leaves the
+  // kernel, as when a level stops.
+  if (CPPhysics* physics = CPPhysics::GetInstance()) {
+    if (physics->GetWorld() != nullptr || physics->IsStarted()) {
+      physics->Stop();
+    }
+  }
+  if (camera) {
+    if (CurrentGameCamera == camera.Get()) {
+      CurrentGameCamera = nullptr;
+    }
+    camera = nullptr;
+    // The tracks and dust stay behind with the ground.
+    if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {
+      particles->ClearAll();
+    }
+    if (CPRender* render = CPRender::GetInstance()) {
+      render->EnableDemoScene(true);
+      render->SetFade(1.0f);
+    }
+    CPSoundDemo::SetMuted(false);
+  }
+}

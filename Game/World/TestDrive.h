@@ -1,0 +1,90 @@
+#pragma once
+// The test drive: until the game loads levels of its own, "New game" puts
+// the player's car on the demo ground and lets the player drive it.
+//
+// It does what a level will do for the physics: the physics task joins the
+// kernel at priority 400, the ground's render objects become the terrain,
+// the car, the crates and the sliding platform are loaded from the demo's
+// models (their physics descriptions come from the models' physics records)
+// and added as bodies, and the car gets its vehicle. Every frame (at the
+// level's priority, 500) it passes the driver's throttle and steering to
+// the car, slides the platform, follows the car with the camera, keeps the
+// listener at the camera, plays the engine and queues the scene for drawing.
+//
+// The driver's keys are the actions "forward", "backward", "left" and
+// "right" of the control bindings. A car that overturns is put back on its
+// wheels after a moment, since the demo ground has no other way back. With the autopilot on, a fixed drive
+// takes their place (for unattended runs).
+#include <string>
+
+#include "Core/Task.h"
+#include "Physics/PhysicsDemo.h"
+#include "Platform/Maths.h"
+
+class CNSound;
+class CPGameObject;
+class CPPerspectiveCamera;
+
+class CPTestDrive : public IPTask {
+ public:
+  CPTestDrive();
+  ~CPTestDrive() override;
+
+  static CPTestDrive* GetInstance() { return instance; }
+
+  // Starts a test drive: a new task at the level's priority. False when one
+  // is running or the scene cannot be built (no physics task, no models).
+  static bool Begin(bool autopilot);
+  // Ends the running test drive, if any; the demo scene comes back.
+  static void End();
+
+  bool Start() override;
+  void Update() override;
+  void Stop() override;
+  int GetKind() const override { return TASK_KIND_LEVEL; }
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "CPTestDrive"; }
+
+  void SetAutopilot(bool on) { autopilot = on; }
+  const PhysicsDemoScene& GetScene() const { return scene; }
+  float GetThrottle() const { return throttle; }
+  float GetSteering() const { return steering; }
+
+  // The drive inputs a frame's keys give: throttle -1, 0 or 1, and steering
+  // turning towards full lock at a steady rate (positive to the left) and
+  // back to straight a little faster when no key is held.
+  static float SteerTowards(float current, bool left, bool right, float seconds);
+
+  // The priority a level's update runs at.
+  static constexpr int PRIORITY = 500;
+  static constexpr int PHYSICS_PRIORITY = 400;
+
+ private:
+  bool BuildScene();
+  void ReadDriver(float seconds);
+  // A car that overturned and stays so is put back on its wheels.
+  void RightTheCar(float seconds);
+  void FollowCar(float seconds);
+  void PlayEngine();
+  void Report();
+  void Clear();
+
+  static CPTestDrive* instance;
+
+  PhysicsDemoScene scene;
+  CPRef<CPGameObject> ground;
+  CPRef<CPPerspectiveCamera> camera;
+  CPRef<CNSound> engineIdle;
+  CPRef<CNSound> engineRunning;
+  bool autopilot = false;
+  float throttle = 0.0f;
+  float steering = 0.0f;
+  float driveTime = 0.0f;
+  int frames = 0;
+  float nextReport = 0.0f;
+  bool settledReported = false;
+  Vec3 startPosition;
+  float fade = 0.0f;
+  bool cameraPlaced = false;
+  float overturnedTime = 0.0f;
+};

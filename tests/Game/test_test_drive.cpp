@@ -1,0 +1,192 @@
+// The test drive as the game runs it: the physics task joins the kernel at
+// the level's place, the demo models become bodies, the car settles and
+// drives on autopilot under the chase camera, and ending the drive takes the
+// simulator away and brings the demo scene back.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "../Render/RenderTestSupport.h"
+#include "Core/Kernel.h"
+#include "Game/World/PGameObject.h"
+#include "Game/World/TestDrive.h"
+#include "Physics/PCar.h"
+#include "Physics/PPhysicData.h"
+#include "Physics/PPhysics.h"
+#include "Platform/Keyboard.h"
+#include "Render/PAnimationLibrary.h"
+#include "Render/PMeshBuffer.h"
+#include "Render/PModelLoader.h"
+#include "Render/PSprite.h"
+#include "tools/meshtool/DemoModels.h"
+
+namespace {
+
+class TestDriveTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    kernel = std::make_unique<CPKernel>();
+    library = std::make_unique<CPAnimationLibrary>();
+    loader = std::make_unique<CPModelLoader>();
+    physics = new CPPhysics();
+    ASSERT_TRUE(demo_models::WriteDemo("Data"));
+    folder->WriteFile("Data/Meshes/demo_car.rdf", "mesh = demo_car.p3d\n[car]\neffectfile = a.fx\n");
+    folder->WriteFile("Data/Meshes/demo_box.rdf", "mesh = demo_box.p3d\n[box]\neffectfile = a.fx\n");
+    folder->WriteFile("Data/Meshes/demo_platform.rdf", "mesh = demo_platform.p3d\n[platform]\neffectfile = b.fx\n");
+  }
+
+  void TearDown() override {
+    CPTestDrive::End();
+    kernel.reset();
+    physics = nullptr;
+    IPMMObject::CollectGarbage();
+    loader.reset();
+    IPMMObject::CollectGarbage();
+    ClearMeshBufferCache();
+    library.reset();
+    deltaTime = 0.0f;
+    RenderFixture::TearDown();
+  }
+
+  // One pass of the main loop at 60 frames a second: the running tasks in
+  // their order, then the render task, which the fixture keeps outside.
+  void Pass() {
+    deltaTime = 1.0f / 60.0f;
+    const std::list<CPRef<IPTask>> tasks = kernel->GetRunningTasks();
+    for (const CPRef<IPTask>& task : tasks) {
+      if (task && !task->CanKill()) {
+        task->Update();
+      }
+    }
+    Frame();
+  }
+
+  void Passes(int count) {
+    for (int i = 0; i < count; ++i) {
+      Pass();
+    }
+  }
+
+  int PriorityOf(const IPTask* task) const {
+    for (const CPRef<IPTask>& running : kernel->GetRunningTasks()) {
+      if (running.Get() == task) {
+        return running->GetPriority();
+      }
+    }
+    return -1;
+  }
+
+  const PhysicsDemoScene& Scene() const { return CPTestDrive::GetInstance()->GetScene(); }
+  const CPCar* Car() const { return static_cast<const CPCar*>(Scene().car->car.Get()); }
+
+  std::unique_ptr<CPKernel> kernel;
+  std::unique_ptr<CPAnimationLibrary> library;
+  std::unique_ptr<CPModelLoader> loader;
+  CPRef<CPPhysics> physics;
+};
+
+TEST_F(TestDriveTest, OnAutopilotTheCarSettlesDrivesAndIsFollowed) {
+  ASSERT_TRUE(CPTestDrive::Begin(true));
+  CPTestDrive* drive = CPTestDrive::GetInstance();
+  ASSERT_NE(drive, nullptr);
+  EXPECT_EQ(PriorityOf(physics.Get()), CPTestDrive::PHYSICS_PRIORITY) << "physics runs where a level puts it";
+  EXPECT_EQ(PriorityOf(drive), CPTestDrive::PRIORITY) << "the drive runs where a level's update runs";
+  EXPECT_FALSE(CPTestDrive::Begin(true)) << "one drive at a time";
+
+  ASSERT_NE(physics->GetWorld(), nullptr) << "the ground became the terrain";
+  ASSERT_TRUE(Scene().car && Scene().car->car) << "the car model has its vehicle";
+  EXPECT_NEAR(Scene().car->physicData->mass, DEMO_CAR_MASS, 1e-6f) << "its mass comes from the model's record";
+  EXPECT_EQ(Scene().boxes.size(), 8u) << "five boxes in a row, a stack of two and the platform's rider";
+  ASSERT_TRUE(Scene().platform);
+  EXPECT_NE(Scene().platform->physicData->animatedBody, NO_PHYSICS_HANDLE) << "the platform is kinematic";
+  EXPECT_EQ(physics->GetPlayer(), Scene().car.Get());
+
+  Passes(120);
+  for (int i = 0; i < CPCar::WHEEL_COUNT; ++i) {
+    EXPECT_FALSE(Car()->airborne[i]) << "wheel " << i << " settled on the ground";
+  }
+  EXPECT_EQ(drive->GetThrottle(), 0.0f) << "the autopilot waits while the car settles";
+  const Vec3 rest = Scene().car->position;
+
+  Passes(180);
+  EXPECT_EQ(drive->GetThrottle(), 1.0f);
+  EXPECT_LT(Scene().car->position.y, rest.y - 10.0f) << "the car drove off along -y";
+  ASSERT_EQ(CurrentGameCamera != nullptr, true) << "the drive's camera is the game camera";
+  EXPECT_GT(CurrentGameCamera->eye.y, Scene().car->position.y) << "the camera follows from behind";
+  EXPECT_GT(CurrentGameCamera->eye.z, Scene().car->position.z) << "and from above";
+
+  // The scene reaches the screen: ground, boxes, platform and car are drawn.
+  const auto draws = std::count_if(device->calls.begin(), device->calls.end(),
+                                   [](const std::string& call) { return call.rfind("Draw", 0) == 0; });
+  EXPECT_GT(draws, 0) << "the frame drew the scene";
+}
+
+TEST_F(TestDriveTest, EndingTheDriveTakesTheSimulatorAwayAndBringsTheDemoBack) {
+  ASSERT_TRUE(CPTestDrive::Begin(false));
+  Passes(30);
+  CPTestDrive::End();
+  EXPECT_EQ(CPTestDrive::GetInstance(), nullptr);
+  EXPECT_EQ(physics->GetWorld(), nullptr) << "the simulator went with every body";
+  EXPECT_TRUE(physics->CanKill()) << "the physics task leaves the kernel, as when a level stops";
+  EXPECT_EQ(CurrentGameCamera, nullptr) << "no game camera is left behind";
+  EXPECT_TRUE(render->HasDemoScene()) << "the demo scene is back";
+  EXPECT_FALSE(CPTestDrive::Begin(false)) << "not before the kernel has removed the old physics task";
+  CPTestDrive::End();  // nothing running: nothing to do
+}
+
+TEST_F(TestDriveTest, AnOverturnedCarIsPutBackOnItsWheels) {
+  ReleaseAllKeys();
+  ASSERT_TRUE(CPTestDrive::Begin(false));
+  Passes(120);
+  const Vec3 rest = Scene().car->position;
+  PhysicsWorld& world = *physics->GetWorld();
+  const PhysicsHandle body = Scene().car->physicData->rigidBody;
+  world.SetPose(body, rest + Vec3(0.0f, 0.0f, 1.0f), QuaternionRotationAxis(Vec3(0.0f, 1.0f, 0.0f), MATHS_PI));
+  LogRecorder log;
+  Passes(60);
+  EXPECT_LT(Scene().car->worldMatrix.m[2][2], 0.0f) << "lying on its roof, the car waits a moment";
+  EXPECT_FALSE(log.Contains("put back on its wheels"));
+  Passes(180);
+  EXPECT_TRUE(log.Contains("put back on its wheels"));
+  EXPECT_NEAR(std::fabs(Scene().car->orientation.w), 1.0f, 0.01f) << "upright and facing the way it faced";
+  EXPECT_NEAR(Scene().car->position.x, rest.x, 0.5f);
+  EXPECT_NEAR(Scene().car->position.y, rest.y, 0.5f) << "where it lay";
+  EXPECT_NEAR(Scene().car->position.z, rest.z, 0.05f) << "and back on its springs";
+}
+
+TEST_F(TestDriveTest, WithoutTheCarModelThereIsNoDrive) {
+  folder->WriteFile("Data/Meshes/demo_car.rdf", "mesh = no_such_car.p3d\n");
+  LogRecorder log;
+  EXPECT_FALSE(CPTestDrive::Begin(false));
+  EXPECT_TRUE(log.Contains("could not be put on its wheels"));
+  EXPECT_EQ(physics->GetWorld(), nullptr) << "the half-built level was taken down";
+  EXPECT_EQ(CurrentGameCamera, nullptr);
+  EXPECT_EQ(CPTestDrive::GetInstance(), nullptr);
+}
+
+TEST(TestDriveSteering, TurnsTowardsFullLockAndBackFaster) {
+  const struct {
+    float current;
+    bool left;
+    bool right;
+    float seconds;
+    float expected;
+    const char* what;
+  } cases[] = {
+      {0.0f, true, false, 0.1f, 0.15f, "left turns the wheels left at 1.5 a second"},
+      {0.4f, true, false, 0.1f, 0.45f, "no further than full lock"},
+      {0.0f, false, true, 0.1f, -0.15f, "right turns them right"},
+      {0.3f, false, false, 0.05f, 0.15f, "let go, they come back at 3 a second"},
+      {0.1f, false, false, 0.1f, 0.0f, "and stop at straight"},
+      {0.3f, false, true, 0.05f, 0.15f, "the other key comes back fast too"},
+      {0.2f, true, true, 0.1f, 0.0f, "both keys cancel out"},
+      {0.2f, true, false, -1.0f, 0.2f, "a negative frame time changes nothing"},
+  };
+  for (const auto& test : cases) {
+    EXPECT_NEAR(CPTestDrive::SteerTowards(test.current, test.left, test.right, test.seconds), test.expected, 1e-6f)
+        << test.what;
+  }
+}
+
+}  // namespace
