@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "../Render/GlTestSupport.h"
 #include "Input/KeyNames.h"
 #include "Platform/DesktopWindow.h"
 #include "Platform/Keyboard.h"
@@ -182,6 +183,8 @@ class KeyboardWindowEvents : public ::testing::Test {
     if (!windows->CreateMainWindow(desc, [](const WindowMessage&) { return 0; })) {
       GTEST_SKIP() << "the main window cannot be opened here";
     }
+    // The window is a GL one: its drivers must stay known to the leak checker.
+    GlTestDevice::KeepDriversLoaded();
     windowId = SDL_GetWindowID(GetSdlWindow(windows->GetWindow()));
     // Whatever the window's opening sent (shown, focus...) goes first.
     Pump();
