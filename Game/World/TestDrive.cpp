@@ -6,6 +6,7 @@
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
+#include "Core/Settings.h"
 #include "Game/World/PGameObject.h"
 #include "Input/NInput.h"
 #include "Physics/PCar.h"
@@ -52,6 +53,17 @@ constexpr float LOOK_AHEAD = 4.0f;
 constexpr float CHASE_RATE = 4.0f;
 
 constexpr float REPORT_INTERVAL = 2.0f;
+
+// The sky: a screen-wide gradient drawn before everything else, on a layer
+// of its own with a 2-D camera; the world is drawn over it.
+constexpr int SKY_LAYER = 15;
+constexpr float SKY_SHARE = 0.6f;  // of the screen's height, from the top
+
+// The keys' reminder at the bottom left of the screen, on a 2-D layer.
+constexpr int HINT_LAYER = 197;
+constexpr float HINT_WIDTH = 256.0f;
+constexpr float HINT_HEIGHT = 32.0f;
+constexpr float HINT_MARGIN = 16.0f;
 
 // A car lying on its side or roof this long is put back on its wheels, a
 // little above where it lies, facing the way it faced.
@@ -118,6 +130,33 @@ CPRef<CPGameObject> MakeGroundNode(const char* name, const PhysicsTerrainMesh& m
   node->renderKind = RENDER_KIND_OBJECT;
   node->renderObject = CPRef<IPMMObject>(object.Get());
   node->isStatic = true;
+  node->UpdateTransform();
+  return node;
+}
+
+// A screen rectangle in pixels (the 2-D layers' camera maps pixels straight
+// to the screen, origin at the top left) showing the whole texture.
+CPRef<CPGameObject> MakeScreenPanel(const char* name, float left, float top, float width, float height,
+                                    const CPRef<CPMaterial>& material) {
+  CPRef<CPGameObject> node(new CPGameObject(name));
+  CPRef<CPRenderObject> object(new CPRenderObject(node.Get()));
+  const Vec3 corners[4] = {Vec3(left, top, 0.0f), Vec3(left + width, top, 0.0f),
+                           Vec3(left + width, top + height, 0.0f), Vec3(left, top + height, 0.0f)};
+  const Vec2 uvs[4] = {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 1.0f)};
+  for (int i = 0; i < 4; ++i) {
+    Vertex48 vertex;
+    vertex.position = corners[i];
+    vertex.normal = Vec3(0.0f, 0.0f, -1.0f);
+    vertex.tex0 = uvs[i];
+    vertex.tex1 = uvs[i];
+    object->modelVertices.push_back(vertex);
+  }
+  object->indices = {0, 1, 2, 0, 2, 3};
+  object->worldVertices = object->modelVertices;
+  object->SetMaterial(material);
+  node->renderKind = RENDER_KIND_OBJECT;
+  node->renderObject = CPRef<IPMMObject>(object.Get());
+  node->castsShadow = false;
   node->UpdateTransform();
   return node;
 }
@@ -231,6 +270,17 @@ bool CPTestDrive::BuildScene() {
   }
   physics->Init();
 
+  const float width = static_cast<float>(screenWidth);
+  const float height = static_cast<float>(screenHeight);
+  skyCamera = new CPBaseCamera();
+  skyCamera->SetViewMatrix(MatrixOrthoOffCenterLH(0.0f, width, height, 0.0f, 0.0f, 1.0f));
+  render->SetLayerCamera(SKY_LAYER, skyCamera);
+  sky = MakeScreenPanel("sky", 0.0f, 0.0f, width, height * SKY_SHARE,
+                        materials->GetMaterial(SKY_LAYER, "interface.fx", {"demo_sky.tga"}));
+  hint = MakeScreenPanel("hint", HINT_MARGIN, static_cast<float>(screenHeight) - HINT_HEIGHT - HINT_MARGIN,
+                         HINT_WIDTH, HINT_HEIGHT,
+                         materials->GetMaterial(HINT_LAYER, "interface.fx", {"demo_drive_hint.tga"}));
+
   PhysicsDemoPieces pieces;
   pieces.car = [] { return LoadPhysicalModel("demo_car.rdf", ""); };
   pieces.box = [](const std::string& name) { return LoadPhysicalModel("demo_box.rdf", name); };
@@ -251,12 +301,8 @@ bool CPTestDrive::BuildScene() {
   for (int layer : CAMERA_LAYERS) {
     render->SetLayerCamera(layer, CPRef<CPBaseCamera>(camera.Get()));
   }
-  // The demo scene makes way, with what smoke it left; sprites and particles
-  // face this camera.
+  // The demo scene makes way; sprites and particles face this camera.
   render->EnableDemoScene(false);
-  if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {
-    particles->ClearAll();
-  }
   CurrentGameCamera = camera.Get();
   cameraPlaced = false;
   FollowCar(0.0f);
@@ -277,6 +323,13 @@ void CPTestDrive::Update() {
   if (physics == nullptr || render == nullptr || !scene.car) {
     return;
   }
+  // The demo scene's emitters run to the end of the pass that dropped them:
+  // what smoke they left goes in the drive's first frame.
+  if (frames == 0) {
+    if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {
+      particles->ClearAll();
+    }
+  }
   const float seconds = deltaTime;
   driveTime += seconds;
   ++frames;
@@ -291,6 +344,7 @@ void CPTestDrive::Update() {
   PlayEngine();
 
   if (CPRef<CPRenderBlock> block = render->GetRenderBlock()) {
+    block->AddObjectTree(sky);
     block->AddObjectTree(ground);
     for (const CPRef<CPGameObject>& box : scene.boxes) {
       block->AddObjectTree(box);
@@ -299,6 +353,7 @@ void CPTestDrive::Update() {
       block->AddObjectTree(scene.platform);
     }
     block->AddObjectTree(scene.car);
+    block->AddObjectTree(hint);
   }
   GfxLight sun;
   sun.type = GFX_LIGHT_DIRECTIONAL;
@@ -439,6 +494,9 @@ void CPTestDrive::Clear() {
   }
   scene = PhysicsDemoScene();
   ground = nullptr;
+  sky = nullptr;
+  skyCamera = nullptr;
+  hint = nullptr;
   // The simulator goes with every body in it, and the task leaves the
   // kernel, as when a level stops.
   if (CPPhysics* physics = CPPhysics::GetInstance()) {

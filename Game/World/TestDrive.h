@@ -22,6 +22,7 @@
 #include "Platform/Maths.h"
 
 class CNSound;
+class CPBaseCamera;
 class CPGameObject;
 class CPPerspectiveCamera;
 
@@ -73,6 +74,9 @@ class CPTestDrive : public IPTask {
 
   PhysicsDemoScene scene;
   CPRef<CPGameObject> ground;
+  CPRef<CPGameObject> sky;
+  CPRef<CPBaseCamera> skyCamera;
+  CPRef<CPGameObject> hint;  // the keys' reminder on the screen
   CPRef<CPPerspectiveCamera> camera;
   CPRef<CNSound> engineIdle;
   CPRef<CNSound> engineRunning;

@@ -1,6 +1,6 @@
 // kordavan_texgen <folder>: writes the engine's fallback texture and the demo
-// scene's textures, the demo car's among them, into the folder, as 32-bit
-// TGA files with rows top first.
+// scene's textures, the demo car's and the captioned panels among them, into
+// the folder, as 32-bit TGA files with rows top first.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "tools/common/TgaPainter.h"
 #include "tools/texgen/CarAtlas.h"
 #include "tools/texgen/CarTexture.h"
+#include "tools/texgen/Captions.h"
 
 namespace {
 
@@ -63,18 +64,19 @@ int main(int argc, char** argv) {
       Set(p, 170 + grain, 120 + grain, 60 + grain / 2);
     }
   });
+  // The test drive's sky: deep blue overhead, paling to a hazy horizon at
+  // the bottom, where the ground meets it.
+  ok = ok && Write(folder, "demo_sky.tga", 8, 128, [](int, int y, uint8_t* p) {
+    const double t = static_cast<double>(y) / 127.0;
+    const double haze = t * t;
+    Set(p, static_cast<int>(58 + (205 - 58) * haze), static_cast<int>(104 + (218 - 104) * haze),
+        static_cast<int>(168 + (228 - 168) * haze));
+  });
   // The demo car: one atlas for all its parts (tools/texgen/CarAtlas.h).
   ok = ok && Write(folder, "demo_car.tga", car_atlas::kSize, car_atlas::kSize, PaintCarTexture);
-  // The 2-D banner: a translucent blue panel with a bright border and stripes.
-  ok = ok && Write(folder, "demo_panel.tga", 256, 64, [](int x, int y, uint8_t* p) {
-    const bool border = x < 3 || y < 3 || x >= 253 || y >= 61;
-    if (border) {
-      Set(p, 230, 230, 255, 255);
-    } else if ((x + y) % 24 < 12) {
-      Set(p, 30, 60, 150, 190);
-    } else {
-      Set(p, 40, 80, 190, 190);
-    }
-  });
+  // The 2-D banner over the menu and the strip under a test drive, with the
+  // keys' captions painted in (tools/texgen/Captions.h).
+  ok = ok && captions::WriteMenuBanner(folder);
+  ok = ok && captions::WriteDriveHint(folder);
   return ok ? 0 : 1;
 }
