@@ -277,7 +277,7 @@ bool CPTestDrive::BuildScene() {
   render->SetLayerCamera(SKY_LAYER, skyCamera);
   sky = MakeScreenPanel("sky", 0.0f, 0.0f, width, height * SKY_SHARE,
                         materials->GetMaterial(SKY_LAYER, "interface.fx", {"demo_sky.tga"}));
-  hint = MakeScreenPanel("hint", HINT_MARGIN, static_cast<float>(screenHeight) - HINT_HEIGHT - HINT_MARGIN,
+  hint = MakeScreenPanel("hint", HINT_MARGIN, height - HINT_HEIGHT - HINT_MARGIN,
                          HINT_WIDTH, HINT_HEIGHT,
                          materials->GetMaterial(HINT_LAYER, "interface.fx", {"demo_drive_hint.tga"}));
 
