@@ -5,6 +5,7 @@
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/World/PGameObject.h"
+#include "Render/GeometryNode.h"
 #include "Render/MeshGeometry.h"
 #include "Render/PAVIPlayer.h"
 #include "Render/PCamera.h"
@@ -39,25 +40,6 @@ void AddCube(Geometry& g, const Vec3& centre, float half) {
   }
 }
 
-// A screen rectangle in pixels for the 2-D layers (the 2-D camera maps pixels
-// straight to the screen, origin at the top left).
-void AddScreenRect(Geometry& g, float left, float top, float right, float bottom, float uRight, float vBottom) {
-  const uint16_t first = static_cast<uint16_t>(g.vertices.size());
-  const Vec3 corners[4] = {Vec3(left, top, 0), Vec3(right, top, 0), Vec3(right, bottom, 0), Vec3(left, bottom, 0)};
-  const Vec2 uvs[4] = {Vec2(0, 0), Vec2(uRight, 0), Vec2(uRight, vBottom), Vec2(0, vBottom)};
-  for (int i = 0; i < 4; ++i) {
-    Vertex48 vertex;
-    vertex.position = corners[i];
-    vertex.normal = Vec3(0, 0, -1);
-    vertex.tex0 = uvs[i];
-    g.vertices.push_back(vertex);
-  }
-  const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
-  for (uint16_t index : order) {
-    g.indices.push_back(static_cast<uint16_t>(first + index));
-  }
-}
-
 CPRef<CPIVBlock> MakeBatch(GfxHandle vertexBuffer, GfxHandle indexBuffer, int firstVertex, int vertexCount,
                            int firstIndex, int indexCount) {
   CPRef<CPIVBlock> batch(new CPIVBlock());
@@ -69,20 +51,6 @@ CPRef<CPIVBlock> MakeBatch(GfxHandle vertexBuffer, GfxHandle indexBuffer, int fi
   batch->indexCount = indexCount;
   batch->inBuffer = true;
   return batch;
-}
-
-// A node of the demo's world holding a render object made of the geometry,
-// in the node's own space.
-CPRef<CPGameObject> MakeMeshNode(const std::string& name, const Geometry& g, const CPRef<CPMaterial>& material) {
-  CPRef<CPGameObject> node(new CPGameObject(name));
-  CPRef<CPRenderObject> mesh(new CPRenderObject(node.Get()));
-  mesh->modelVertices = g.vertices;
-  mesh->worldVertices = g.vertices;
-  mesh->indices = g.indices;
-  mesh->SetMaterial(material);
-  node->renderKind = RENDER_KIND_OBJECT;
-  node->renderObject = CPRef<IPMMObject>(mesh.Get());
-  return node;
 }
 
 CPRef<CPGameObject> MakeSpriteNode(const std::string& name, float size, uint32_t colour,
@@ -124,7 +92,7 @@ bool CPDemoScene::BuildWorld() {
 
   Geometry ground;
   AddQuad(ground, Vec3(0, 0, 0), Vec3(0, 30, 0), Vec3(30, 0, 0), Vec3(0, 0, 1), 12.0f, 0xFFFFFFFFu);
-  world->AddChild(MakeMeshNode("ground", ground, groundMaterial));
+  world->AddChild(MakeGeometryNode("ground", ground, groundMaterial));
 
   // A strip across the ground whose tiles scroll along it: the same material
   // as the ground, so it shares its batch, with a texture animation of its own.
@@ -133,13 +101,13 @@ bool CPDemoScene::BuildWorld() {
   for (Vertex48& vertex : strip.vertices) {
     vertex.tex0.x *= 12.0f;
   }
-  CPRef<CPGameObject> stripNode = MakeMeshNode("strip", strip, groundMaterial);
+  CPRef<CPGameObject> stripNode = MakeGeometryNode("strip", strip, groundMaterial);
   dynamic_cast<CPRenderObject*>(stripNode->renderObject.Get())->AddVertexEffect(CreateTexAnim("movingtex", {"0.6", "0"}));
   world->AddChild(stripNode);
 
   Geometry glowing;
   AddCube(glowing, Vec3(0, 0, 1.5f), 1.5f);
-  world->AddChild(MakeMeshNode("pulse", glowing, pulseMaterial));
+  world->AddChild(MakeGeometryNode("pulse", glowing, pulseMaterial));
 
   // Rings of crates, all of one material: one batch, one draw per pass.
   Geometry crate;
@@ -150,7 +118,7 @@ bool CPDemoScene::BuildWorld() {
     const int count = static_cast<int>(radius * 6.0f);
     for (int i = 0; i < count && made < kCrateCount; ++i, ++made) {
       const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
-      CPRef<CPGameObject> node = MakeMeshNode("crate", crate, crateMaterial);
+      CPRef<CPGameObject> node = MakeGeometryNode("crate", crate, crateMaterial);
       node->SetPosition(Vec3(radius * std::cos(angle), radius * std::sin(angle), 0.45f + (i % 3 == 0 ? 0.9f : 0.0f)));
       node->SetOrientation(QuaternionRotationAxis(Vec3(0, 0, 1), angle));
       if (i % 4 == 0) {
@@ -167,7 +135,7 @@ bool CPDemoScene::BuildWorld() {
     const Vec3 across(-std::sin(angle) * 1.2f, std::cos(angle) * 1.2f, 0.0f);
     const Vec3 normal(std::cos(angle), std::sin(angle), 0.0f);
     AddQuad(sign, Vec3(0, 0, 0), Vec3(0, 0, 1.2f), across, normal, 1.0f, 0xFFFFFFFFu);
-    CPRef<CPGameObject> node = MakeMeshNode("sign", sign, sheetMaterial);
+    CPRef<CPGameObject> node = MakeGeometryNode("sign", sign, sheetMaterial);
     node->SetPosition(Vec3(4.0f * std::cos(angle), 4.0f * std::sin(angle), 2.2f));
     auto* mesh = dynamic_cast<CPRenderObject*>(node->renderObject.Get());
     mesh->AddVertexEffect(CreateTexAnim("anim", {"4", "2", std::to_string(4 + 2 * i)}));

@@ -32,3 +32,23 @@ inline void AddQuad(MeshGeometry& g, const Vec3& centre, const Vec3& u, const Ve
     g.indices.push_back(static_cast<uint16_t>(first + index));
   }
 }
+
+// A screen rectangle in pixels for the 2-D layers (the 2-D camera maps pixels
+// straight to the screen, origin at the top left); the texture runs from its
+// top left corner to (uRight, vBottom).
+inline void AddScreenRect(MeshGeometry& g, float left, float top, float right, float bottom, float uRight,
+                          float vBottom) {
+  const uint16_t first = static_cast<uint16_t>(g.vertices.size());
+  const Vec3 corners[4] = {Vec3(left, top, 0), Vec3(right, top, 0), Vec3(right, bottom, 0), Vec3(left, bottom, 0)};
+  const Vec2 uvs[4] = {Vec2(0, 0), Vec2(uRight, 0), Vec2(uRight, vBottom), Vec2(0, vBottom)};
+  for (int i = 0; i < 4; ++i) {
+    Vertex48 vertex;
+    vertex.position = corners[i];
+    vertex.normal = Vec3(0, 0, -1);
+    vertex.tex0 = uvs[i];
+    g.vertices.push_back(vertex);
+  }
+  for (uint16_t index : {0, 1, 2, 0, 2, 3}) {
+    g.indices.push_back(static_cast<uint16_t>(first + index));
+  }
+}

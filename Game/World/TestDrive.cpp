@@ -13,6 +13,7 @@
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
 #include "Platform/Keyboard.h"
+#include "Render/GeometryNode.h"
 #include "Render/PCamera.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
@@ -84,8 +85,6 @@ bool KeyOf(const CNInput* input, const char* action) {
 // wall, drawn from both sides) get vertices of their own per triangle.
 CPRef<CPGameObject> MakeGroundNode(const char* name, const PhysicsTerrainMesh& mesh, bool flat,
                                    const CPRef<CPMaterial>& material) {
-  CPRef<CPGameObject> node(new CPGameObject(name));
-  CPRef<CPRenderObject> object(new CPRenderObject(node.Get()));
   auto vertexAt = [&](const Vec3& position, const Vec3& normal) {
     Vertex48 vertex;
     vertex.position = position;
@@ -104,12 +103,13 @@ CPRef<CPGameObject> MakeGroundNode(const char* name, const PhysicsTerrainMesh& m
     const Vec3& c = mesh.positions[mesh.indices[i + 2]];
     return Vec3Cross(b - a, c - a);
   };
+  MeshGeometry geometry;
   if (flat) {
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       const Vec3 normal = Vec3Normalize(faceNormal(i));
       for (size_t k = 0; k < 3; ++k) {
-        object->indices.push_back(static_cast<uint16_t>(object->modelVertices.size()));
-        object->modelVertices.push_back(vertexAt(mesh.positions[mesh.indices[i + k]], normal));
+        geometry.indices.push_back(static_cast<uint16_t>(geometry.vertices.size()));
+        geometry.vertices.push_back(vertexAt(mesh.positions[mesh.indices[i + k]], normal));
       }
     }
   } else {
@@ -121,42 +121,19 @@ CPRef<CPGameObject> MakeGroundNode(const char* name, const PhysicsTerrainMesh& m
       }
     }
     for (size_t v = 0; v < mesh.positions.size(); ++v) {
-      object->modelVertices.push_back(vertexAt(mesh.positions[v], Vec3Normalize(normals[v])));
+      geometry.vertices.push_back(vertexAt(mesh.positions[v], Vec3Normalize(normals[v])));
     }
-    object->indices = mesh.indices;
+    geometry.indices = mesh.indices;
   }
-  object->worldVertices = object->modelVertices;
-  object->SetMaterial(material);
-  node->renderKind = RENDER_KIND_OBJECT;
-  node->renderObject = CPRef<IPMMObject>(object.Get());
-  node->isStatic = true;
-  node->UpdateTransform();
-  return node;
+  return MakeGeometryNode(name, geometry, material);
 }
 
-// A screen rectangle in pixels (the 2-D layers' camera maps pixels straight
-// to the screen, origin at the top left) showing the whole texture.
+// A screen panel showing its whole texture, placed in pixels.
 CPRef<CPGameObject> MakeScreenPanel(const char* name, float left, float top, float width, float height,
                                     const CPRef<CPMaterial>& material) {
-  CPRef<CPGameObject> node(new CPGameObject(name));
-  CPRef<CPRenderObject> object(new CPRenderObject(node.Get()));
-  const Vec3 corners[4] = {Vec3(left, top, 0.0f), Vec3(left + width, top, 0.0f),
-                           Vec3(left + width, top + height, 0.0f), Vec3(left, top + height, 0.0f)};
-  const Vec2 uvs[4] = {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 1.0f)};
-  for (int i = 0; i < 4; ++i) {
-    Vertex48 vertex;
-    vertex.position = corners[i];
-    vertex.normal = Vec3(0.0f, 0.0f, -1.0f);
-    vertex.tex0 = uvs[i];
-    vertex.tex1 = uvs[i];
-    object->modelVertices.push_back(vertex);
-  }
-  object->indices = {0, 1, 2, 0, 2, 3};
-  object->worldVertices = object->modelVertices;
-  object->SetMaterial(material);
-  node->renderKind = RENDER_KIND_OBJECT;
-  node->renderObject = CPRef<IPMMObject>(object.Get());
-  node->castsShadow = false;
+  MeshGeometry geometry;
+  AddScreenRect(geometry, left, top, left + width, top + height, 1.0f, 1.0f);
+  CPRef<CPGameObject> node = MakeGeometryNode(name, geometry, material);
   node->UpdateTransform();
   return node;
 }
@@ -335,10 +312,6 @@ void CPTestDrive::Update() {
   ++frames;
   ReadDriver(seconds);
   scene.Animate(*physics, seconds, throttle, steering);
-  // The wheels turn and spring inside the car's frame every step; make sure
-  // their world matrices follow even in a frame the body itself kept still.
-  scene.car->transformDirty = true;
-  scene.car->UpdateTransform();
   RightTheCar(seconds);
   FollowCar(seconds);
   PlayEngine();
