@@ -5,6 +5,7 @@
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Core/StringUtils.h"
+#include "Render/DataFileName.h"
 #include "Render/PMeshFile.h"
 
 namespace {
@@ -75,7 +76,7 @@ bool LoadPartAnimationFile(const std::string& fileName, PartAnimationFile& out) 
   out = PartAnimationFile();
   const std::string path = "Data\\Animations\\" + fileName;
   CPFile file(path, false);
-  if (FAILED(file.Load())) {
+  if (!AcceptDataFileName(fileName, "animation file") || FAILED(file.Load())) {
     return false;
   }
   std::string error;

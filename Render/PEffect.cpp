@@ -5,6 +5,7 @@
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Platform/Effect.h"
+#include "Render/DataFileName.h"
 #include "Render/PRender.h"
 #include "Render/PTexture.h"
 
@@ -31,7 +32,8 @@ bool CPEffect::Load(const std::string& effectName) {
   name = effectName;
   ReleasePasses();
   CPFile file("Data\\Effects\\" + effectName, false);
-  if (FAILED(file.Load())) {
+  // A name that leaves the folder counts as a missing file.
+  if (!AcceptDataFileName(effectName, "effect") || FAILED(file.Load())) {
     file = CPFile("Data\\Effects\\_default.fx", false);
     if (FAILED(file.Load())) {
       return false;

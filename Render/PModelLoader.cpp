@@ -10,6 +10,8 @@
 #include "Core/Tokenizer.h"
 #include "Game/World/PGameObject.h"
 #include "Physics/PPhysicData.h"
+#include "Platform/FileSystem.h"
+#include "Render/DataFileName.h"
 #include "Render/PAnimatedObject.h"
 #include "Render/PAnimationFile.h"
 #include "Render/PAnimationLibrary.h"
@@ -73,6 +75,16 @@ const std::string* FindKey(const ModelSection& section, const char* key) {
 }
 
 bool FlagValue(const std::string& value) { return ParseInt(value.c_str()) != 0; }
+
+// Loads a file made for Data\Meshes\<name>; a name that would leave the
+// folder is refused like a missing file. Either failure is logged with the path.
+bool LoadMeshFolderFile(CPFile& file, const std::string& name, const char* what) {
+  if (!AcceptDataFileName(name, what) || FAILED(file.Load())) {
+    LOG_PRINT(0, kCannotLoadFile, (kMeshFolder + name).c_str());
+    return false;
+  }
+  return true;
+}
 
 // The vertices of a node with the loader's colour in every diffuse.
 std::vector<Vertex48> Coloured(const std::vector<Vertex48>& vertices, uint32_t colour) {
@@ -195,10 +207,8 @@ CPModelLoader::~CPModelLoader() {
 }
 
 CPRef<CPGameObject> CPModelLoader::LoadModel(const std::string& name, int baseLayer) {
-  const std::string path = kMeshFolder + name;
-  CPFile file(path, false);
-  if (FAILED(file.Load())) {
-    LOG_PRINT(0, kCannotLoadFile, path.c_str());
+  CPFile file(kMeshFolder + name, false);
+  if (!LoadMeshFolderFile(file, name, "model")) {
     // The substitute itself missing ends the fallback: nothing to show.
     if (Lower(name) == kWrongModelName) {
       return CPRef<CPGameObject>();
@@ -223,8 +233,7 @@ CPRef<CPGameObject> CPModelLoader::LoadAnimModel(const ModelDescription& descrip
     animFileName = Field(pair, 1);
     const std::string path = kMeshFolder + animFileName;
     CPFile file(path, false);
-    if (FAILED(file.Load())) {
-      LOG_PRINT(0, kCannotLoadFile, path.c_str());
+    if (!LoadMeshFolderFile(file, animFileName, "frame file")) {
       continue;
     }
     FrameFile frames;
@@ -254,8 +263,8 @@ CPRef<CPGameObject> CPModelLoader::LoadMeshModel(const std::string& name, ModelD
   CPFile file(path, false);
   MeshFile mesh;
   std::string error;
-  if (FAILED(file.Load())) {
-    LOG_PRINT(0, kCannotLoadFile, path.c_str());
+  if (!LoadMeshFolderFile(file, source, "mesh file")) {
+    // No geometry: the list objects below are built and dropped.
   } else if (!ParseMeshFile(file.GetData(), file.GetSize(), isStatic, mesh, error)) {
     LOG_PRINT(0, "Damaged mesh file - %s: %s\n", path.c_str(), error.c_str());
   } else {
@@ -425,9 +434,13 @@ void CPModelLoader::ApplySection(CPGameObject& object, ModelSection& section, in
   // archives are not searched).
   {
     const std::string stem = firstTexture.substr(0, firstTexture.find('.'));
-    CPFindFile find("Data\\Textures\\" + stem + "_fire.tga");
-    if (SUCCEEDED(find.FindFirst()) && !find.IsDirectory() && materials != nullptr) {
-      object.fireMaterial = materials->GetMaterial(20, "holey.fx", {stem + "_fire.tga"});
+    const std::string fireName = stem + "_fire.tga";
+    CPFindFile find("Data\\Textures\\" + fireName);
+    // A texture name that leaves the folder is refused by the texture
+    // manager; it is not looked for here either.
+    if (IsSafeRelativePath(fireName) && SUCCEEDED(find.FindFirst()) && !find.IsDirectory() &&
+        materials != nullptr) {
+      object.fireMaterial = materials->GetMaterial(20, "holey.fx", {fireName});
     }
   }
 

@@ -3,6 +3,7 @@
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Platform/Image.h"
+#include "Render/DataFileName.h"
 #include "Render/PAVIPlayer.h"
 #include "Render/PRender.h"
 
@@ -29,7 +30,7 @@ CPTexture::~CPTexture() {
 bool CPTexture::Load(const std::string& textureName) {
   name = textureName;
   CPFile file("Data\\Textures\\" + textureName, false);
-  if (FAILED(file.Load())) {
+  if (!AcceptDataFileName(textureName, "texture") || FAILED(file.Load())) {
     return false;
   }
   GfxImage image;

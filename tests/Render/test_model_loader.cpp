@@ -13,9 +13,11 @@
 
 #include "Game/World/PGameObject.h"
 #include "Physics/PPhysicData.h"
+#include "Platform/Image.h"
 #include "Render/PAnimatedObject.h"
 #include "Render/PAnimationFileWriter.h"
 #include "Render/PAnimationLibrary.h"
+#include "Render/PEffect.h"
 #include "Render/PLight.h"
 #include "Render/PMeshBuffer.h"
 #include "Render/PMeshFileWriter.h"
@@ -23,6 +25,7 @@
 #include "Render/PPartAnimation.h"
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
+#include "Render/PTexture.h"
 #include "../Script/ScriptTestHelpers.h"
 #include "RenderTestSupport.h"
 #include "Script/LuaScript.h"
@@ -323,6 +326,85 @@ TEST_F(ModelLoaderTest, AnAnimModelReadsItsFirstFrameFileAsTheTreeAndAddsTheOthe
   LogRecorder log;
   loader->LoadModel("capital.rdf", 20);
   EXPECT_TRUE(log.Contains("Anim;x.frm")) << "\"Anim\" is part of a mesh file name, not the anim keyword";
+}
+
+// Names in descriptions and scripts are data: a name that climbs out of
+// Data is refused like a missing file, even though a file waits there.
+TEST_F(ModelLoaderTest, NamesThatLeaveTheDataFolderLoadTheFallbacksAndAreLoggedOnce) {
+  // Valid files outside Data, each something the loader would happily read.
+  MeshFile outsideMesh;
+  outsideMesh.meshNodes.push_back(MakeNode("outsider"));
+  folder->WriteBytes("outside.msh", WriteMeshFile(outsideMesh));
+  folder->WriteFile("outside.rdf", "mesh = inside.msh\n");
+  folder->WriteBytes("outside.frm", WriteFrameFile(MakeFrames("outsider", 2)));
+  folder->WriteBytes("outside.anm", WritePartAnimationFile(demo_models::MakeLiftAnimation()));
+  folder->WriteFile("outside.fx", "texture tex0\ntexture tex1\ntechnique { pass { } }\n");
+  const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+  folder->WriteFile("outside.tga", EncodeTga(4, 4, pixels.data()));
+  WriteMesh("inside.msh", [] {
+    MeshFile m;
+    m.meshNodes.push_back(MakeNode("lid"));
+    return m;
+  }());
+  WriteMesh("crate.msh", [] {
+    MeshFile m;
+    m.meshNodes.push_back(MakeNode("crate"));
+    return m;
+  }());
+  WriteText("Data/Meshes/wrong.rdf", "mesh = crate.msh\n");
+  folder->WriteBytes("Data/Meshes/inside.frm", WriteFrameFile(MakeFrames("body", 2)));
+
+  LogRecorder log;
+  for (const char* name : {"..\\..\\outside.rdf", "../../outside.rdf"}) {
+    CPRef<CPGameObject> root = loader->LoadModel(name, 20);
+    ASSERT_TRUE(root) << name;
+    EXPECT_EQ(root->name, "crate") << name << ": the description is refused and wrong.rdf stands in";
+  }
+
+  WriteText("Data/Meshes/climbing_mesh.rdf", "mesh = ..\\..\\outside.msh\n");
+  EXPECT_FALSE(loader->LoadModel("climbing_mesh.rdf", 20)) << "a refused mesh file is a missing one: no tree";
+
+  WriteText("Data/Meshes/climbing_frames.rdf", "mesh = anim;idle,..\\..\\outside.frm;run,inside.frm\n");
+  CPRef<CPGameObject> walker = loader->LoadModel("climbing_frames.rdf", 20);
+  ASSERT_TRUE(walker);
+  EXPECT_EQ(walker->name, "body") << "the tree comes from the first frame file that may be read";
+  auto* animated = dynamic_cast<CPAnimatedObject*>(walker->renderObject.Get());
+  ASSERT_NE(animated, nullptr);
+  EXPECT_EQ(animated->animations.count("idle"), 0u) << "the refused frame file is skipped";
+  EXPECT_EQ(animated->animations.count("run"), 1u);
+
+  WriteText("Data/Meshes/climbing_section.rdf",
+            "mesh = inside.msh\n"
+            "[lid]\n"
+            "effectfile = ..\\..\\outside.fx\n"
+            "texturefile1 = ..\\..\\outside.tga\n"
+            "animation = idle,..\\..\\outside.anm\n");
+  for (int load = 0; load < 2; ++load) {
+    CPRef<CPGameObject> lid = loader->LoadModel("climbing_section.rdf", 20);
+    ASSERT_TRUE(lid);
+    EXPECT_FALSE(lid->currentAnimation) << "the refused animation file gives no part animations";
+    const CPRef<CPMaterial> material = MeshOf(lid)->material;
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->GetEffect()->GetTextureHandles().size(), 1u)
+        << "the refused effect is compiled from _default.fx, not from the file outside";
+    EXPECT_EQ(material->GetTextureBlock()->GetTexture(0)->GetName(), "error.tga")
+        << "the refused texture shows the error texture";
+    lid = nullptr;
+    IPMMObject::CollectGarbage();
+  }
+
+  for (const char* kind : {"model", "mesh file", "frame file", "effect", "texture", "animation file"}) {
+    int lines = 0;
+    for (const std::string& line : log.Lines()) {
+      lines += line.rfind(std::string("Refused ") + kind + " name", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(lines, 1) << "a refused " << kind << " name is logged";
+  }
+  int effectLines = 0;
+  for (const std::string& line : log.Lines()) {
+    effectLines += line.find("outside.fx") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(effectLines, 1) << "the same refused name, asked for again, is logged once";
 }
 
 TEST_F(ModelLoaderTest, AnAnimationKeyGivesTheNamedPartsTheirPartAnimations) {
