@@ -607,10 +607,11 @@ void CPModelLoader::LoadAnimationFrames(CPGameObject& node, const AnimatedNode& 
                                                    diffuseColour));
     }
   }
-  // Children are matched by name as written; a child the tree lacks is
-  // skipped (the reader has parsed its record already).
+  // The tree's names were lower-cased when it was built, so the names of
+  // later files are too; a child the tree lacks is skipped (the reader has
+  // parsed its record already).
   for (const AnimatedNode& child : record.children) {
-    if (CPRef<CPGameObject> found = node.GetChild(child.name)) {
+    if (CPRef<CPGameObject> found = node.GetChild(Lower(child.name))) {
       LoadAnimationFrames(*found, child, animationName, scale);
     }
   }

@@ -76,8 +76,8 @@ class CPModelLoader {
   CPRef<CPGameObject> LoadAnimatedNode(const AnimatedNode& record, ModelSections& sections, int baseLayer,
                                        const std::string& animationName, float scale);
   // A further frame file of an anim model: its animation data join the
-  // nodes of the same names under animationName. Records of children the
-  // tree lacks are skipped.
+  // nodes of the same names (in any case) under animationName. Records of
+  // children the tree lacks are skipped.
   void LoadAnimationFrames(CPGameObject& node, const AnimatedNode& record, const std::string& animationName,
                            float scale);
 

@@ -64,7 +64,8 @@ void CPRenderObject::CopyFrom(const CPRef<CPRenderObject>& source) {
   if (!source || source.Get() == this) {
     return;
   }
-  owner = source->owner;
+  // The copy stays with the node that made it: it moves with that node, not
+  // with the one it was copied from.
   modelVertices = source->modelVertices;
   worldVertices = source->worldVertices;
   indices = source->indices;

@@ -40,7 +40,8 @@ class CPRenderObject : public IPSceneObject {
   void TransformVertices();
 
   // Makes this object a copy of the source, with clones of its texture
-  // animations (the ones held before are deleted).
+  // animations (the ones held before are deleted). The owner is kept: the
+  // copy belongs to the node that made it.
   void CopyFrom(const CPRef<CPRenderObject>& source);
 
   // Takes the animation over; a null one is ignored.

@@ -182,8 +182,6 @@ void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
       if (auto* mesh = dynamic_cast<CPRenderObject*>(source->renderObject.Get())) {
         CPRef<CPRenderObject> copy(new CPRenderObject(this));
         copy->CopyFrom(CPRef<CPRenderObject>(mesh));
-        // The copy is placed by this node, not by the source's.
-        copy->owner = this;
         renderObject = CPRef<IPMMObject>(copy.Get());
       }
       break;

@@ -318,8 +318,8 @@ TEST_F(ModelLoaderTest, AnAnimModelReadsItsFirstFrameFileAsTheTreeAndAddsTheOthe
   ASSERT_TRUE(arm);
   auto* armAnimated = dynamic_cast<CPAnimatedObject*>(arm->renderObject.Get());
   ASSERT_NE(armAnimated, nullptr);
-  EXPECT_EQ(armAnimated->animations.count("run"), 0u)
-      << "a child name written with capitals in a further file is not found in the lower-cased tree";
+  EXPECT_EQ(armAnimated->animations.count("run"), 1u)
+      << "a child name written with capitals in a further file finds its node in the lower-cased tree";
 
   folder->WriteBytes("Data/Meshes/Anim;x.frm", WriteFrameFile(MakeFrames("body", 2)));
   WriteText("Data/Meshes/capital.rdf", "mesh = Anim;x.frm\n");

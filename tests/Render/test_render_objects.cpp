@@ -132,18 +132,29 @@ TEST_F(RenderObjectTest, TextureAnimationsChainAndLeaveTheWorldCopyAlone) {
   EXPECT_EQ(mesh->worldVertices[1].diffuse, 0xFFFFFFFFu) << "the world copy is not changed";
 }
 
-TEST_F(RenderObjectTest, CopyClonesAnimationsAndReplacesTheOldOnes) {
+TEST_F(RenderObjectTest, ACopyClonesAnimationsAndBelongsToTheNodeThatMadeIt) {
   CPRef<CPGameObject> node = MakeMeshNode("n", CPRef<CPMaterial>(), 3);
   CPRenderObject* source = MeshOf(node);
   source->AddVertexEffect(CreateTexAnim("fade", {"100"}));
-  CPRef<CPRenderObject> copy(new CPRenderObject(nullptr));
+  CPRef<CPGameObject> maker(new CPGameObject("maker"));
+  CPRef<CPRenderObject> copy(new CPRenderObject(maker.Get()));
   copy->AddVertexEffect(CreateTexAnim("fade", {"1"}));
   copy->AddVertexEffect(CreateTexAnim("fade", {"1"}));
   copy->CopyFrom(CPRef<CPRenderObject>(source));
   ASSERT_EQ(copy->vertexEffects.size(), 1u) << "the copy holds the source's animations only";
   EXPECT_NE(copy->vertexEffects[0].get(), source->vertexEffects[0].get()) << "a clone, not the same one";
-  EXPECT_EQ(copy->owner, node.Get());
+  EXPECT_EQ(copy->owner, maker.Get()) << "the copy belongs to the node that made it";
   EXPECT_EQ(copy->indices, source->indices);
+
+  // Only the maker moves: the copy goes with it, the source stays.
+  maker->SetPosition(Vec3(100.0f, 0.0f, 0.0f));
+  maker->UpdateTransform();
+  Vertex48 out[3];
+  uint16_t indices[3];
+  copy->FillBuffers(out, indices, 0);
+  EXPECT_FLOAT_EQ(out[1].position.x, 101.0f) << "placed by the maker's world matrix";
+  source->FillBuffers(out, indices, 0);
+  EXPECT_FLOAT_EQ(out[1].position.x, 1.0f) << "the source stays where its own node is";
 }
 
 class SpriteTest : public ::testing::Test {
