@@ -70,9 +70,6 @@ CPRef<CPGameObject> MakeSpriteNode(const std::string& name, float size, uint32_t
 CPDemoScene::CPDemoScene() = default;
 
 CPDemoScene::~CPDemoScene() {
-  if (camera && CurrentGameCamera == camera.Get()) {
-    CurrentGameCamera = nullptr;
-  }
   if (IGfxDevice* device = GetRenderDevice()) {
     device->DestroyBuffer(vertexBuffer);
     device->DestroyBuffer(indexBuffer);
@@ -269,9 +266,7 @@ bool CPDemoScene::Build(CPRender& render) {
   render.SetLayerCamera(kSpriteLayer + 1, CPRef<CPBaseCamera>(camera.Get()));
   render.SetLayerCamera(kSpriteLayer + 2, CPRef<CPBaseCamera>(camera.Get()));
   // Sprites turn towards the game camera; while the demo runs, that is its own.
-  if (CurrentGameCamera == nullptr) {
-    CurrentGameCamera = camera.Get();
-  }
+  CurrentGameCamera = camera.Get();
   return BuildWorld();
 }
 

@@ -2,6 +2,8 @@
 
 #include "Core/Settings.h"
 
+CPPerspectiveCamera* CurrentGameCamera = nullptr;
+
 namespace {
 
 Plane MakePlane(const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -21,6 +23,12 @@ bool IsFinite(const Mat4& m) {
 }
 
 }  // namespace
+
+CPPerspectiveCamera::~CPPerspectiveCamera() {
+  if (CurrentGameCamera == this) {
+    CurrentGameCamera = nullptr;
+  }
+}
 
 void CPPerspectiveCamera::UpdateMatrices() {
   // A degenerate placement (eye on the look-at point) or lens has no inverse:

@@ -25,6 +25,8 @@ enum FrustumPlane { FRUSTUM_NEAR, FRUSTUM_FAR, FRUSTUM_LEFT, FRUSTUM_RIGHT, FRUS
 // and calls UpdateMatrices.
 class CPPerspectiveCamera : public CPBaseCamera {
  public:
+  // A camera that goes while it is the game camera takes that post with it.
+  ~CPPerspectiveCamera() override;
   int GetSize() const override { return sizeof(*this); }
   std::string GetClassName() const override { return "CPPerspectiveCamera"; }
 
@@ -54,3 +56,9 @@ class CPPerspectiveCamera : public CPBaseCamera {
   Mat4 inverseView;
   Mat4 inverseViewProjection;
 };
+
+// The perspective camera of the level's game camera, through which sprites
+// and particles turn to face the viewer and decals find the eye; null while
+// there is none. Whoever owns the scene's camera sets it; the camera clears
+// it when it is destroyed.
+extern CPPerspectiveCamera* CurrentGameCamera;

@@ -4,8 +4,6 @@
 #include "Render/PCamera.h"
 #include "Render/PMaterialManager.h"
 
-CPPerspectiveCamera* CurrentGameCamera = nullptr;
-
 CPSprite::CPSprite(float size) : size(size) {}
 
 CPSprite::~CPSprite() = default;

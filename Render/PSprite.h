@@ -1,13 +1,8 @@
 #pragma once
 // A square that always faces the game camera, centred on its node: flares,
 // glows and the like. Always batched.
+#include "Render/PCamera.h"
 #include "Render/PSceneObject.h"
-
-class CPPerspectiveCamera;
-
-// The perspective camera of the level's game camera, through which sprites
-// and particles turn to face the viewer; null until a game camera exists.
-extern CPPerspectiveCamera* CurrentGameCamera;
 
 class CPSprite : public IPSceneObject {
  public:

@@ -478,9 +478,6 @@ void CPTestDrive::Clear() {
     }
   }
   if (camera) {
-    if (CurrentGameCamera == camera.Get()) {
-      CurrentGameCamera = nullptr;
-    }
     camera = nullptr;
     // The tracks and dust stay behind with the ground.
     if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {

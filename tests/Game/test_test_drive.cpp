@@ -125,14 +125,18 @@ TEST_F(TestDriveTest, OnAutopilotTheCarSettlesDrivesAndIsFollowed) {
 TEST_F(TestDriveTest, EndingTheDriveTakesTheSimulatorAwayAndBringsTheDemoBack) {
   ASSERT_TRUE(CPTestDrive::Begin(false));
   Passes(30);
+  const CPPerspectiveCamera* driveCamera = CurrentGameCamera;
+  ASSERT_NE(driveCamera, nullptr);
   CPTestDrive::End();
   EXPECT_EQ(CPTestDrive::GetInstance(), nullptr);
   EXPECT_EQ(physics->GetWorld(), nullptr) << "the simulator went with every body";
   EXPECT_TRUE(physics->CanKill()) << "the physics task leaves the kernel, as when a level stops";
-  EXPECT_EQ(CurrentGameCamera, nullptr) << "no game camera is left behind";
   EXPECT_TRUE(render->HasDemoScene()) << "the demo scene is back";
   EXPECT_FALSE(CPTestDrive::Begin(false)) << "not before the kernel has removed the old physics task";
   CPTestDrive::End();  // nothing running: nothing to do
+  Pass();
+  EXPECT_NE(CurrentGameCamera, nullptr) << "the demo scene's camera is the game camera again";
+  EXPECT_NE(CurrentGameCamera, driveCamera) << "sprites no longer face the drive's camera";
 }
 
 TEST_F(TestDriveTest, AnOverturnedCarIsPutBackOnItsWheels) {

@@ -1,4 +1,5 @@
-// Cameras: what UpdateMatrices recomputes, and box visibility against the frustum.
+// Cameras: what UpdateMatrices recomputes, box visibility against the
+// frustum, and the game camera pointer outliving no camera.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +93,18 @@ TEST_F(CameraTest, TheScreenSizeReachesTheProjectionOnlyAtTheNextLensUpdate) {
   camera->UpdateMatrices();
   EXPECT_NE(camera->GetProjectionMatrix(), projection);
   screenWidth = savedWidth;
+}
+
+TEST(GameCameraTest, ACameraThatGoesTakesTheGameCameraPostWithIt) {
+  CPRef<CPPerspectiveCamera> game(new CPPerspectiveCamera());
+  CPRef<CPPerspectiveCamera> other(new CPPerspectiveCamera());
+  CurrentGameCamera = game.Get();
+  other = nullptr;
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(CurrentGameCamera, game.Get()) << "another camera's end leaves the game camera alone";
+  game = nullptr;
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(CurrentGameCamera, nullptr) << "sprites, particles and decals never reach a destroyed camera";
 }
 
 }  // namespace
