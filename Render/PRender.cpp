@@ -280,37 +280,67 @@ void CPRender::DrawQueue() {
 }
 
 void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes) {
-  // Objects with mesh buffers of their own are drawn one by one; they leave
-  // the layer's world matrix set and their own buffers bound.
-  if (!batch.separateObjects.empty()) {
-    drawCalls += DrawSeparateObjects(*device, batch, effect, passes, layer.hasWorld ? &layer.world : nullptr);
-    worldDirty = false;
-    currentVertexBuffer = 0;
-    currentIndexBuffer = 0;
-  }
-  if (!batch.inBuffer || batch.vertexCount <= 0) {
+  // A batch whose geometry of this frame was not written draws nothing at
+  // all: its list of separately drawn objects may still be last frame's.
+  if (!batch.inBuffer) {
     return;
   }
-  if (worldDirty) {
-    device->SetTransform(GfxTransform::World, layer.hasWorld ? layer.world : Mat4());
-    worldDirty = false;
+  // The batched range first, then the objects with buffers of their own, so
+  // that see-through materials blend in the order the queue gives.
+  if (batch.vertexCount > 0) {
+    if (worldDirty) {
+      device->SetTransform(GfxTransform::World, layer.hasWorld ? layer.world : Mat4());
+      worldDirty = false;
+    }
+    BindBuffers(batch.vertexBuffer, batch.indexBuffer);
+    for (int pass = 0; pass < passes; ++pass) {
+      if (!effect.BeginPass(pass)) {
+        continue;
+      }
+      ++drawCalls;
+      triangles += batch.indexCount / 3;
+      if (!device->DrawIndexedPrimitive(batch.baseVertex, batch.vertexCount, batch.startIndex,
+                                        batch.indexCount / 3)) {
+        ReportDeviceError("Render\\PRender", __LINE__, "DrawIndexedPrimitive", effect.GetName());
+      }
+      effect.EndPass();
+    }
   }
-  if (batch.vertexBuffer != currentVertexBuffer || batch.indexBuffer != currentIndexBuffer) {
-    device->SetStreamSource(batch.vertexBuffer);
-    device->SetIndices(batch.indexBuffer);
-    currentVertexBuffer = batch.vertexBuffer;
-    currentIndexBuffer = batch.indexBuffer;
+  if (!batch.separateObjects.empty()) {
+    DrawSeparateObjects(batch, layer, effect, passes);
   }
+}
+
+void CPRender::DrawSeparateObjects(const CPIVBlock& batch, const CPLayerNode& layer, CPEffect& effect, int passes) {
+  // Each object with its own world matrix (under the layer's, so the shadow
+  // layer flattens them too). The world transform is left dirty: the next
+  // batched range puts its layer's matrix back. Not counted in the statistics.
   for (int pass = 0; pass < passes; ++pass) {
     if (!effect.BeginPass(pass)) {
       continue;
     }
-    ++drawCalls;
-    triangles += batch.indexCount / 3;
-    if (!device->DrawIndexedPrimitive(batch.baseVertex, batch.vertexCount, batch.startIndex, batch.indexCount / 3)) {
-      ReportDeviceError("Render\\PRender", __LINE__, "DrawIndexedPrimitive", effect.GetName());
+    for (const CPRef<IPSceneObject>& object : batch.separateObjects) {
+      const MeshBuffer* buffer = object->GetDrawnMeshBuffer();
+      if (buffer == nullptr || buffer->primitiveCount <= 0) {
+        continue;
+      }
+      const Mat4* world = object->GetDrawnWorldMatrix();
+      const Mat4 placed = world != nullptr ? *world : Mat4();
+      worldDirty = true;
+      device->SetTransform(GfxTransform::World, layer.hasWorld ? placed * layer.world : placed);
+      BindBuffers(buffer->vertexBuffer, buffer->indexBuffer);
+      device->DrawIndexedPrimitive(0, buffer->vertexCount, 0, buffer->primitiveCount);
     }
     effect.EndPass();
+  }
+}
+
+void CPRender::BindBuffers(GfxHandle vertexBuffer, GfxHandle indexBuffer) {
+  if (vertexBuffer != currentVertexBuffer || indexBuffer != currentIndexBuffer) {
+    device->SetStreamSource(vertexBuffer);
+    device->SetIndices(indexBuffer);
+    currentVertexBuffer = vertexBuffer;
+    currentIndexBuffer = indexBuffer;
   }
 }
 

@@ -91,6 +91,9 @@ class CPRender : public IPTask {
   void SetupDefaultStates();
   void DrawQueue();
   void DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes);
+  void DrawSeparateObjects(const CPIVBlock& batch, const CPLayerNode& layer, CPEffect& effect, int passes);
+  // Binds the pair unless it is the one bound already this frame.
+  void BindBuffers(GfxHandle vertexBuffer, GfxHandle indexBuffer);
   void DrawFade();
   void ComposeStatistics();
 

@@ -1,11 +1,9 @@
 #include "Render/PRenderBlock.h"
 
 #include "Game/World/PGameObject.h"
-#include "Render/PEffect.h"
 #include "Render/PIVertexBuffer.h"
 #include "Render/PLight.h"
 #include "Render/PMaterialManager.h"
-#include "Render/PMeshBuffer.h"
 #include "Render/PRender.h"
 #include "Render/PSceneObject.h"
 
@@ -187,40 +185,4 @@ void CPRenderBlock::ClearFrame() {
   }
   frameBatches.clear();
   rebuild = true;
-}
-
-int DrawSeparateObjects(IGfxDevice& device, const CPIVBlock& batch, CPEffect& effect, int passes,
-                        const Mat4* layerWorld) {
-  if (batch.separateObjects.empty()) {
-    return 0;
-  }
-  int draws = 0;
-  const MeshBuffer* bound = nullptr;
-  for (const CPRef<IPSceneObject>& object : batch.separateObjects) {
-    const MeshBuffer* buffer = object->GetDrawnMeshBuffer();
-    if (buffer == nullptr || buffer->primitiveCount <= 0) {
-      continue;
-    }
-    if (buffer != bound) {
-      device.SetStreamSource(buffer->vertexBuffer);
-      device.SetIndices(buffer->indexBuffer);
-      bound = buffer;
-    }
-    const Mat4* world = object->GetDrawnWorldMatrix();
-    Mat4 placed = world != nullptr ? *world : Mat4();
-    if (layerWorld != nullptr) {
-      placed = placed * *layerWorld;
-    }
-    device.SetTransform(GfxTransform::World, placed);
-    for (int pass = 0; pass < passes; ++pass) {
-      if (!effect.BeginPass(pass)) {
-        continue;
-      }
-      device.DrawIndexedPrimitive(0, buffer->vertexCount, 0, buffer->primitiveCount);
-      ++draws;
-      effect.EndPass();
-    }
-  }
-  device.SetTransform(GfxTransform::World, layerWorld != nullptr ? *layerWorld : Mat4());
-  return draws;
 }

@@ -16,7 +16,6 @@
 #include "Render/PIVertexBuffer.h"
 #include "Render/PSceneObject.h"
 
-class CPEffect;
 class CPGameObject;
 class CPMaterial;
 
@@ -120,10 +119,3 @@ class CPRenderBlock : public IPMMObject, public IPDeviceResource {
   std::vector<CPRef<CPMaterial>> materials;
   bool rebuild = true;
 };
-
-// Draws the batch's objects that have mesh buffers of their own, each with
-// its world matrix (times the layer's, when the layer has one), in every pass
-// of the effect, and puts the layer's world matrix back. Returns the number
-// of draw calls made.
-int DrawSeparateObjects(IGfxDevice& device, const CPIVBlock& batch, CPEffect& effect, int passes,
-                        const Mat4* layerWorld);

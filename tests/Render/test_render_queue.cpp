@@ -1,10 +1,13 @@
 // The render queue: layer order, bloom before the 2-D layers, cameras and
-// world matrices carried from layer to layer, expiry of unused nodes, and
-// the faults mended around effects that cannot draw.
+// world matrices carried from layer to layer, expiry of unused nodes, the
+// objects drawn from buffers of their own, and the faults mended around
+// effects that cannot draw.
 #include <gtest/gtest.h>
 
+#include "GeometryTestSupport.h"
 #include "Render/PCamera.h"
 #include "Render/PEffect.h"
+#include "Render/PMeshBuffer.h"
 #include "RenderTestSupport.h"
 
 namespace {
@@ -177,6 +180,66 @@ TEST_F(RenderQueueTest, OnlyBatchesInTheirBuffersAreDrawnAndBuffersAreBoundOnCha
   EXPECT_EQ(render->GetDrawCalls(), 4);
   EXPECT_EQ(render->GetTriangles(), 4);
   EXPECT_TRUE(material->GetQueue().empty()) << "the queue is emptied once drawn";
+}
+
+// A node whose mesh is drawn from a buffer of its own (mode 1), placed at x.
+CPRef<CPGameObject> BufferedNode(const std::string& name, int vertices, float x) {
+  CPRef<CPGameObject> node = MakeMeshNode(name, CPRef<CPMaterial>(), vertices);
+  EXPECT_TRUE(MeshOf(node)->MakeBuffered(name)) << "the recording device makes mesh buffers";
+  node->SetPosition(Vec3(x, 0.0f, 0.0f));
+  node->UpdateTransform();
+  return node;
+}
+
+TEST_F(RenderQueueTest, OwnBufferObjectsDrawAfterTheBatchedRangeOncePerPassUnderTheLayerMatrix) {
+  CPRef<CPGameObject> rock = BufferedNode("sep_rock", 4, 10.0f);
+  CPRef<CPGameObject> tree = BufferedNode("sep_tree", 5, 20.0f);
+  const Mat4 rockWorld = MeshOf(rock)->worldMatrix;
+  const Mat4 treeWorld = MeshOf(tree)->worldMatrix;
+  const Mat4 shadow = MatrixScaling(1, 1, 0);
+  render->SetLayerTransform(&shadow, 16);
+
+  // Layer 30 draws with two passes: the batched range and both objects.
+  CPRef<CPMaterial> solid = materials->GetMaterial(30, "two.fx", {});
+  CPRef<CPIVBlock> batch = Batch(7);
+  batch->separateObjects = {CPRef<IPSceneObject>(MeshOf(rock)), CPRef<IPSceneObject>(MeshOf(tree))};
+  // The shadow copy: the rock again, on the shadow layer.
+  CPRef<CPIVBlock> shadowBatch = MakeBatch(0, 0);
+  shadowBatch->separateObjects = {CPRef<IPSceneObject>(MeshOf(rock))};
+  // A layer without a world matrix after the shadow layer.
+  CPRef<CPMaterial> ground = materials->GetMaterial(18, "a.fx", {});
+  CPRef<CPIVBlock> groundBatch = Batch(18);
+  // A batch left out of the buffer still names last frame's objects.
+  CPRef<CPIVBlock> stale = Batch(99);
+  stale->inBuffer = false;
+  stale->separateObjects = {CPRef<IPSceneObject>(MeshOf(tree))};
+
+  solid->AddToQueue(batch.Get());
+  solid->AddToQueue(stale.Get());
+  render->GetShadowMaterial()->AddToQueue(shadowBatch.Get());
+  ground->AddToQueue(groundBatch.Get());
+  device->ClearCalls();
+  device->draws.clear();
+  Frame();
+
+  const std::string rockDraw = "DrawIndexedPrimitive 0 4 0 2";
+  const std::string treeDraw = "DrawIndexedPrimitive 0 5 0 3";
+  const std::vector<std::string> expected = {rockDraw, DrawOf(18), DrawOf(7), DrawOf(7),
+                                             rockDraw, treeDraw,  rockDraw,  treeDraw};
+  EXPECT_EQ(DrawOrder(), expected)
+      << "shadow layer, ground, then layer 30: its range in both passes first, then one draw per object per "
+         "pass; nothing of the batch that is not in the buffer";
+  ASSERT_EQ(device->draws.size(), expected.size());
+  EXPECT_EQ(device->draws[0].world, rockWorld * shadow) << "the shadow copy: its world matrix times the layer's";
+  EXPECT_EQ(device->draws[1].world, Mat4()) << "the next batched range puts the identity back";
+  for (size_t i : {4u, 6u}) {
+    EXPECT_EQ(device->draws[i].world, rockWorld) << "draw " << i << ": a layer without a matrix draws it in place";
+  }
+  for (size_t i : {5u, 7u}) {
+    EXPECT_EQ(device->draws[i].world, treeWorld) << "draw " << i;
+  }
+  EXPECT_EQ(render->GetDrawCalls(), 3) << "only the batched ranges count in the statistics";
+  ClearMeshBufferCache();
 }
 
 TEST_F(RenderQueueTest, AnEffectThatCannotDrawIsSkippedAndItsQueueDoesNotGrow) {
