@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/World/PGameObject.h"
@@ -67,12 +68,25 @@ CPRef<CPGameObject> MakeSpriteNode(const std::string& name, float size, uint32_t
 
 }  // namespace
 
-CPDemoScene::CPDemoScene() = default;
+CPDemoScene::CPDemoScene() { SetPriority(kPriority); }
 
-CPDemoScene::~CPDemoScene() {
+CPDemoScene::~CPDemoScene() { ReleaseBuffers(); }
+
+void CPDemoScene::ReleaseBuffers() {
   if (IGfxDevice* device = GetRenderDevice()) {
     device->DestroyBuffer(vertexBuffer);
     device->DestroyBuffer(indexBuffer);
+  }
+  vertexBuffer = 0;
+  indexBuffer = 0;
+  built = false;
+  failed = true;
+}
+
+void CPDemoScene::Update() {
+  CPRender* render = CPRender::GetInstance();
+  if (render != nullptr && render->GetDevice() != nullptr) {
+    Queue(*render, totalTime);
   }
 }
 
@@ -300,13 +314,7 @@ bool CPDemoScene::Queue(CPRender& render, double time) {
   render.AddLight(sun);
 
   Animate(t);
-  // The game's tasks hand their objects over before the render task runs and
-  // rebuilds the block; the demo runs inside the render task, after that
-  // rebuild, so it writes the block itself.
-  CPRef<CPRenderBlock> block = render.GetRenderBlock();
-  block->AddObjectTree(world);
-  block->MarkForRebuild();
-  block->Rebuild();
+  render.GetRenderBlock()->AddObjectTree(world);
 
   // The fixed parts live in the scene's own buffers, which outlast a device
   // restore; the restore only marks every batch as unwritten.

@@ -6,13 +6,16 @@
 // clip over everything while it plays, and a fade in after the clip and a
 // fade out and in now and then.
 //
-// It goes through the same path as the game: game objects with render
-// objects, sprites and lights handed to the render block every frame
-// (batched by material into the shared buffer), cameras on layers, and the
-// fade with SetFade. Only the 2-D banner and the clip keep buffers of their own.
+// It goes through the same path as the game: a task that runs where a
+// level's update runs, before the particles and the render task, and hands
+// game objects with render objects, sprites and lights to the render block
+// every frame (batched by material into the shared buffer), sets cameras on
+// layers, and the fade with SetFade. Only the 2-D banner and the clip keep
+// buffers of their own.
+#include <string>
 #include <vector>
 
-#include "Core/MMObject.h"
+#include "Core/Task.h"
 #include "Platform/GfxDevice.h"
 
 class CPGameObject;
@@ -21,16 +24,29 @@ class CPMaterial;
 class CPPerspectiveCamera;
 class CPRender;
 
-class CPDemoScene {
+class CPDemoScene : public IPTask {
  public:
   CPDemoScene();
-  ~CPDemoScene();
+  ~CPDemoScene() override;
   CPDemoScene(const CPDemoScene&) = delete;
   CPDemoScene& operator=(const CPDemoScene&) = delete;
+
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "CPDemoScene"; }
+  int GetKind() const override { return TASK_KIND_LEVEL; }
+  // Queues the frame with the render task's render block; nothing while
+  // there is no render task with a device.
+  void Update() override;
 
   // Queues this frame's camera, objects, lights and fade; builds the scene
   // on first use. False when it cannot be built (no device, no materials).
   bool Queue(CPRender& render, double time);
+  // Frees the scene's own device buffers while the device still exists; the
+  // scene draws no more after it.
+  void ReleaseBuffers();
+
+  // Where a level's update runs.
+  static constexpr int kPriority = 500;
 
   // How many crates stand in the rings.
   static constexpr int kCrateCount = 480;

@@ -37,7 +37,7 @@ void ReportDeviceError(const char* source, int line, const char* what, const std
 CPRender::CPRender() { instance = this; }
 
 CPRender::~CPRender() {
-  demoScene.reset();
+  demoScene = nullptr;
   renderBlock = nullptr;
   shadowMaterial = nullptr;
   rebuildList.clear();
@@ -152,9 +152,6 @@ void CPRender::Update() {
     return;
   }
   device->SetTransform(GfxTransform::World, Mat4());
-  if (demoScene) {
-    demoScene->Queue(*this, totalTime);
-  }
   if (renderBlock) {
     renderBlock->QueueBlocks();
   }
@@ -376,7 +373,11 @@ void CPRender::ComposeStatistics() {
 }
 
 void CPRender::Stop() {
-  demoScene.reset();
+  // The demo's own buffers belong to this device.
+  if (demoScene) {
+    demoScene->ReleaseBuffers();
+  }
+  EnableDemoScene(false);
   // Mesh buffers hold handles of this device: none may outlive it.
   CPAnimation::SetMeshBufferMaker(nullptr);
   ClearMeshBufferCache();
@@ -481,8 +482,17 @@ void CPRender::SetBloomHook(std::function<void()> hook) {
 
 void CPRender::EnableDemoScene(bool enable) {
   if (!enable) {
-    demoScene.reset();
-  } else if (!demoScene) {
-    demoScene = std::make_unique<CPDemoScene>();
+    // The kernel drops the task at its next pass; the scene goes with it.
+    if (demoScene) {
+      demoScene->Stop();
+      demoScene = nullptr;
+    }
+    return;
+  }
+  if (!demoScene) {
+    demoScene = new CPDemoScene();
+    if (CPKernel* kernel = CPKernel::GetInstance()) {
+      kernel->AddTask(CPRef<IPTask>(demoScene.Get()));
+    }
   }
 }

@@ -75,10 +75,12 @@ class CPRender : public IPTask {
   // was set on the layers drawn so far.
   void SetDebugListsHook(std::function<void()> hook) { debugListsHook = std::move(hook); }
 
-  // While the game has no level of its own, the task can show its built-in
-  // demo scene (Render/DemoScene).
+  // While the game has no level of its own, the built-in demo scene
+  // (Render/DemoScene) stands in for one: enabling it adds its task to the
+  // kernel, disabling it stops that task.
   void EnableDemoScene(bool enable);
-  bool HasDemoScene() const { return demoScene != nullptr; }
+  bool HasDemoScene() const { return static_cast<bool>(demoScene); }
+  CPDemoScene* GetDemoScene() const { return demoScene.Get(); }
 
   // Statistics of the frame and the run.
   int GetDrawCalls() const { return drawCalls; }
@@ -112,7 +114,7 @@ class CPRender : public IPTask {
   GfxHandle currentIndexBuffer = 0;
   bool worldDirty = false;
   std::unique_ptr<IGfxDevice> device;
-  std::unique_ptr<CPDemoScene> demoScene;
+  CPRef<CPDemoScene> demoScene;
   std::map<int, CPLayerNode> renderQueue;
   std::string modeText;
   float framesCounted = 0.0f;

@@ -93,8 +93,8 @@ class CPRenderBlock : public IPMMObject, public IPDeviceResource {
   void OnLostDevice() override { rebuild = true; }
   void OnResetDevice() override {}
 
-  // For objects handed over after this frame's rebuild (from inside the
-  // render task): the next Rebuild writes the batches not yet in the buffer.
+  // Makes the next Rebuild write the frame's batches not yet in the buffer,
+  // for code that drives the block by hand (benchmarks, tools).
   void MarkForRebuild() { rebuild = true; }
   bool NeedsRebuild() const { return rebuild; }
   size_t GetFrameBatchCount() const { return frameBatches.size(); }

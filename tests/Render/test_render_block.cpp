@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Core/Kernel.h"
 #include "GeometryTestSupport.h"
 #include "Render/DemoScene.h"
 #include "Render/PIVertexBuffer.h"
@@ -166,7 +167,7 @@ TEST_F(DemoSceneGeometryTest, DrawsHundredsOfObjectsInAFewBatches) {
   for (double time : {5.0, 6.0}) {
     totalTime = time;
     device->draws.clear();
-    Frame();
+    DemoFrame();
   }
   int vertices = 0;
   for (const auto& draw : device->draws) {
@@ -176,6 +177,35 @@ TEST_F(DemoSceneGeometryTest, DrawsHundredsOfObjectsInAFewBatches) {
   EXPECT_LE(device->draws.size(), 8u) << "crates of one material share one draw";
   EXPECT_GE(render->GetLightCount(), 0);
   render->EnableDemoScene(false);
+  totalTime = 0.0;
+}
+
+// The scene hands its objects over like any level: from a kernel task that
+// runs before the render task, which itself only draws what it was given.
+TEST_F(DemoSceneGeometryTest, TheSceneIsAKernelTaskThatQueuesBeforeTheRenderTask) {
+  CPKernel kernel;
+  render->EnableDemoScene(true);
+  CPDemoScene* demo = render->GetDemoScene();
+  ASSERT_NE(demo, nullptr);
+  ASSERT_EQ(kernel.GetRunningTasks().size(), 1u) << "enabling the scene adds its task";
+  EXPECT_EQ(kernel.GetRunningTasks().front().Get(), demo);
+  EXPECT_EQ(demo->GetPriority(), CPDemoScene::kPriority);
+  EXPECT_LT(demo->GetPriority(), 9000) << "before the particles and the render task";
+
+  totalTime = 5.0;
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+  }
+  EXPECT_EQ(device->CountCalls("DrawIndexedPrimitive"), 0u) << "the render task does not run the scene itself";
+
+  device->draws.clear();
+  DemoFrame();
+  DemoFrame();
+  EXPECT_FALSE(device->draws.empty()) << "the task's objects are drawn in the frame after the block is listed";
+
+  render->EnableDemoScene(false);
+  EXPECT_FALSE(render->HasDemoScene());
+  EXPECT_TRUE(demo->CanKill()) << "disabling the scene stops its task; the kernel drops it";
   totalTime = 0.0;
 }
 

@@ -77,6 +77,15 @@ class RenderGlTest : public ::testing::Test {
     folder->WriteFile("Data/Textures/" + name, EncodeTga(8, 8, pixels.data()));
   }
 
+  // One frame: the demo scene's task queues its objects, then the render
+  // task draws, as the kernel orders them.
+  void Frame() {
+    if (CPDemoScene* demo = render->GetDemoScene()) {
+      demo->Update();
+    }
+    render->Update();
+  }
+
   // A copy of the frame for a person to look at, when asked for.
   void Snapshot(const char* name) {
     const char* where = std::getenv("KORDAVAN_SNAPSHOT_DIR");
@@ -100,7 +109,7 @@ TEST_F(RenderGlTest, TheDemoSceneShowsThroughTheQueueWithItsBannerOnTop) {
   // The scene fades in over its first 1.5 seconds.
   for (double time : {5.0, 6.0, 7.0}) {
     totalTime = time;
-    render->Update();
+    Frame();
   }
   Snapshot("demo_scene.tga");
   EXPECT_EQ(render->GetDrawCalls(), 6)
@@ -115,12 +124,12 @@ TEST_F(RenderGlTest, TheDemoSceneStillShowsAfterTheWindowComesBack) {
   // happens as soon as the window first gets the focus.
   for (double time : {5.0, 6.0}) {
     totalTime = time;
-    render->Update();
+    Frame();
   }
   render->RestoreDevice();
   for (double time : {7.0, 8.0}) {
     totalTime = time;
-    render->Update();
+    Frame();
   }
   EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 255, 40)) << "the banner is drawn again";
   const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
@@ -129,10 +138,10 @@ TEST_F(RenderGlTest, TheDemoSceneStillShowsAfterTheWindowComesBack) {
 
 TEST_F(RenderGlTest, FadeZeroCoversTheFrameInBlack) {
   totalTime = 5.0;
-  render->Update();
+  Frame();
   render->EnableDemoScene(false);
   render->SetFade(0.0f);
-  render->Update();
+  Frame();
   EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 0)) << "a fade of 0 leaves nothing but black";
 }
 
@@ -153,7 +162,7 @@ TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
   }
   ASSERT_TRUE(player->HasFrame());
   totalTime = 1.0;
-  render->Update();
+  Frame();
   Snapshot("video_frame.tga");
   // The still bars fill the top third: red, green, blue, white from the left.
   const int y = screenHeight / 6;

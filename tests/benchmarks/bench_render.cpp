@@ -13,6 +13,7 @@
 #include "Platform/Services.h"
 #include "Platform/Window.h"
 #include "Render/PMaterialManager.h"
+#include "Render/DemoScene.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
 #include "TestSupport.h"
@@ -84,10 +85,13 @@ void DemoSceneFrameAt1024x768(benchmark::State& state) {
     return;
   }
   gl.render->EnableDemoScene(true);
+  CPDemoScene* demo = gl.render->GetDemoScene();
   totalTime = 10.0;
   for (auto _ : state) {
     totalTime += 1.0 / 60.0;
     ++frameCount;
+    // The scene's task, then the render task, as the kernel runs them.
+    demo->Update();
     gl.render->Update();
   }
   state.SetItemsProcessed(state.iterations());
