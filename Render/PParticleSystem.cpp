@@ -63,10 +63,25 @@ void CPParticleSystem::Update() {
   const float old = timeAccumulator;
   timeAccumulator = old + deltaTime;
   const bool beforeHalf = lifetime * 0.5f > elapsed;
+  int emitted = 0;
   while (timeAccumulator > interval) {
+    if (emitted == kMaxEmissionsPerUpdate) {
+      // A tiny interval (or a very long frame) would cost work without
+      // bound, and below the float step of the accumulator subtracting it
+      // changes nothing at all: the whole intervals left are let go unemitted,
+      // their time still counting towards the lifetime.
+      const float rest = std::fmod(timeAccumulator, interval);
+      elapsed += timeAccumulator - rest;
+      timeAccumulator = rest;
+      if (lifetime > 0.0f && elapsed > lifetime) {
+        Stop();
+      }
+      break;
+    }
     timeAccumulator -= interval;
     elapsed += interval;
     Emit();
+    ++emitted;
     if (lifetime > 0.0f && elapsed > lifetime) {
       Stop();
     }

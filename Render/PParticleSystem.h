@@ -31,6 +31,10 @@ class CPParticleSystem : public IPTask {
   // Seconds between emissions. A value of 0 or less (or not a number) would
   // emit forever within one frame: it is refused and false returned.
   bool SetInterval(float seconds);
+
+  // At most this many emissions in one update, whatever the interval and
+  // the frame time; the rest of the backlog is dropped.
+  static constexpr int kMaxEmissionsPerUpdate = 64;
   float GetInterval() const { return interval; }
 
   // Builds the description of one particle of the emitter line, at the

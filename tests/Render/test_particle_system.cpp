@@ -92,6 +92,27 @@ TEST_F(ParticleSystemTest, AnIntervalOfZeroOrLessIsRefused) {
   EXPECT_EQ(system->interval, 0.1f);
 }
 
+// Intervals from data can be absurdly small: one update must still end, with
+// bounded work, and the time it covers still counts towards the lifetime.
+TEST_F(ParticleSystemTest, TinyIntervalsEmitABoundedNumberAndStillReachTheirLifetime) {
+  for (float interval : {1e-6f, 1e-30f}) {
+    CPRef<CPParticleSystem> system(new CPParticleSystem(nullptr, "up"));
+    ASSERT_TRUE(system->SetInterval(interval)) << interval;
+    system->lifetime = 1.0f;
+    system->Start();
+    const std::vector<size_t> counts = Emissions(*system, 2, 0.25f);
+    for (size_t count : counts) {
+      EXPECT_GE(count, 1u) << interval << ": the system still emits";
+      EXPECT_LE(count, static_cast<size_t>(CPParticleSystem::kMaxEmissionsPerUpdate)) << interval;
+    }
+    EXPECT_LE(system->timeAccumulator, interval) << interval << ": no backlog is carried over";
+    EXPECT_NEAR(system->elapsed, 0.5f, kEps) << interval << ": the elapsed time grows by the frame time";
+    EXPECT_FALSE(system->CanKill()) << interval;
+    Emissions(*system, 3, 0.25f);
+    EXPECT_TRUE(system->CanKill()) << interval << ": the lifetime ends it as with any interval";
+  }
+}
+
 TEST_F(ParticleSystemTest, AFlameBurnsItsModelHalfWayAndStopsAfterItsLifetime) {
   CPRef<CPMaterial> plain(new CPMaterial(1, CPRef<CPEffect>(), CPRef<CPTextureBlock>()));
   CPRef<CPMaterial> burnt(new CPMaterial(2, CPRef<CPEffect>(), CPRef<CPTextureBlock>()));
