@@ -10,9 +10,6 @@
 
 namespace {
 
-// Sheets beyond this many frames are taken for a typing error in the data.
-constexpr long long kMaxFrames = 65536;
-
 uint32_t ColourByte(float value) {
   // trunc(value x 255), low 8 bits: out-of-range keys wrap as the data says.
   const float scaled = value * 255.0f;
@@ -33,7 +30,7 @@ void CPParticleRenderObject::SetFrames(int frameColumns, int frameRows) {
   frameU.clear();
   frameV.clear();
   const long long count = static_cast<long long>(frameColumns) * frameRows;
-  if (frameColumns < 1 || frameRows < 1 || count <= 1 || count > kMaxFrames) {
+  if (frameColumns < 1 || frameRows < 1 || count <= 1 || count > kMaxSheetCells) {
     animated = false;
     columns = 1;
     rows = 1;

@@ -63,6 +63,13 @@ float WrapTextureOffset(float offset) {
 
 CPTexAnimFrames::CPTexAnimFrames(int cols, int rows, float fps)
     : cols(cols < 1 ? 1 : cols), rows(rows < 1 ? 1 : rows), fps(fps) {
+  // Both are at least 1 here, so the product of 64-bit values cannot overflow.
+  if (static_cast<long long>(this->cols) * this->rows > kMaxSheetCells) {
+    LOG_PRINT(0, "Texture animation: a sheet of %d x %d cells is too big; its texture shows whole\n", this->cols,
+              this->rows);
+    this->cols = 1;
+    this->rows = 1;
+  }
   frameCount = this->cols * this->rows;
   cellU = 1.0f / static_cast<float>(this->cols);
   cellV = 1.0f / static_cast<float>(this->rows);

@@ -22,16 +22,21 @@ class CPTexAnim {
   virtual void Reset() {}
 };
 
+// Sprite sheets of more cells than this are taken for a typing error in the
+// data: they show their whole texture as one cell.
+constexpr long long kMaxSheetCells = 65536;
+
 // Pages through a sprite sheet of cols x rows cells, numbered row by row.
 class CPTexAnimFrames : public CPTexAnim {
  public:
   // Columns and rows of at least one each (the factory refuses others; here
-  // they are raised to 1).
+  // they are raised to 1). A sheet beyond kMaxSheetCells is one cell.
   CPTexAnimFrames(int cols, int rows, float fps);
   void Update(float dt) override;
   void Apply(Vertex48* dst, const Vertex48* src, int count) override;
   std::unique_ptr<CPTexAnim> Clone() const override { return std::make_unique<CPTexAnimFrames>(*this); }
   int GetCurrentFrame() const { return current; }
+  int GetFrameCount() const { return frameCount; }
 
  private:
   int cols = 1;

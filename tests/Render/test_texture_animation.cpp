@@ -83,6 +83,37 @@ TEST_F(TextureAnimationTest, SheetShowsTheFrameOfTheElapsedTime) {
   EXPECT_NEAR(wrapped.tex0.y, 0.0f, 1e-5f);
 }
 
+// Sheet sizes from data are capped like the particle sheets: a typing error
+// must not ask for gigabytes of frame origins nor overflow their count.
+TEST_F(TextureAnimationTest, SheetsBeyondTheCapShowTheirWholeTexture) {
+  const struct {
+    const char* cols;
+    const char* rows;
+    int frames;
+  } cases[] = {
+      {"256", "256", 65536},  // the largest sheet that still pages
+      {"257", "256", 1},
+      {"30000", "30000", 1},
+      {"50000", "50000", 1},  // beyond a signed 32-bit product
+      {"2147483647", "2", 1},
+  };
+  for (const auto& c : cases) {
+    log.Clear();
+    std::unique_ptr<CPTexAnim> made = CreateTexAnim("anim", {c.cols, c.rows, "10"});
+    auto* sheet = dynamic_cast<CPTexAnimFrames*>(made.get());
+    ASSERT_NE(sheet, nullptr) << c.cols << " x " << c.rows;
+    EXPECT_EQ(sheet->GetFrameCount(), c.frames) << c.cols << " x " << c.rows;
+    EXPECT_EQ(log.Lines().size(), c.frames == 1 ? 1u : 0u) << c.cols << " x " << c.rows << ": the cap is logged";
+    const Vertex48 out = RunFrames(*sheet, VertexWithTex(1.0f, 1.0f), 7, 0.05f);
+    if (c.frames == 1) {
+      EXPECT_EQ(out.tex0.x, 1.0f) << c.cols << " x " << c.rows << ": one cell is the whole texture";
+      EXPECT_EQ(out.tex0.y, 1.0f);
+    } else {
+      EXPECT_NEAR(out.tex0.x, 4.0f / 256.0f, 1e-6f) << "frame 3 of the big sheet";
+    }
+  }
+}
+
 TEST_F(TextureAnimationTest, SheetCloneOutlivesItsSource) {
   auto animation = CreateTexAnim("anim", {"2", "2", "1"});
   ASSERT_TRUE(animation);
