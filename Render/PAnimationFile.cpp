@@ -1,6 +1,7 @@
 #include "Render/PAnimationFile.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "Core/File.h"
 #include "Core/Log.h"
@@ -51,22 +52,21 @@ bool ParsePartAnimationFile(const uint8_t* data, size_t size, PartAnimationFile&
     error = reader.GetError();
     return false;
   }
+  // Where each name stands in the list, so that a file of many parts loads
+  // in time linear in its size.
+  std::unordered_map<std::string, size_t> places;
   for (int32_t i = 0; i < partCount; ++i) {
     PartAnimationKeys part;
     if (!ReadPart(reader, part)) {
       error = reader.GetError();
+      out = PartAnimationFile();
       return false;
     }
-    bool replaced = false;
-    for (PartAnimationKeys& earlier : out.parts) {
-      if (earlier.name == part.name) {
-        earlier = std::move(part);
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) {
+    const auto [place, added] = places.try_emplace(part.name, out.parts.size());
+    if (added) {
       out.parts.push_back(std::move(part));
+    } else {
+      out.parts[place->second] = std::move(part);
     }
   }
   return true;

@@ -1,10 +1,13 @@
 // Loading the demo's models: each file read through the game's file reader
 // and parsed with every count checked, and the frame animations taken into
-// the animation library as the model loader does for every enemy it builds.
+// the animation library as the model loader does for every enemy it builds;
+// and a part-animation file of very many parts, which must load in time
+// linear in its size.
 #include <benchmark/benchmark.h>
 
 #include <functional>
 
+#include "Render/PAnimationFileWriter.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PMeshFile.h"
 #include "TestSupport.h"
@@ -65,5 +68,27 @@ void BM_LoadDemoEnemy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadDemoEnemy);
+
+// About 1.3 MB of parts with short names and no keys, every tenth name
+// repeated (a later part replaces the earlier one of its name).
+void BM_ParseManyPartAnimations(benchmark::State& state) {
+  PartAnimationFile file;
+  const int parts = static_cast<int>(state.range(0));
+  for (int i = 0; i < parts; ++i) {
+    PartAnimationKeys part;
+    part.name = "part" + std::to_string(i % 10 == 9 ? i - 1 : i);
+    file.parts.push_back(part);
+  }
+  const std::vector<uint8_t> bytes = WritePartAnimationFile(file);
+  for (auto _ : state) {
+    PartAnimationFile parsed;
+    std::string error;
+    const bool ok = ParsePartAnimationFile(bytes.data(), bytes.size(), parsed, error);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ParseManyPartAnimations)->Arg(1000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
