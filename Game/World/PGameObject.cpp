@@ -25,11 +25,11 @@ CPGameObject::CPGameObject(const std::string& name) : name(name) {}
 CPGameObject::~CPGameObject() {
   // The physics task keeps plain pointers to moving objects and hands bodies'
   // owners to the collision report: neither may outlive the object.
-  if (CPPhysics* physics = CPPhysics::GetInstance()) {
-    physics->ForgetObject(this);
+  if (CPPhysics* physicsTask = CPPhysics::GetInstance()) {
+    physicsTask->ForgetObject(this);
   }
-  if (physicData && physicData->owner == this) {
-    physicData->owner = nullptr;
+  if (physics && physics->owner == this) {
+    physics->owner = nullptr;
   }
   // A render block may still hold the drawable for this frame: it must not
   // reach back into a dead node.
@@ -69,19 +69,19 @@ CPGameObject::~CPGameObject() {
 
 void CPGameObject::SetPosition(const Vec3& value) {
   position = value;
-  transformDirty = true;
-  worldVerticesStale = false;
-  if (physicData) {
-    physicData->SetBodyPosition(value);
+  dirty = true;
+  transformChanged = false;
+  if (physics) {
+    physics->SetBodyPosition(value);
   }
 }
 
-void CPGameObject::SetOrientation(const Quat& value) {
+void CPGameObject::SetRotation(const Quat& value) {
   orientation = value;
-  transformDirty = true;
-  worldVerticesStale = false;
-  if (physicData) {
-    physicData->SetBodyRotation(value);
+  dirty = true;
+  transformChanged = false;
+  if (physics) {
+    physics->SetBodyRotation(value);
   }
 }
 
@@ -118,7 +118,7 @@ CPRef<CPGameObject> CPGameObject::GetChild(const std::string& childName) const {
 CPRef<CPGameObject> CPGameObject::GetParent() const { return CPRef<CPGameObject>(parent); }
 
 void CPGameObject::UpdateTransform() {
-  if (!transformDirty) {
+  if (!dirty) {
     return;
   }
   Mat4 local = MatrixRotationQuaternion(orientation) * MatrixTranslation(position);
@@ -126,15 +126,15 @@ void CPGameObject::UpdateTransform() {
     local = partMatrix * local;
   }
   worldMatrix = local * parentMatrix;
-  for (CPObb& box : obbs) {
+  for (CPObb& box : partBoxes) {
     box.worldMatrix = box.localMatrix * worldMatrix;
     box.Update();
   }
-  boundingBox.worldMatrix = boundingBox.localMatrix * worldMatrix;
-  boundingBox.Update();
-  aabb.SetFromObbs(obbs);
+  modelBox.worldMatrix = modelBox.localMatrix * worldMatrix;
+  modelBox.Update();
+  aabb.SetFromObbs(partBoxes);
   CPAabb own;
-  own.SetFromObb(boundingBox);
+  own.SetFromObb(modelBox);
   own.UpdateCentre();
   aabb.Union(own);
   if (castsShadow && shadowMatrix != nullptr) {
@@ -142,13 +142,13 @@ void CPGameObject::UpdateTransform() {
   }
   for (CPRef<CPGameObject>& child : children) {
     child->parentMatrix = worldMatrix;
-    child->transformDirty = true;
+    child->dirty = true;
     child->UpdateTransform();
     aabb.Merge(child->aabb);
   }
   aabb.UpdateCentre();
-  worldVerticesStale = true;
-  transformDirty = false;
+  transformChanged = true;
+  dirty = false;
   if (renderKind == RENDER_KIND_OBJECT || renderKind == RENDER_KIND_ANIMATED) {
     if (IPSceneObject* scene = GetSceneObject()) {
       scene->SetWorldMatrix(worldMatrix);
@@ -157,9 +157,9 @@ void CPGameObject::UpdateTransform() {
 }
 
 void CPGameObject::SetBoundingData(const CPObb& box) {
-  boundingBox = box;
-  boundingBox.Update();
-  aabb.SetFromObb(boundingBox);
+  modelBox = box;
+  modelBox.Update();
+  aabb.SetFromObb(modelBox);
   aabb.UpdateCentre();
 }
 
@@ -224,7 +224,7 @@ void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
     copy->target = this;
     AddAnimation(entry.first, copy);
   }
-  worldVerticesStale = true;
+  transformChanged = true;
 }
 
 void CPGameObject::SetScript(CPLuaScript* newScript) {
@@ -333,7 +333,7 @@ void CPGameObject::StartAnimation(const AnimationRequest& request, bool force) {
 void CPGameObject::SetPartMatrix(const Mat4& matrix) {
   partMatrix = matrix;
   hasPartMatrix = true;
-  transformDirty = true;
+  dirty = true;
 }
 
 void CPGameObject::OnAnimationEnd() {

@@ -58,7 +58,7 @@ class CPGameObject : public IPMMObject {
   // rebuilding and moves the node's animated physics body along.
   void SetPosition(const Vec3& value);
   void SetPosition(float x, float y, float z) { SetPosition(Vec3(x, y, z)); }
-  void SetOrientation(const Quat& value);
+  void SetRotation(const Quat& value);
 
   // Appends the child (kept in the order added) and files it under its name,
   // replacing an entry of the same name in the child map.
@@ -111,7 +111,7 @@ class CPGameObject : public IPMMObject {
   virtual void OnAnimationReport(float scale);
   virtual void OnAnimationReport2(float scale);
 
-  // Copies the box into boundingBox and rebuilds the axis-aligned box from it.
+  // Copies the box into modelBox and rebuilds the axis-aligned box from it.
   void SetBoundingData(const CPObb& box);
 
   // Makes this fresh node a copy of the source's drawable: a render object
@@ -152,16 +152,16 @@ class CPGameObject : public IPMMObject {
   std::unordered_map<std::string, CPRef<CPGameObject>> childMap;
 
   // Replacing the description releases the old one.
-  CPRef<CPPhysicData> physicData;
+  CPRef<CPPhysicData> physics;
   // The vehicle of the player's car; empty for every other object.
   CPRef<IPCarBase> car;
 
   // The drawable: what renderKind says it is.
   int renderKind = RENDER_KIND_NONE;
   CPRef<IPMMObject> renderObject;
-  // Boxes placed in the node by their localMatrix; boundingBox is the node's own.
-  std::vector<CPObb> obbs;
-  CPObb boundingBox;
+  // Boxes placed in the node by their localMatrix; modelBox is the node's own.
+  std::vector<CPObb> partBoxes;
+  CPObb modelBox;
   // Around the node's boxes and its subtree's (and their shadows).
   CPAabb aabb;
   CPRef<CPMaterial> shadowMaterial;
@@ -176,8 +176,8 @@ class CPGameObject : public IPMMObject {
   bool collidable = true;
   bool castsShadow = true;
   bool isStatic = true;  // the node's mesh may join the level's merged static geometry
-  bool transformDirty = true;
-  bool worldVerticesStale = true;
+  bool dirty = true;
+  bool transformChanged = true;
 
   CPLuaScript* script = nullptr;  // not counted
   std::unordered_map<std::string, CPRef<CPPartAnimation>> animations;

@@ -146,7 +146,7 @@ CPRenderObject* RenderObjectOf(const CPRef<CPGameObject>& node) {
 CPRef<CPGameObject> LoadPhysicalModel(const char* model, const std::string& name) {
   CPModelLoader* loader = CPModelLoader::GetInstance();
   CPRef<CPGameObject> object = loader != nullptr ? loader->LoadModel(model, MODEL_LAYER) : CPRef<CPGameObject>();
-  if (!object || !object->physicData || object->physicData->shapes.empty()) {
+  if (!object || !object->physics || object->physics->shapes.empty()) {
     LOG_PRINT(0, "Test drive: the model %s has no physics, left out\n", model);
     return CPRef<CPGameObject>();
   }
@@ -357,7 +357,7 @@ void CPTestDrive::ReadDriver(float seconds) {
 void CPTestDrive::RightTheCar(float seconds) {
   CPPhysics* physics = CPPhysics::GetInstance();
   PhysicsWorld* world = physics != nullptr ? physics->GetWorld() : nullptr;
-  const CPPhysicData* data = scene.car->physicData.Get();
+  const CPPhysicData* data = scene.car->physics.Get();
   if (world == nullptr || data == nullptr || data->rigidBody == NO_PHYSICS_HANDLE) {
     return;
   }
@@ -380,7 +380,7 @@ void CPTestDrive::RightTheCar(float seconds) {
   world->SetLinearVelocity(data->rigidBody, Vec3());
   world->SetAngularMomentum(data->rigidBody, Vec3());
   scene.car->SetPosition(at);
-  scene.car->SetOrientation(upright);
+  scene.car->SetRotation(upright);
   scene.car->UpdateTransform();
   LOG_PRINT(3, "Test drive: the car was put back on its wheels at (%.2f, %.2f, %.2f)\n", at.x, at.y, at.z);
 }

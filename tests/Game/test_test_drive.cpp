@@ -96,10 +96,10 @@ TEST_F(TestDriveTest, OnAutopilotTheCarSettlesDrivesAndIsFollowed) {
 
   ASSERT_NE(physics->GetWorld(), nullptr) << "the ground became the terrain";
   ASSERT_TRUE(Scene().car && Scene().car->car) << "the car model has its vehicle";
-  EXPECT_NEAR(Scene().car->physicData->mass, DEMO_CAR_MASS, 1e-6f) << "its mass comes from the model's record";
+  EXPECT_NEAR(Scene().car->physics->mass, DEMO_CAR_MASS, 1e-6f) << "its mass comes from the model's record";
   EXPECT_EQ(Scene().boxes.size(), 8u) << "five boxes in a row, a stack of two and the platform's rider";
   ASSERT_TRUE(Scene().platform);
-  EXPECT_NE(Scene().platform->physicData->animatedBody, NO_PHYSICS_HANDLE) << "the platform is kinematic";
+  EXPECT_NE(Scene().platform->physics->animatedBody, NO_PHYSICS_HANDLE) << "the platform is kinematic";
   EXPECT_EQ(physics->GetPlayer(), Scene().car.Get());
 
   Passes(120);
@@ -141,7 +141,7 @@ TEST_F(TestDriveTest, AnOverturnedCarIsPutBackOnItsWheels) {
   Passes(120);
   const Vec3 rest = Scene().car->position;
   PhysicsWorld& world = *physics->GetWorld();
-  const PhysicsHandle body = Scene().car->physicData->rigidBody;
+  const PhysicsHandle body = Scene().car->physics->rigidBody;
   world.SetPose(body, rest + Vec3(0.0f, 0.0f, 1.0f), QuaternionRotationAxis(Vec3(0.0f, 1.0f, 0.0f), MATHS_PI));
   LogRecorder log;
   Passes(60);

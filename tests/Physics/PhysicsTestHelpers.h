@@ -72,7 +72,7 @@ class PhysicsTaskTest : public ::testing::Test {
   T* MakeBox(const char* name, const Vec3& position, float mass, const Vec3& size = Vec3(1.0f, 1.0f, 1.0f)) {
     T* object = new T(name);
     objects.push_back(object);
-    object->physicData = MakeBoxData(object, size, mass);
+    object->physics = MakeBoxData(object, size, mass);
     object->SetPosition(position);
     return object;
   }
