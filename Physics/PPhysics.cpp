@@ -381,17 +381,16 @@ void CPPhysics::OnPhysicsCollision(const PhysicsContactReport& contact) {
   const float speedSq = Vec3LengthSq(velocity);
   const float speed = speedSq < 1e-6f ? 0.0f : std::sqrt(speedSq);
   float amount = 0.0f;
-  int kind = 0;
+  bool ramming = false;
   if (speed > DAMAGE_FAST) {
     amount = speed / DAMAGE_FAST;
-    kind = 0;
   } else if (speed > DAMAGE_RAM) {
     amount = DAMAGE_RAM_AMOUNT;
-    kind = 1;
+    ramming = true;
   } else {
     return;
   }
-  other->Damage(other->position, player->position - other->position, amount, 0, false, kind);
+  other->Damage(other->position, player->position - other->position, amount, false, false, ramming);
 }
 
 void CPPhysics::ForgetObject(CPGameObject* object) {

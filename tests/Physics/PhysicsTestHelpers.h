@@ -15,16 +15,17 @@ struct DamageCall {
   Vec3 hitPoint;
   Vec3 direction;
   float amount = 0.0f;
-  int flag = 0;
-  bool quiet = false;
-  int kind = 0;
+  bool noHitEffect = false;
+  bool oilOnly = false;
+  bool ramming = false;
 };
 
 class DamageRecorder : public CPGameObject {
  public:
   explicit DamageRecorder(const std::string& name) : CPGameObject(name) {}
-  void Damage(const Vec3& hitPoint, const Vec3& direction, float amount, int flag, bool quiet, int kind) override {
-    calls.push_back(DamageCall{hitPoint, direction, amount, flag, quiet, kind});
+  void Damage(const Vec3& hitPoint, const Vec3& direction, float amount, bool noHitEffect, bool oilOnly,
+              bool ramming) override {
+    calls.push_back(DamageCall{hitPoint, direction, amount, noHitEffect, oilOnly, ramming});
   }
   std::vector<DamageCall> calls;
 };

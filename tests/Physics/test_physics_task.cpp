@@ -292,9 +292,9 @@ TEST_F(PlayerContactTest, DamageDependsOnThePlayersSpeed) {
     float speed;
     bool damaged;
     float amount;
-    int kind;
-  } cases[] = {{30.0f, true, 2.0f, 0}, {15.5f, true, 15.5f / 15.0f, 0}, {15.0f, true, 6.0f, 1},
-               {12.0f, true, 6.0f, 1}, {5.0f, false, 0.0f, 0},          {4.0f, false, 0.0f, 0}};
+    bool ramming;
+  } cases[] = {{30.0f, true, 2.0f, false}, {15.5f, true, 15.5f / 15.0f, false}, {15.0f, true, 6.0f, true},
+               {12.0f, true, 6.0f, true},  {5.0f, false, 0.0f, false},          {4.0f, false, 0.0f, false}};
   for (const auto& test : cases) {
     other->calls.clear();
     World().SetLinearVelocity(player->physics->rigidBody, Vec3(0.0f, test.speed, 0.0f));
@@ -303,9 +303,9 @@ TEST_F(PlayerContactTest, DamageDependsOnThePlayersSpeed) {
     if (test.damaged) {
       const DamageCall& call = other->calls.front();
       EXPECT_NEAR(call.amount, test.amount, 1e-4f) << "player speed " << test.speed;
-      EXPECT_EQ(call.kind, test.kind) << "player speed " << test.speed;
-      EXPECT_EQ(call.flag, 0);
-      EXPECT_FALSE(call.quiet);
+      EXPECT_EQ(call.ramming, test.ramming) << "player speed " << test.speed << ": a ram between 5 and 15";
+      EXPECT_FALSE(call.noHitEffect);
+      EXPECT_FALSE(call.oilOnly);
       EXPECT_EQ(call.hitPoint, other->position);
       EXPECT_EQ(call.direction, player->position - other->position) << "from the hit object towards the player";
     }
@@ -348,7 +348,7 @@ TEST_F(PlayerContactTest, RammingInTheSimulationDamagesOncePerStepOfContact) {
   }
   ASSERT_FALSE(other->calls.empty()) << "the ram was reported";
   EXPECT_EQ(other->calls.size(), 1u) << "one report for the pair in that step";
-  EXPECT_EQ(other->calls.front().kind, 1);
+  EXPECT_TRUE(other->calls.front().ramming);
   EXPECT_FLOAT_EQ(other->calls.front().amount, 6.0f);
 }
 

@@ -269,8 +269,8 @@ TEST(GameObjectRenderTest, TransformHandsTheWorldMatrixToTheRenderObjectAndBoxes
   root->UpdateTransform();
   EXPECT_FLOAT_EQ(MeshOf(child)->worldMatrix.m[3][0], 10.0f) << "the render object's copy of the world matrix";
   EXPECT_FLOAT_EQ(MeshOf(child)->worldMatrix.m[3][1], 5.0f);
-  EXPECT_NEAR(root->aabb.maximum.y, 6.0f, 1e-4f) << "the root's box takes in the child's";
-  EXPECT_NEAR(root->aabb.minimum.x, 9.0f, 1e-3f);
+  EXPECT_NEAR(root->collisionBox.maximum.y, 6.0f, 1e-4f) << "the root's collision box takes in the child's";
+  EXPECT_NEAR(root->collisionBox.minimum.x, 9.0f, 1e-3f);
 }
 
 TEST(AnimationFrameTest, LookupWrapsInClosedForm) {
