@@ -2,7 +2,10 @@
 // authored, lives until the level's shots are cleared, and is never pooled.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "../Render/RenderTestSupport.h"
 #include "Game/Weapons/PSimpleShot.h"
@@ -13,7 +16,10 @@
 #include "Render/PMeshBuffer.h"
 #include "Render/PMeshFileWriter.h"
 #include "Render/PModelLoader.h"
+#include "Game/Weapons/PSparks.h"
+#include "Render/PLight.h"
 #include "Render/PRenderObject.h"
+#include "tools/meshtool/DemoModels.h"
 
 namespace {
 
@@ -124,6 +130,45 @@ TEST_F(SimpleShotTest, FiredShotsStayLiveUntilTheShotsAreCleared) {
   weapons->ClearShots();
   EXPECT_TRUE(weapons->GetLiveShots().empty());
   EXPECT_EQ(weapons->GetPool("beacon").size(), 1u);
+}
+
+// The shipped weapons.dat and the beacon's model from the content build.
+TEST_F(SimpleShotTest, TheShippedLinesLoad) {
+  const std::filesystem::path content =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data";
+  for (const char* name : {"weapons.dat", "Meshes/beacon.rdf"}) {
+    std::ifstream in(content / name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    folder->WriteFile(std::string("Data/") + name, text.str());
+  }
+  folder->WriteBytes("Data/Meshes/beacon.msh", WriteMeshFile(demo_models::MakeBeacon()));
+  LogRecorder recorder;
+  ASSERT_TRUE(weapons->Start());
+  EXPECT_TRUE(recorder.Contains("2 shot definitions loaded, 0 refused"));
+
+  ASSERT_EQ(weapons->GetPool("check_sparks").size(), 1u);
+  const auto* sparks = dynamic_cast<CPSparks*>(weapons->GetPool("check_sparks").front().Get());
+  ASSERT_NE(sparks, nullptr);
+  EXPECT_EQ(sparks->particleType, "sparks");
+  EXPECT_EQ(sparks->count, 16);
+  EXPECT_EQ(sparks->soundName, "pickup.wav");
+
+  weapons->FireByName("beacon", Vec3(30, 30, 0), Vec3(0, -1, 0), -1.0f, CPRef<CPGameObject>(), nullptr);
+  ASSERT_EQ(weapons->GetLiveShots().size(), 1u);
+  const CPRef<CPShot>& beacon = weapons->GetLiveShots().front();
+  EXPECT_EQ(beacon->position, Vec3()) << "the beacon stands where its model was authored";
+  ASSERT_TRUE(beacon->FindChild("lamp"));
+  ASSERT_TRUE(beacon->FindChild("glow"));
+  ASSERT_TRUE(beacon->FindChild("shine"));
+  EXPECT_NE(dynamic_cast<CPLight*>(beacon->FindChild("shine")->renderObject.Get()), nullptr);
+  CPRayQuery down;
+  down.origin = Vec3(0, 0, 10);
+  down.direction = Vec3(0, 0, -1);
+  down.length = 20.0f;
+  EXPECT_TRUE(beacon->IntersectRay(down)) << "shots meet the beacon";
+  EXPECT_EQ(down.hitObject, beacon->FindChild("lamp"));
 }
 
 }  // namespace
