@@ -10,7 +10,7 @@
 #include "Core/Settings.h"
 #include "Game/Data/PEnemyTypes.h"
 #include "Game/Data/PGameData.h"
-#include "Game/World/PWeaponsSystem.h"
+#include "Game/Weapons/PWeaponsSystem.h"
 #include "Input/NInput.h"
 #include "Interface/PFontManager.h"
 #include "Physics/PPhysics.h"

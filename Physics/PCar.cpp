@@ -105,7 +105,7 @@ std::vector<Vec3> CPCar::LayTracks(Vec3& trackPoint, const Vec3& groundPoint) {
 
 bool CPCar::SetupWheels() {
   PhysicsWorld* world = World();
-  if (owner == nullptr || !owner->physicData || owner->physicData->rigidBody == NO_PHYSICS_HANDLE ||
+  if (owner == nullptr || !owner->physics || owner->physics->rigidBody == NO_PHYSICS_HANDLE ||
       world == nullptr) {
     return false;
   }
@@ -115,7 +115,7 @@ bool CPCar::SetupWheels() {
       return false;
     }
   }
-  const PhysicsHandle body = owner->physicData->rigidBody;
+  const PhysicsHandle body = owner->physics->rigidBody;
   for (int i = 0; i < WHEEL_COUNT; ++i) {
     const CPRef<CPGameObject> node = owner->GetChild(WHEEL_NAMES[i]);
     wheelMounts[i] = Vec3(node->position.x, node->position.y, MOUNT_HEIGHT);
@@ -127,16 +127,16 @@ bool CPCar::SetupWheels() {
   }
   controller = world->AddController(
       body, 0, [this](PhysicsHandle handle, float seconds) { OnController(handle, seconds); });
-  owner->physicData->SetupRigidBody();
+  owner->physics->SetupRigidBody();
   return true;
 }
 
 void CPCar::OnController(PhysicsHandle handle, float dt) {
   PhysicsWorld* world = World();
-  if (world == nullptr || owner == nullptr || !owner->physicData) {
+  if (world == nullptr || owner == nullptr || !owner->physics) {
     return;
   }
-  const PhysicsHandle body = owner->physicData->rigidBody;
+  const PhysicsHandle body = owner->physics->rigidBody;
   const Vec3 bodyPosition = world->GetPosition(body);
   const Mat4 rotation = MatrixRotationQuaternion(world->GetRotation(body));
   // Rows of the row-vector rotation are the body's axes in the world.
@@ -279,7 +279,7 @@ void CPCar::OnController(PhysicsHandle handle, float dt) {
     // Assigning the pose also moves a wheel's own animated body, if it has one.
     const CPRef<CPGameObject> node = owner->GetChild(WHEEL_NAMES[i]);
     if (node) {
-      node->SetOrientation(turn);
+      node->SetRotation(turn);
       node->SetPosition(Vec3(wheelMounts[i].x, wheelMounts[i].y, suspensionOffsets[i]));
     }
   }

@@ -105,8 +105,8 @@ void CPPhysicData::OnController(PhysicsHandle, float) {
   // The owner's description is normally this one; a node whose description
   // was replaced steers the new body.
   PhysicsHandle body = rigidBody;
-  if (owner != nullptr && owner->physicData && owner->physicData->rigidBody != NO_PHYSICS_HANDLE) {
-    body = owner->physicData->rigidBody;
+  if (owner != nullptr && owner->physics && owner->physics->rigidBody != NO_PHYSICS_HANDLE) {
+    body = owner->physics->rigidBody;
   }
   world->SetAngularMomentum(body, storedAngularMomentum);
   world->SetLinearVelocity(body, storedLinearVelocity);

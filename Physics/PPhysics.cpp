@@ -136,11 +136,11 @@ void CPPhysics::BuildTerrain() {
 }
 
 void CPPhysics::AddObject(const CPRef<CPGameObject>& object, bool moving) {
-  if (!object || !object->physicData) {
+  if (!object || !object->physics) {
     return;
   }
-  CPPhysicData* data = object->physicData.Get();
-  AddBody(object->physicData, object->position, object->orientation, moving);
+  CPPhysicData* data = object->physics.Get();
+  AddBody(object->physics, object->position, object->orientation, moving);
   if (world) {
     const PhysicsHandle body = data->animatedBody != NO_PHYSICS_HANDLE ? data->animatedBody : data->rigidBody;
     world->SetUserData(body, object.Get());
@@ -222,7 +222,7 @@ bool CPPhysics::CreateCar(const CPRef<CPGameObject>& object) {
   if (!object) {
     return false;
   }
-  if (!object->physicData || object->physicData->rigidBody == NO_PHYSICS_HANDLE || !world) {
+  if (!object->physics || object->physics->rigidBody == NO_PHYSICS_HANDLE || !world) {
     LOG_PRINT(0, "CPPhysics: %s has no rigid body, no car created\n", object->name.c_str());
     return false;
   }
@@ -251,18 +251,18 @@ void CPPhysics::SetCarDrive(const CPRef<CPGameObject>& object, float throttle, f
 }
 
 void CPPhysics::AddMovingObject(const CPRef<CPGameObject>& object) {
-  if (!object || !object->physicData || TimerStopped()) {
+  if (!object || !object->physics || TimerStopped()) {
     return;
   }
   movingSet.insert(object.Get());
-  object->physicData->moving = true;
+  object->physics->moving = true;
 }
 
 void CPPhysics::DeactivateObject(const CPRef<CPGameObject>& object) {
-  if (!object || !object->physicData) {
+  if (!object || !object->physics) {
     return;
   }
-  CPPhysicData* data = object->physicData.Get();
+  CPPhysicData* data = object->physics.Get();
   movingSet.erase(object.Get());
   data->moving = false;
   if (!world) {
@@ -315,14 +315,14 @@ void CPPhysics::WritePoses() {
     return;
   }
   for (CPGameObject* object : movingSet) {
-    CPPhysicData* data = object->physicData.Get();
+    CPPhysicData* data = object->physics.Get();
     if (data == nullptr || data->rigidBody == NO_PHYSICS_HANDLE) {
       continue;
     }
     const Vec3 position = world->GetPosition(data->rigidBody);
     const Quat rotation = world->GetRotation(data->rigidBody);
     object->SetPosition(position);
-    object->SetOrientation(rotation);
+    object->SetRotation(rotation);
     data->SetBodyPosition(position);
     data->SetBodyRotation(rotation);
     object->UpdateTransform();
@@ -371,27 +371,26 @@ void CPPhysics::OnPhysicsCollision(const PhysicsContactReport& contact) {
   if (other == nullptr || other == player) {
     return;
   }
-  if (other->physicData) {
-    other->physicData->holdRequest = false;
+  if (other->physics) {
+    other->physics->holdRequest = false;
   }
-  if (!player->physicData || player->physicData->rigidBody == NO_PHYSICS_HANDLE || !world) {
+  if (!player->physics || player->physics->rigidBody == NO_PHYSICS_HANDLE || !world) {
     return;
   }
-  const Vec3 velocity = world->GetLinearVelocity(player->physicData->rigidBody);
+  const Vec3 velocity = world->GetLinearVelocity(player->physics->rigidBody);
   const float speedSq = Vec3LengthSq(velocity);
   const float speed = speedSq < 1e-6f ? 0.0f : std::sqrt(speedSq);
   float amount = 0.0f;
-  int kind = 0;
+  bool ramming = false;
   if (speed > DAMAGE_FAST) {
     amount = speed / DAMAGE_FAST;
-    kind = 0;
   } else if (speed > DAMAGE_RAM) {
     amount = DAMAGE_RAM_AMOUNT;
-    kind = 1;
+    ramming = true;
   } else {
     return;
   }
-  other->Damage(other->position, player->position - other->position, amount, 0, false, kind);
+  other->Damage(other->position, player->position - other->position, amount, false, false, ramming);
 }
 
 void CPPhysics::ForgetObject(CPGameObject* object) {
@@ -399,8 +398,8 @@ void CPPhysics::ForgetObject(CPGameObject* object) {
   if (player == object) {
     player = nullptr;
   }
-  if (world && object->physicData) {
-    CPPhysicData* data = object->physicData.Get();
+  if (world && object->physics) {
+    CPPhysicData* data = object->physics.Get();
     for (PhysicsHandle body : {data->rigidBody, data->animatedBody}) {
       if (world->GetUserData(body) == object) {
         world->SetUserData(body, nullptr);

@@ -54,7 +54,7 @@ void AddMoving(CPPhysics& physics, const CPRef<CPGameObject>& object, const Vec3
   object->SetPosition(at);
   object->UpdateTransform();
   physics.AddMovingObject(object);
-  object->physicData->AddToPhysics();
+  object->physics->AddToPhysics();
 }
 
 constexpr DemoDriveLeg DRIVE_LEGS[] = {
@@ -140,7 +140,7 @@ PhysicsTerrainMesh MakeDemoWall(float size, float height) {
 CPRef<CPGameObject> MakeDemoCar(const Vec3& position, float mass) {
   CPRef<CPGameObject> car(new CPGameObject("car"));
   const Vec3 body(DEMO_CAR_WIDTH, DEMO_CAR_LENGTH, DEMO_CAR_HEIGHT);
-  car->physicData = BoxData(car.Get(), body, Vec3(0.0f, 0.0f, DEMO_CAR_BOTTOM + DEMO_CAR_HEIGHT * 0.5f), mass);
+  car->physics = BoxData(car.Get(), body, Vec3(0.0f, 0.0f, DEMO_CAR_BOTTOM + DEMO_CAR_HEIGHT * 0.5f), mass);
   car->SetPosition(position);
   // The car faces -y: the front wheels sit at -y, and +x is its right.
   const struct {
@@ -162,7 +162,7 @@ CPRef<CPGameObject> MakeDemoCar(const Vec3& position, float mass) {
 
 CPRef<CPGameObject> MakeDemoBox(const char* name, const Vec3& position, const Vec3& size, float mass) {
   CPRef<CPGameObject> box(new CPGameObject(name));
-  box->physicData = BoxData(box.Get(), size, Vec3(), mass);
+  box->physics = BoxData(box.Get(), size, Vec3(), mass);
   box->SetPosition(position);
   box->UpdateTransform();
   return box;
@@ -192,7 +192,7 @@ void PhysicsDemoScene::Populate(CPPhysics& physics, const PhysicsDemoPieces& pie
   const float half = DEMO_BOX_SIZE * 0.5f;
   auto addBox = [&](const std::string& name, const Vec3& at) {
     CPRef<CPGameObject> box = pieces.box ? pieces.box(name) : CPRef<CPGameObject>();
-    if (box && box->physicData) {
+    if (box && box->physics) {
       AddMoving(physics, box, at);
       boxes.push_back(box);
     }
@@ -208,7 +208,7 @@ void PhysicsDemoScene::Populate(CPPhysics& physics, const PhysicsDemoPieces& pie
   // A platform sliding to and fro beside the path, with a box riding on it.
   platformStart = PLATFORM_AT;
   platform = pieces.platform ? pieces.platform() : CPRef<CPGameObject>();
-  if (platform && platform->physicData) {
+  if (platform && platform->physics) {
     platform->SetPosition(platformStart);
     platform->UpdateTransform();
     physics.AddObject(platform, false);
@@ -219,7 +219,7 @@ void PhysicsDemoScene::Populate(CPPhysics& physics, const PhysicsDemoPieces& pie
 
   // The car drops from a little height onto flat ground behind the boxes.
   car = pieces.car ? pieces.car() : CPRef<CPGameObject>();
-  if (car && car->physicData) {
+  if (car && car->physics) {
     car->SetPosition(carStart);
     car->UpdateTransform();
     physics.AddMovingObject(car);

@@ -131,7 +131,7 @@ bool CPDemoScene::BuildWorld() {
       const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
       CPRef<CPGameObject> node = MakeGeometryNode("crate", crate, crateMaterial);
       node->SetPosition(Vec3(radius * std::cos(angle), radius * std::sin(angle), 0.45f + (i % 3 == 0 ? 0.9f : 0.0f)));
-      node->SetOrientation(QuaternionRotationAxis(Vec3(0, 0, 1), angle));
+      node->SetRotation(QuaternionRotationAxis(Vec3(0, 0, 1), angle));
       if (i % 4 == 0) {
         turningCrates.push_back(node);
       }
@@ -288,9 +288,9 @@ void CPDemoScene::Animate(float t) {
   lamp->SetPosition(Vec3(7.0f * std::cos(t * 0.9f), 7.0f * std::sin(t * 0.9f), 2.5f));
   for (size_t i = 0; i < turningCrates.size(); ++i) {
     const float speed = 0.6f + 0.1f * static_cast<float>(i % 7);
-    turningCrates[i]->SetOrientation(QuaternionRotationAxis(Vec3(0, 0, 1), t * speed));
+    turningCrates[i]->SetRotation(QuaternionRotationAxis(Vec3(0, 0, 1), t * speed));
   }
-  world->transformDirty = true;
+  world->dirty = true;
   world->UpdateTransform();
 }
 

@@ -44,6 +44,7 @@ void CPAnimatedObject::Play(const AnimationRequest& request, bool force) {
   reportFrame2 = request.secondReport;
   speed = request.speed;
   eventScript = request.eventScript;
+  callbackId = CPObjectRegistry::GetInstance().GetId(request.callback.Get());
   shownFrame = -1;
   stopped = false;
   for (const std::unique_ptr<CPTexAnim>& effect : vertexEffects) {
@@ -62,6 +63,13 @@ const AnimationFrame* CPAnimatedObject::ChooseFrame() const {
   const int index = FindAnimationFrame(static_cast<float>(t), animation.GetDuration(), animation.GetFrameTime(),
                                        animation.GetFrameCount());
   return animation.GetFrame(index);
+}
+
+CPRef<CPGameObject> CPAnimatedObject::GetEventTarget() const {
+  if (callbackId == 0) {
+    return CPRef<CPGameObject>(owner);
+  }
+  return CPRef<CPGameObject>(CPObjectRegistry::GetInstance().FindAs<CPGameObject>(callbackId));
 }
 
 const AnimationFrame* CPAnimatedObject::GetShownFrame() const {
@@ -105,7 +113,7 @@ const MeshBuffer* CPAnimatedObject::GetDrawnMeshBuffer() const {
 void CPAnimatedObject::FillBuffers(Vertex48* dst, uint16_t* dstIndices, uint16_t baseVertex) {
   // Handlers below may run game code that drops the node or this object.
   CPRef<CPAnimatedObject> self(this);
-  CPRef<CPGameObject> node(owner);
+  CPRef<CPGameObject> node = GetEventTarget();
   if (!stopped && currentAnimation) {
     const CPRef<CPAnimation> animation = currentAnimation;
     const AnimationFrame* frame = ChooseFrame();

@@ -16,7 +16,9 @@
 #include "Render/PAnimationLibrary.h"
 #include "Render/PSceneObject.h"
 #include "Render/PTextureAnimation.h"
+#include "Script/ObjectRegistry.h"
 
+class CPGameObject;
 class CPLuaScript;
 struct AnimationRequest;
 
@@ -74,6 +76,11 @@ class CPAnimatedObject : public IPSceneObject {
   int reportFrame2 = -1;
   float speed = 1.0f;
   CPRef<CPLuaScript> eventScript;
+  // The node whose handlers hear the events, kept by its id: it is often the
+  // model's root, which owns this object, and a counted reference would keep
+  // both alive for ever. 0: the owner hears them; a node that has gone hears
+  // nothing.
+  ScriptObjectId callbackId = 0;
   // The number of the frame of currentAnimation that the last fill chose;
   // -1 for none. A number, not a pointer: a later load of the animation may
   // rebuild its frame list.
@@ -89,6 +96,8 @@ class CPAnimatedObject : public IPSceneObject {
   Mat4 worldMatrix;
 
  private:
+  // The node that hears this fill's events; null for none.
+  CPRef<CPGameObject> GetEventTarget() const;
   // The frame the next fill shows: the chosen one, or the one a loop limit
   // reached in that fill stops on.
   const AnimationFrame* PredictFrame() const;

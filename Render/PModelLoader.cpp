@@ -120,7 +120,7 @@ void ConvertShapes(CPGameObject& node, CPPhysicData& physics, const std::vector<
       shape.sizeC = s * record.sizeC;
       shape.shapeMass = record.mass * 0.01f;
       physics.shapes.push_back(shape);
-      node.obbs.push_back(PlacedBox(Vec3(s * record.sizeA * 0.5f, s * record.sizeC * 0.5f, s * record.sizeB * 0.5f),
+      node.partBoxes.push_back(PlacedBox(Vec3(s * record.sizeA * 0.5f, s * record.sizeC * 0.5f, s * record.sizeB * 0.5f),
                                     Conjugate(record.rotation), centre));
     } else if (record.kind == PHYSIC_SHAPE_CYLINDER) {
       shape.kind = PHYSIC_SHAPE_CYLINDER;
@@ -524,7 +524,7 @@ CPRef<CPGameObject> CPModelLoader::LoadMeshNode(const MeshNode& record, ModelSec
   mesh->indices = record.indices;
   node->renderObject = CPRef<IPMMObject>(mesh.Get());
   for (const MeshBox& box : record.boxes) {
-    node->obbs.emplace_back(box.centre, box.halfExtents);
+    node->partBoxes.emplace_back(box.centre, box.halfExtents);
   }
   for (const MeshNode& child : record.children) {
     node->AddChild(LoadMeshNode(child, sections, baseLayer));
@@ -541,9 +541,9 @@ CPRef<CPGameObject> CPModelLoader::LoadStaticNode(const StaticNode& record, Mode
   physics->boxSize2 = record.physics.sizeA;
   physics->boxSize3 = record.physics.sizeC;
   physics->mass = record.physics.mass * 0.01f;
-  node->physicData = physics;
+  node->physics = physics;
   node->SetPosition(record.position);
-  node->SetOrientation(Conjugate(record.orientation));
+  node->SetRotation(Conjugate(record.orientation));
   node->renderKind = RENDER_KIND_OBJECT;
   CPRef<CPRenderObject> mesh(new CPRenderObject(node.Get()));
   mesh->modelVertices = Coloured(record.vertices, diffuseColour);
@@ -568,7 +568,7 @@ CPRef<CPGameObject> CPModelLoader::LoadAnimatedNode(const AnimatedNode& record, 
   physics->boxSize2 = scale * record.physics.sizeA;
   physics->boxSize3 = scale * record.physics.sizeC;
   physics->mass = record.physics.mass * 0.01f;
-  node->physicData = physics;
+  node->physics = physics;
   node->renderKind = RENDER_KIND_ANIMATED;
   CPRef<CPAnimatedObject> animated(new CPAnimatedObject());
   animated->owner = node.Get();

@@ -22,9 +22,9 @@ void CPRenderObject::FillBuffers(Vertex48* dst, uint16_t* dstIndices, uint16_t b
   if (n == 0) {
     return;
   }
-  if (owner != nullptr && owner->worldVerticesStale) {
+  if (owner != nullptr && owner->transformChanged) {
     TransformVertices();
-    owner->worldVerticesStale = false;
+    owner->transformChanged = false;
   }
   if (hasVertexEffects && !vertexEffects.empty()) {
     vertexEffects.front()->Apply(dst, worldVertices.data(), n);

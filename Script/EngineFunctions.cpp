@@ -157,7 +157,7 @@ int LuaSetPTransformation(lua_State* state) {
   // The placement takes the place of what the parent's transform would hand
   // down: rotation first, then the translation; the tree follows at once.
   object->parentMatrix = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, roll), MatrixTranslation(x, y, z));
-  object->transformDirty = true;
+  object->dirty = true;
   object->UpdateTransform();
   return 0;
 }

@@ -1,11 +1,15 @@
 #include "Game/World/PGameObject.h"
 
+#include <cstdio>
+
+#include "AI/AI_Entity.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
+#include "Platform/Random.h"
 #include "Render/PAnimatedObject.h"
 #include "Render/PLight.h"
 #include "Render/PMaterialManager.h"
@@ -18,6 +22,8 @@
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 
+float weaponDamageFactor = 1.0f;
+
 const Mat4* CPGameObject::shadowMatrix = nullptr;
 
 CPGameObject::CPGameObject(const std::string& name) : name(name) {}
@@ -25,11 +31,11 @@ CPGameObject::CPGameObject(const std::string& name) : name(name) {}
 CPGameObject::~CPGameObject() {
   // The physics task keeps plain pointers to moving objects and hands bodies'
   // owners to the collision report: neither may outlive the object.
-  if (CPPhysics* physics = CPPhysics::GetInstance()) {
-    physics->ForgetObject(this);
+  if (CPPhysics* physicsTask = CPPhysics::GetInstance()) {
+    physicsTask->ForgetObject(this);
   }
-  if (physicData && physicData->owner == this) {
-    physicData->owner = nullptr;
+  if (physics && physics->owner == this) {
+    physics->owner = nullptr;
   }
   // A render block may still hold the drawable for this frame: it must not
   // reach back into a dead node.
@@ -69,19 +75,19 @@ CPGameObject::~CPGameObject() {
 
 void CPGameObject::SetPosition(const Vec3& value) {
   position = value;
-  transformDirty = true;
-  worldVerticesStale = false;
-  if (physicData) {
-    physicData->SetBodyPosition(value);
+  dirty = true;
+  transformChanged = false;
+  if (physics) {
+    physics->SetBodyPosition(value);
   }
 }
 
-void CPGameObject::SetOrientation(const Quat& value) {
+void CPGameObject::SetRotation(const Quat& value) {
   orientation = value;
-  transformDirty = true;
-  worldVerticesStale = false;
-  if (physicData) {
-    physicData->SetBodyRotation(value);
+  dirty = true;
+  transformChanged = false;
+  if (physics) {
+    physics->SetBodyRotation(value);
   }
 }
 
@@ -118,37 +124,34 @@ CPRef<CPGameObject> CPGameObject::GetChild(const std::string& childName) const {
 CPRef<CPGameObject> CPGameObject::GetParent() const { return CPRef<CPGameObject>(parent); }
 
 void CPGameObject::UpdateTransform() {
-  if (!transformDirty) {
+  if (!dirty) {
     return;
   }
-  Mat4 local = MatrixRotationQuaternion(orientation) * MatrixTranslation(position);
-  if (hasPartMatrix) {
-    local = partMatrix * local;
-  }
-  worldMatrix = local * parentMatrix;
-  for (CPObb& box : obbs) {
+  localMatrix = MatrixRotationQuaternion(orientation) * MatrixTranslation(position);
+  worldMatrix = hasPartMatrix ? partMatrix * localMatrix * parentMatrix : localMatrix * parentMatrix;
+  for (CPObb& box : partBoxes) {
     box.worldMatrix = box.localMatrix * worldMatrix;
     box.Update();
   }
-  boundingBox.worldMatrix = boundingBox.localMatrix * worldMatrix;
-  boundingBox.Update();
-  aabb.SetFromObbs(obbs);
-  CPAabb own;
-  own.SetFromObb(boundingBox);
-  own.UpdateCentre();
-  aabb.Union(own);
-  if (castsShadow && shadowMatrix != nullptr) {
-    aabb.IncludeShadow(*shadowMatrix);
-  }
+  modelBox.worldMatrix = modelBox.localMatrix * worldMatrix;
+  modelBox.Update();
+  renderBox.SetFromObb(modelBox);
+  collisionBox.SetFromObbs(partBoxes);
   for (CPRef<CPGameObject>& child : children) {
+    child->transformChanged = false;
     child->parentMatrix = worldMatrix;
-    child->transformDirty = true;
+    child->dirty = true;
     child->UpdateTransform();
-    aabb.Merge(child->aabb);
+    collisionBox.Union(child->collisionBox);
+    renderBox.Merge(child->renderBox);
   }
-  aabb.UpdateCentre();
-  worldVerticesStale = true;
-  transformDirty = false;
+  // The shadow of the whole subtree, children included.
+  if (castsShadow && shadowMatrix != nullptr) {
+    renderBox.IncludeShadow(*shadowMatrix);
+  }
+  renderBox.UpdateCentre();
+  transformChanged = true;
+  dirty = false;
   if (renderKind == RENDER_KIND_OBJECT || renderKind == RENDER_KIND_ANIMATED) {
     if (IPSceneObject* scene = GetSceneObject()) {
       scene->SetWorldMatrix(worldMatrix);
@@ -157,19 +160,64 @@ void CPGameObject::UpdateTransform() {
 }
 
 void CPGameObject::SetBoundingData(const CPObb& box) {
-  boundingBox = box;
-  boundingBox.Update();
-  aabb.SetFromObb(boundingBox);
-  aabb.UpdateCentre();
+  modelBox = box;
+  modelBox.Update();
+  renderBox.SetFromObb(modelBox);
+  renderBox.UpdateCentre();
 }
 
 IPSceneObject* CPGameObject::GetSceneObject() const { return dynamic_cast<IPSceneObject*>(renderObject.Get()); }
 
-void CPGameObject::Damage(const Vec3&, const Vec3&, float, int, bool, int) {
-  // Waiting on the script and AI parts of the object: unless quiet, "damage"
-  // with the amount as "%f" goes to the object's script when it has one, and
-  // the enemy entity that drives the object takes the hit. An object with
-  // neither (all objects, until those parts exist) ignores the hit.
+void CPGameObject::Damage(const Vec3& hitPosition, const Vec3& direction, float amount, bool noHitEffect,
+                          bool oilOnly, bool ramming) {
+  // The enemy may drop its model when the hit kills it.
+  CPRef<CPGameObject> self(this);
+  if (script != nullptr && !oilOnly) {
+    if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+      char text[64];
+      std::snprintf(text, sizeof(text), "%f", amount);
+      scripts->SendCommandByObject(CPRef<CPLuaScript>(script), "damage", text);
+    }
+  }
+  if (aiEntity != nullptr) {
+    aiEntity->Damage(hitPosition, direction, amount * weaponDamageFactor, noHitEffect, oilOnly, ramming);
+  }
+}
+
+void CPGameObject::SetGibOnDeath(bool value) {
+  if (aiEntity != nullptr && (RandomInt() & 1) != 0) {
+    aiEntity->gibOnDeath = value;
+  }
+}
+
+CPRef<CPCar> CPGameObject::GetCar() const { return CPRef<CPCar>(static_cast<CPCar*>(car.Get())); }
+
+CPRef<CPMaterial> CPGameObject::GetShadowMaterial() const { return shadowMaterial; }
+
+bool CPGameObject::IntersectRay(CPRayQuery& query) {
+  if (!collidable || query.ignored.Get() == this) {
+    return false;
+  }
+  if (!collisionBox.IntersectsSegment(query.origin, query.direction, query.length)) {
+    return false;
+  }
+  bool hit = false;
+  for (const CPObb& box : partBoxes) {
+    // Each box takes only a hit nearer than the best so far.
+    if (box.IntersectRay(query.origin, query.direction, query.length, query.hitPlane)) {
+      hit = true;
+    }
+  }
+  if (hit) {
+    query.hitObject = this;
+    query.hitOwner = GetScriptedOwner();
+  }
+  for (const CPRef<CPGameObject>& child : children) {
+    if (child->IntersectRay(query)) {
+      hit = true;
+    }
+  }
+  return hit;
 }
 
 void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
@@ -184,6 +232,7 @@ void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
         copy->CopyFrom(CPRef<CPRenderObject>(mesh));
         renderObject = CPRef<IPMMObject>(copy.Get());
       }
+      shadowMaterial = source->shadowMaterial;
       break;
     case RENDER_KIND_ANIMATED:
       if (auto* animated = dynamic_cast<CPAnimatedObject*>(source->renderObject.Get())) {
@@ -210,8 +259,24 @@ void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
         renderObject = CPRef<IPMMObject>(copy.Get());
       }
       break;
+    case RENDER_KIND_PARTICLES:
+      if (auto* system = dynamic_cast<CPParticleSystem*>(source->renderObject.Get())) {
+        CPRef<IPTask> clone = system->Clone();
+        if (auto* copy = dynamic_cast<CPParticleSystem*>(clone.Get())) {
+          copy->owner = this;
+          renderObject = CPRef<IPMMObject>(copy);
+        }
+      }
+      break;
     default:
       break;
+  }
+  // The boxes keep their size and their place in the node; their world
+  // placement comes with the transform rebuild below.
+  for (const CPObb& box : source->partBoxes) {
+    CPObb copy(box.centre, box.halfExtents);
+    copy.localMatrix = box.localMatrix;
+    partBoxes.push_back(copy);
   }
   for (const auto& entry : source->animations) {
     if (!entry.second) {
@@ -222,7 +287,34 @@ void CPGameObject::CopyFrom(const CPRef<CPGameObject>& source) {
     copy->target = this;
     AddAnimation(entry.first, copy);
   }
-  worldVerticesStale = true;
+  for (const CPRef<CPGameObject>& sourceChild : source->children) {
+    CPRef<CPGameObject> child(new CPGameObject(sourceChild->name));
+    child->parent = this;
+    child->CopyFrom(sourceChild);
+    AddChild(child);
+  }
+  shadowMaterial = source->shadowMaterial;
+  fireMaterial = source->fireMaterial;
+  flameIndex = source->flameIndex;
+  position = source->position;
+  orientation = source->orientation;
+  parentMatrix = source->parentMatrix;
+  localMatrix = source->localMatrix;
+  worldMatrix = source->worldMatrix;
+  partMatrix = source->partMatrix;
+  hasPartMatrix = source->hasPartMatrix;
+  transformChanged = false;
+  dirty = true;
+  name = source->name;
+  visible = source->visible;
+  isStatic = source->isStatic;
+  castsShadow = source->castsShadow;
+  script = source->script;
+  if (source->physics) {
+    physics = new CPPhysicData(this);
+    physics->CopyParametersFrom(*source->physics);
+  }
+  UpdateTransform();
 }
 
 void CPGameObject::SetScript(CPLuaScript* newScript) {
@@ -331,7 +423,7 @@ void CPGameObject::StartAnimation(const AnimationRequest& request, bool force) {
 void CPGameObject::SetPartMatrix(const Mat4& matrix) {
   partMatrix = matrix;
   hasPartMatrix = true;
-  transformDirty = true;
+  dirty = true;
 }
 
 void CPGameObject::OnAnimationEnd() {
@@ -343,13 +435,28 @@ void CPGameObject::OnAnimationEnd() {
   }
 }
 
-// The enemies that time their attacks by these events arrive with the AI;
-// a node that no enemy drives ignores them.
-void CPGameObject::OnAnimationStopped() {}
+// The enemies time their attacks by these events; a node that no enemy
+// drives ignores them.
+void CPGameObject::OnAnimationStopped() {
+  if (aiEntity != nullptr) {
+    CPRef<CPGameObject> self(this);
+    aiEntity->OnAnimationEnd();
+  }
+}
 
-void CPGameObject::OnAnimationReport(float) {}
+void CPGameObject::OnAnimationReport(float scale) {
+  if (aiEntity != nullptr) {
+    CPRef<CPGameObject> self(this);
+    aiEntity->OnAnimationFrame1(scale);
+  }
+}
 
-void CPGameObject::OnAnimationReport2(float) {}
+void CPGameObject::OnAnimationReport2(float scale) {
+  if (aiEntity != nullptr) {
+    CPRef<CPGameObject> self(this);
+    aiEntity->OnAnimationFrame2(scale);
+  }
+}
 
 void CPGameObject::ApplyFireMaterial() {
   if (fireMaterial) {

@@ -7,6 +7,7 @@
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/Settings.h"
+#include "Game/Weapons/PWeaponsSystem.h"
 #include "Game/World/PGameObject.h"
 #include "Input/NInput.h"
 #include "Physics/PCar.h"
@@ -63,7 +64,19 @@ constexpr float SKY_SHARE = 0.6f;  // of the screen's height, from the top
 // The keys' reminder at the bottom left of the screen, on a 2-D layer.
 constexpr int HINT_LAYER = 197;
 constexpr float HINT_WIDTH = 256.0f;
-constexpr float HINT_HEIGHT = 32.0f;
+constexpr float HINT_HEIGHT = 64.0f;
+
+// The weapons: the weapons.dat names fired, how often the held fire key
+// throws sparks, and where on the car they leave (its nose, half way up the
+// body, in the car's frame: the car faces -y).
+constexpr char SPARKS_SHOT[] = "check_sparks";
+constexpr char BEACON_SHOT[] = "beacon";
+constexpr float FIRE_INTERVAL = 0.1f;
+const Vec3 NOSE(0.0f, -(DEMO_CAR_LENGTH * 0.5f + 0.3f), DEMO_CAR_BOTTOM + DEMO_CAR_HEIGHT * 0.5f);
+// The autopilot's beacon, and the stretch of its drive in which it fires.
+constexpr float AUTOPILOT_BEACON_AT = 1.0f;
+constexpr float AUTOPILOT_FIRE_FROM = 4.0f;
+constexpr float AUTOPILOT_FIRE_UNTIL = 9.0f;
 constexpr float HINT_MARGIN = 16.0f;
 
 // A car lying on its side or roof this long is put back on its wheels, a
@@ -146,7 +159,7 @@ CPRenderObject* RenderObjectOf(const CPRef<CPGameObject>& node) {
 CPRef<CPGameObject> LoadPhysicalModel(const char* model, const std::string& name) {
   CPModelLoader* loader = CPModelLoader::GetInstance();
   CPRef<CPGameObject> object = loader != nullptr ? loader->LoadModel(model, MODEL_LAYER) : CPRef<CPGameObject>();
-  if (!object || !object->physicData || object->physicData->shapes.empty()) {
+  if (!object || !object->physics || object->physics->shapes.empty()) {
     LOG_PRINT(0, "Test drive: the model %s has no physics, left out\n", model);
     return CPRef<CPGameObject>();
   }
@@ -311,6 +324,7 @@ void CPTestDrive::Update() {
   driveTime += seconds;
   ++frames;
   ReadDriver(seconds);
+  FireWeapons(seconds);
   scene.Animate(*physics, seconds, throttle, steering);
   RightTheCar(seconds);
   FollowCar(seconds);
@@ -354,10 +368,43 @@ void CPTestDrive::ReadDriver(float seconds) {
   steering = SteerTowards(steering, KeyOf(input, "left"), KeyOf(input, "right"), seconds);
 }
 
+void CPTestDrive::FireWeapons(float seconds) {
+  CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance();
+  if (weapons == nullptr) {
+    return;
+  }
+  bool fire = false;
+  bool mine = false;
+  if (autopilot) {
+    fire = driveTime >= AUTOPILOT_FIRE_FROM && driveTime < AUTOPILOT_FIRE_UNTIL;
+    mine = !beaconDropped && driveTime >= AUTOPILOT_BEACON_AT;
+    beaconDropped = beaconDropped || mine;
+  } else {
+    const CNInput* input = CNInput::GetInstance();
+    fire = KeyOf(input, "fire");
+    const bool mineDown = KeyOf(input, "mine");
+    mine = mineDown && !mineHeld;
+    mineHeld = mineDown;
+  }
+  const Mat4& world = scene.car->worldMatrix;
+  if (mine) {
+    // A beacon stands where its model puts it: the centre of the ground.
+    weapons->FireByName(BEACON_SHOT, Vec3TransformCoord(NOSE, world), Vec3(0.0f, -1.0f, 0.0f), -1.0f,
+                        CPRef<CPGameObject>(scene.car.Get()), nullptr);
+  }
+  fireWait = std::max(fireWait - std::max(seconds, 0.0f), 0.0f);
+  if (fire && fireWait <= 0.0f) {
+    fireWait = FIRE_INTERVAL;
+    const Vec3 forward = Vec3Normalize(Vec3TransformNormal(Vec3(0.0f, -1.0f, 0.0f), world));
+    weapons->FireByName(SPARKS_SHOT, Vec3TransformCoord(NOSE, world), forward, -1.0f,
+                        CPRef<CPGameObject>(scene.car.Get()), nullptr);
+  }
+}
+
 void CPTestDrive::RightTheCar(float seconds) {
   CPPhysics* physics = CPPhysics::GetInstance();
   PhysicsWorld* world = physics != nullptr ? physics->GetWorld() : nullptr;
-  const CPPhysicData* data = scene.car->physicData.Get();
+  const CPPhysicData* data = scene.car->physics.Get();
   if (world == nullptr || data == nullptr || data->rigidBody == NO_PHYSICS_HANDLE) {
     return;
   }
@@ -380,7 +427,7 @@ void CPTestDrive::RightTheCar(float seconds) {
   world->SetLinearVelocity(data->rigidBody, Vec3());
   world->SetAngularMomentum(data->rigidBody, Vec3());
   scene.car->SetPosition(at);
-  scene.car->SetOrientation(upright);
+  scene.car->SetRotation(upright);
   scene.car->UpdateTransform();
   LOG_PRINT(3, "Test drive: the car was put back on its wheels at (%.2f, %.2f, %.2f)\n", at.x, at.y, at.z);
 }
@@ -464,6 +511,10 @@ void CPTestDrive::Clear() {
       (*sound)->Stop();
       *sound = nullptr;
     }
+  }
+  // The drive's shots end with it, as a level's do.
+  if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
+    weapons->ClearShots();
   }
   scene = PhysicsDemoScene();
   ground = nullptr;

@@ -12,9 +12,13 @@
 // listener at the camera, plays the engine and queues the scene for drawing.
 //
 // The driver's keys are the actions "forward", "backward", "left" and
-// "right" of the control bindings. A car that overturns is put back on its
-// wheels after a moment, since the demo ground has no other way back. With the autopilot on, a fixed drive
-// takes their place (for unattended runs).
+// "right" of the control bindings; "fire" throws sparks from the car's nose
+// while it is held and "mine" sets a beacon down at the centre of the
+// ground, both fired by name through the weapons system. A car that
+// overturns is put back on its wheels after a moment, since the demo ground
+// has no other way back. With the autopilot on, a fixed drive takes their
+// place (for unattended runs): a beacon after a second, sparks while it
+// pushes the boxes.
 #include <string>
 
 #include "Core/Task.h"
@@ -65,6 +69,8 @@ class CPTestDrive : public IPTask {
   void ReadDriver(float seconds);
   // A car that overturned and stays so is put back on its wheels.
   void RightTheCar(float seconds);
+  // Fires the weapons the keys (or the autopilot) ask for.
+  void FireWeapons(float seconds);
   void FollowCar(float seconds);
   void PlayEngine();
   void Report();
@@ -91,4 +97,7 @@ class CPTestDrive : public IPTask {
   float fade = 0.0f;
   bool cameraPlaced = false;
   float overturnedTime = 0.0f;
+  float fireWait = 0.0f;       // seconds until the held fire key throws sparks again
+  bool mineHeld = false;       // the mine key was down last frame: one beacon a press
+  bool beaconDropped = false;  // the autopilot's one beacon
 };

@@ -73,12 +73,14 @@ grep -q "main: release_all" "$work/out.txt" || fail "main did not receive releas
 end_case
 
 # 5. The test drive on autopilot: the car drops onto the ground, settles on
-#    its wheels and drives off, and the drive ends with the game.
+#    its wheels and drives off, and the drive ends with the game; the shots
+#    it fires come from a weapons.dat that loaded whole.
 fresh
 (cd "$work/game" && KORDAVAN_DEMO_DRIVE=7 KORDAVAN_LOG=1 timeout 120 ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the test drive run exited with $status"
 grep -q "Test drive: started on autopilot" "$work/out.txt" || fail "the test drive did not start"
+grep -q "CPWeaponsSystem: 2 shot definitions loaded, 0 refused" "$work/out.txt" || fail "weapons.dat did not load whole"
 grep -q "Test drive: the car settled on its wheels" "$work/out.txt" || fail "the car did not settle on its wheels"
 # The last report tells how far the car got from where it was put down.
 travelled=$(grep -o '[0-9.]* from the start' "$work/out.txt" | tail -n 1 | cut -d ' ' -f 1)

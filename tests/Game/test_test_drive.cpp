@@ -8,8 +8,10 @@
 
 #include "../Render/RenderTestSupport.h"
 #include "Core/Kernel.h"
+#include "Game/Weapons/PWeaponsSystem.h"
 #include "Game/World/PGameObject.h"
 #include "Game/World/TestDrive.h"
+#include "Input/NInput.h"
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
@@ -96,10 +98,10 @@ TEST_F(TestDriveTest, OnAutopilotTheCarSettlesDrivesAndIsFollowed) {
 
   ASSERT_NE(physics->GetWorld(), nullptr) << "the ground became the terrain";
   ASSERT_TRUE(Scene().car && Scene().car->car) << "the car model has its vehicle";
-  EXPECT_NEAR(Scene().car->physicData->mass, DEMO_CAR_MASS, 1e-6f) << "its mass comes from the model's record";
+  EXPECT_NEAR(Scene().car->physics->mass, DEMO_CAR_MASS, 1e-6f) << "its mass comes from the model's record";
   EXPECT_EQ(Scene().boxes.size(), 8u) << "five boxes in a row, a stack of two and the platform's rider";
   ASSERT_TRUE(Scene().platform);
-  EXPECT_NE(Scene().platform->physicData->animatedBody, NO_PHYSICS_HANDLE) << "the platform is kinematic";
+  EXPECT_NE(Scene().platform->physics->animatedBody, NO_PHYSICS_HANDLE) << "the platform is kinematic";
   EXPECT_EQ(physics->GetPlayer(), Scene().car.Get());
 
   Passes(120);
@@ -145,7 +147,7 @@ TEST_F(TestDriveTest, AnOverturnedCarIsPutBackOnItsWheels) {
   Passes(120);
   const Vec3 rest = Scene().car->position;
   PhysicsWorld& world = *physics->GetWorld();
-  const PhysicsHandle body = Scene().car->physicData->rigidBody;
+  const PhysicsHandle body = Scene().car->physics->rigidBody;
   world.SetPose(body, rest + Vec3(0.0f, 0.0f, 1.0f), QuaternionRotationAxis(Vec3(0.0f, 1.0f, 0.0f), MATHS_PI));
   LogRecorder log;
   Passes(60);
@@ -167,6 +169,54 @@ TEST_F(TestDriveTest, WithoutTheCarModelThereIsNoDrive) {
   EXPECT_EQ(physics->GetWorld(), nullptr) << "the half-built level was taken down";
   EXPECT_EQ(CurrentGameCamera, nullptr);
   EXPECT_EQ(CPTestDrive::GetInstance(), nullptr);
+}
+
+TEST_F(TestDriveTest, HeldFireThrowsSparksFromTheNoseAndEachMinePressSetsABeacon) {
+  folder->WriteFile("Data/weapons.dat",
+                    "check_sparks sparks sparks;16;0.15;5;50;1;0.6;none\n"
+                    "beacon simple beacon.rdf;player;0;0;none;none\n");
+  folder->WriteFile("Data/Meshes/beacon.rdf", "mesh = beacon.msh\n[beacon]\neffectfile = a.fx\n");
+  folder->WriteFile("Actions.cfg", "fire;Fire;LCtrl\nmine;Mine;Space\n");
+  CNInput input;
+  ASSERT_GE(input.LoadActions("Actions.cfg"), 0);
+  CPRef<CPWeaponsSystem> weapons(new CPWeaponsSystem());
+  weapons->SetPriority(390);
+  ASSERT_TRUE(kernel->AddTask(CPRef<IPTask>(weapons.Get())));
+  ReleaseAllKeys();
+  ASSERT_TRUE(CPTestDrive::Begin(false));
+  Passes(60);
+  const int fire = input.GetActionBinding("fire").keyCode;
+  const int mine = input.GetActionBinding("mine").keyCode;
+
+  // Space held over several frames sets one beacon; a second press another.
+  SetKeyDown(mine, true);
+  Passes(5);
+  SetKeyDown(mine, false);
+  Pass();
+  EXPECT_EQ(weapons->GetLiveShots().size(), 1u) << "one beacon a press";
+  SetKeyDown(mine, true);
+  Pass();
+  SetKeyDown(mine, false);
+  EXPECT_EQ(weapons->GetLiveShots().size(), 2u);
+  EXPECT_EQ(weapons->GetLiveShots().front()->position, Vec3()) << "at the centre of the ground";
+
+  // Ctrl held for a second: ten bursts, all from one pooled shot.
+  SetKeyDown(fire, true);
+  Passes(60);
+  SetKeyDown(fire, false);
+  Pass();
+  const CPRef<CPShot>& burst = weapons->GetPool("check_sparks").back();
+  const Mat4& car = Scene().car->worldMatrix;
+  const Vec3 forward = Vec3Normalize(Vec3TransformNormal(Vec3(0, -1, 0), car));
+  EXPECT_NEAR(Vec3Dot(burst->direction, forward), 1.0f, 1e-4f) << "along the car's forward axis";
+  EXPECT_NEAR(Vec3Dot(burst->startPosition - Scene().car->position, forward), DEMO_CAR_LENGTH * 0.5f + 0.3f, 0.2f)
+      << "from just ahead of the nose";
+  EXPECT_EQ(weapons->GetPool("check_sparks").size(), 2u) << "each burst came back to its pool before the next";
+  EXPECT_EQ(weapons->GetLiveShots().size(), 2u) << "only the beacons stay";
+
+  CPTestDrive::End();
+  EXPECT_TRUE(weapons->GetLiveShots().empty()) << "the drive's end clears its shots";
+  ReleaseAllKeys();
 }
 
 TEST(TestDriveSteering, TurnsTowardsFullLockAndBackFaster) {

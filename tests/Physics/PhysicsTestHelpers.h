@@ -15,16 +15,17 @@ struct DamageCall {
   Vec3 hitPoint;
   Vec3 direction;
   float amount = 0.0f;
-  int flag = 0;
-  bool quiet = false;
-  int kind = 0;
+  bool noHitEffect = false;
+  bool oilOnly = false;
+  bool ramming = false;
 };
 
 class DamageRecorder : public CPGameObject {
  public:
   explicit DamageRecorder(const std::string& name) : CPGameObject(name) {}
-  void Damage(const Vec3& hitPoint, const Vec3& direction, float amount, int flag, bool quiet, int kind) override {
-    calls.push_back(DamageCall{hitPoint, direction, amount, flag, quiet, kind});
+  void Damage(const Vec3& hitPoint, const Vec3& direction, float amount, bool noHitEffect, bool oilOnly,
+              bool ramming) override {
+    calls.push_back(DamageCall{hitPoint, direction, amount, noHitEffect, oilOnly, ramming});
   }
   std::vector<DamageCall> calls;
 };
@@ -72,7 +73,7 @@ class PhysicsTaskTest : public ::testing::Test {
   T* MakeBox(const char* name, const Vec3& position, float mass, const Vec3& size = Vec3(1.0f, 1.0f, 1.0f)) {
     T* object = new T(name);
     objects.push_back(object);
-    object->physicData = MakeBoxData(object, size, mass);
+    object->physics = MakeBoxData(object, size, mass);
     object->SetPosition(position);
     return object;
   }

@@ -112,7 +112,7 @@ TEST_F(CarTest, WheelNodesFollowSuspensionAndSteering) {
   EXPECT_EQ(frontRight->position.z, vehicle->suspensionOffsets[0]) << "the drawn wheel sits at its suspension height";
   const Quat expected = QuaternionRotationYawPitchRoll(-MATHS_PI / 2.0f, -0.3f, vehicle->spinAngles[0]);
   EXPECT_NEAR(QuaternionDot(frontRight->orientation, expected), 1.0f, 1e-5f) << "turned by the steering";
-  EXPECT_FALSE(frontRight->transformDirty) << "the car's pose write-back rebuilt the wheels too";
+  EXPECT_FALSE(frontRight->dirty) << "the car's pose write-back rebuilt the wheels too";
 }
 
 TEST_F(CarTest, ThrottleDrivesAlongMinusY) {
@@ -201,14 +201,14 @@ TEST_F(CarTest, ProbeSensorChangesNothing) {
     physics->AddObject(wall, false);
     MakeCar();
     if (withProbe) {
-      const PhysicsHandle probe = car->physicData->AddLineSensor(Vec3(), Vec3(0.0f, -10.0f, 0.0f));
-      car->physicData->sensors.push_back(probe);
-      car->physicData->UpdateBounds();
+      const PhysicsHandle probe = car->physics->AddLineSensor(Vec3(), Vec3(0.0f, -10.0f, 0.0f));
+      car->physics->sensors.push_back(probe);
+      car->physics->UpdateBounds();
     }
     Drive(120, 0.0f, 0.0f);
     Drive(60, 1.0f, 0.2f);
     if (withProbe) {
-      EXPECT_GT(World().GetSensorState(car->physicData->sensors[0]).depth, 0.0f) << "the probe touches the wall";
+      EXPECT_GT(World().GetSensorState(car->physics->sensors[0]).depth, 0.0f) << "the probe touches the wall";
     }
     return car->position;
   };

@@ -17,8 +17,8 @@ TEST_F(GameObjectTest, NewNodeStartsAtTheOriginWithBothFlagsSet) {
   EXPECT_EQ(node->position, Vec3());
   EXPECT_EQ(node->orientation, Quat(0.0f, 0.0f, 0.0f, 1.0f));
   EXPECT_TRUE(node->visible && node->collidable && node->isStatic);
-  EXPECT_TRUE(node->transformDirty && node->worldVerticesStale);
-  EXPECT_FALSE(node->physicData);
+  EXPECT_TRUE(node->dirty && node->transformChanged);
+  EXPECT_FALSE(node->physics);
   EXPECT_NE(node->handle.GetId(), 0u) << "scripts can name the node";
 }
 
@@ -27,20 +27,20 @@ TEST_F(GameObjectTest, PoseChangesFlagTheTransformAndUpdateRebuildsTheSubtree) {
   CPRef<CPGameObject> child(new CPGameObject("child"));
   root->AddChild(child);
   child->SetPosition(Vec3(1.0f, 0.0f, 0.0f));
-  EXPECT_FALSE(child->worldVerticesStale) << "assigning the pose clears the stale-vertices flag";
+  EXPECT_FALSE(child->transformChanged) << "assigning the pose clears the stale-vertices flag";
   root->UpdateTransform();
   // A quarter turn about z (x towards y), then up by 2.
-  root->SetOrientation(QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), MATHS_PI / 2.0f));
+  root->SetRotation(QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), MATHS_PI / 2.0f));
   root->SetPosition(Vec3(0.0f, 0.0f, 2.0f));
-  EXPECT_TRUE(root->transformDirty);
+  EXPECT_TRUE(root->dirty);
   root->UpdateTransform();
-  EXPECT_FALSE(root->transformDirty);
-  EXPECT_TRUE(root->worldVerticesStale);
+  EXPECT_FALSE(root->dirty);
+  EXPECT_TRUE(root->transformChanged);
   const Vec3 childOrigin = Vec3TransformCoord(Vec3(), child->worldMatrix);
   EXPECT_NEAR(childOrigin.x, 0.0f, 1e-5f);
   EXPECT_NEAR(childOrigin.y, 1.0f, 1e-5f) << "the child turned with its parent";
   EXPECT_NEAR(childOrigin.z, 2.0f, 1e-5f);
-  EXPECT_FALSE(child->transformDirty);
+  EXPECT_FALSE(child->dirty);
 
   const Mat4 before = root->worldMatrix;
   root->position = Vec3(5.0f, 5.0f, 5.0f);  // without the setter nothing is flagged

@@ -26,14 +26,14 @@ TEST_F(PhysicsTaskTest, ZeroFrameTimeRunsNoStepButStillCountsDownAndWritesPoses)
   InitFlatLevel();
   CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 5.0f), 1.0f);
   physics->AddMovingObject(box);
-  box->physicData->AddToPhysics();
+  box->physics->AddToPhysics();
   CPGameObject* doomed = MakeBox("doomed", Vec3(10.0f, 0.0f, 5.0f), 1.0f);
-  doomed->physicData->AddToPhysics();
-  const PhysicsHandle doomedBody = doomed->physicData->rigidBody;
+  doomed->physics->AddToPhysics();
+  const PhysicsHandle doomedBody = doomed->physics->rigidBody;
 
   Frames(1, 0.01f);  // 0.015 s: two steps, 0.00167 s left over
   ASSERT_EQ(physics->GetStepCount(), 2);
-  physics->RemoveObject(doomed->physicData);
+  physics->RemoveObject(doomed->physics);
   box->position = Vec3();  // only a pose write-back restores it
   Frames(1, 0.0f);
   EXPECT_EQ(physics->GetStepCount(), 2) << "no step without frame time";
@@ -47,8 +47,8 @@ TEST_F(PhysicsTaskTest, ZeroFrameTimeRunsNoStepButStillCountsDownAndWritesPoses)
 TEST_F(PhysicsTaskTest, EmptyAccumulatorAndZeroFrameTimeDoNothing) {
   InitFlatLevel();
   CPGameObject* doomed = MakeBox("doomed", Vec3(10.0f, 0.0f, 5.0f), 1.0f);
-  doomed->physicData->AddToPhysics();
-  physics->RemoveObject(doomed->physicData);
+  doomed->physics->AddToPhysics();
+  physics->RemoveObject(doomed->physics);
   Frames(10, 0.0f);
   EXPECT_EQ(physics->GetDeferredFrees().front().countdown, 4) << "updates that simulate nothing do not count down";
 }
@@ -57,8 +57,8 @@ TEST_F(PhysicsTaskTest, StoppedTimerStopsStepsBodiesAndTheMovingSet) {
   InitFlatLevel();
   CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 5.0f), 1.0f);
   StopTimer();
-  box->physicData->AddToPhysics();
-  EXPECT_FALSE(box->physicData->HasBody()) << "no body is made while the timer is stopped";
+  box->physics->AddToPhysics();
+  EXPECT_FALSE(box->physics->HasBody()) << "no body is made while the timer is stopped";
   physics->AddMovingObject(box);
   EXPECT_FALSE(physics->IsMoving(box)) << "nor does anything join the moving set";
   Frames(5, 0.02f);
@@ -70,13 +70,13 @@ TEST_F(PhysicsTaskTest, RemovedBodyIsParkedAndFreedInTheFifthUpdate) {
   InitFlatLevel();
   CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 0.5f), 1.0f);
   physics->AddMovingObject(box);
-  box->physicData->AddToPhysics();
-  const PhysicsHandle body = box->physicData->rigidBody;
-  box->physicData->RemoveFromPhysics();
+  box->physics->AddToPhysics();
+  const PhysicsHandle body = box->physics->rigidBody;
+  box->physics->RemoveFromPhysics();
 
-  EXPECT_FALSE(box->physicData->HasBody()) << "the description forgets the body at once";
+  EXPECT_FALSE(box->physics->HasBody()) << "the description forgets the body at once";
   EXPECT_FALSE(physics->IsMoving(box)) << "a member that loses its body leaves the moving set";
-  EXPECT_FALSE(box->physicData->moving);
+  EXPECT_FALSE(box->physics->moving);
   EXPECT_EQ(World().GetPosition(body), Vec3(0.0f, 0.0f, -1000.0f)) << "parked far below the level";
   EXPECT_FALSE(World().IsActive(body)) << "and out of the simulation";
   EXPECT_EQ(physics->GetParkHeight(), -1500.0f) << "the next body parks lower";
@@ -88,7 +88,7 @@ TEST_F(PhysicsTaskTest, RemovedBodyIsParkedAndFreedInTheFifthUpdate) {
   EXPECT_FALSE(World().IsBody(body)) << "freed in the fifth update";
   EXPECT_TRUE(physics->GetDeferredFrees().empty());
 
-  box->physicData->RemoveFromPhysics();
+  box->physics->RemoveFromPhysics();
   EXPECT_EQ(physics->GetParkHeight(), -1500.0f) << "a second removal without a body does nothing";
 }
 
@@ -100,14 +100,14 @@ TEST_F(PhysicsTaskTest, ParkHeightWrapsAfterTheLowestSlot) {
   }
   EXPECT_EQ(physics->GetParkHeight(), -100000.0f);
   CPGameObject* first = MakeBox("first", Vec3(), 1.0f);
-  first->physicData->AddToPhysics();
-  const PhysicsHandle firstBody = first->physicData->rigidBody;
-  physics->RemoveObject(first->physicData);
+  first->physics->AddToPhysics();
+  const PhysicsHandle firstBody = first->physics->rigidBody;
+  physics->RemoveObject(first->physics);
   EXPECT_EQ(World().GetPosition(firstBody).z, -100000.0f) << "the 199th removal parks at the lowest slot";
   CPGameObject* second = MakeBox("second", Vec3(), 1.0f);
-  second->physicData->AddToPhysics();
-  const PhysicsHandle secondBody = second->physicData->rigidBody;
-  physics->RemoveObject(second->physicData);
+  second->physics->AddToPhysics();
+  const PhysicsHandle secondBody = second->physics->rigidBody;
+  physics->RemoveObject(second->physics);
   EXPECT_EQ(World().GetPosition(secondBody).z, -1000.0f) << "the 200th starts again at -1000";
 }
 
@@ -115,9 +115,9 @@ TEST_F(PhysicsTaskTest, AnimatedBodyIsParkedAndFreedLikeARigidOne) {
   InitFlatLevel();
   CPGameObject* wall = MakeBox("wall", Vec3(3.0f, 0.0f, 1.0f), -1.0f);
   physics->AddObject(wall, false);
-  const PhysicsHandle body = wall->physicData->animatedBody;
+  const PhysicsHandle body = wall->physics->animatedBody;
   ASSERT_NE(body, NO_PHYSICS_HANDLE);
-  wall->physicData->RemoveFromPhysics();
+  wall->physics->RemoveFromPhysics();
   EXPECT_EQ(World().GetPosition(body), Vec3(0.0f, 0.0f, -1000.0f));
   Frames(5, 0.02f);
   EXPECT_FALSE(World().IsBody(body));
@@ -126,11 +126,11 @@ TEST_F(PhysicsTaskTest, AnimatedBodyIsParkedAndFreedLikeARigidOne) {
 TEST_F(PhysicsTaskTest, DestroyedObjectLeavesTheMovingSetAndItsBodyIsRemoved) {
   InitFlatLevel();
   CPRef<CPGameObject> box(new CPGameObject("box"));
-  box->physicData = MakeBoxData(box.Get(), Vec3(1.0f, 1.0f, 1.0f), 1.0f);
+  box->physics = MakeBoxData(box.Get(), Vec3(1.0f, 1.0f, 1.0f), 1.0f);
   box->SetPosition(Vec3(0.0f, 0.0f, 3.0f));
   physics->AddMovingObject(box);
-  box->physicData->AddToPhysics();
-  const PhysicsHandle body = box->physicData->rigidBody;
+  box->physics->AddToPhysics();
+  const PhysicsHandle body = box->physics->rigidBody;
   const CPGameObject* raw = box.Get();
   box = nullptr;
   IPMMObject::CollectGarbage();
@@ -157,36 +157,36 @@ TEST_F(PhysicsTaskTest, MovingSetMembersFollowTheirBodies) {
   InitFlatLevel();
   CPGameObject* box = MakeBox("box", Vec3(1.0f, 2.0f, 4.0f), 1.0f);
   physics->AddMovingObject(box);
-  box->physicData->AddToPhysics();
+  box->physics->AddToPhysics();
   Frames(120, 1.0f / 60.0f);
   EXPECT_NEAR(box->position.z, 0.5f, 0.03f) << "the object sits where its body came to rest";
   EXPECT_NEAR(box->worldMatrix.m[3][2], box->position.z, 1e-5f) << "and its world matrix was rebuilt";
-  EXPECT_FALSE(box->transformDirty);
+  EXPECT_FALSE(box->dirty);
 
   physics->DeactivateObject(box);
   EXPECT_FALSE(physics->IsMoving(box));
-  EXPECT_FALSE(World().IsActive(box->physicData->rigidBody)) << "deactivating takes the body out of the simulation";
+  EXPECT_FALSE(World().IsActive(box->physics->rigidBody)) << "deactivating takes the body out of the simulation";
 }
 
 TEST_F(PhysicsTaskTest, ClearAllForgetsEveryBodyHandleAndCanRunTwice) {
   InitFlatLevel();
   CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 3.0f), 1.0f);
-  box->physicData->holdRequest = true;
+  box->physics->holdRequest = true;
   physics->AddMovingObject(box);
-  box->physicData->AddToPhysics();
-  ASSERT_NE(box->physicData->holdController, NO_PHYSICS_HANDLE);
+  box->physics->AddToPhysics();
+  ASSERT_NE(box->physics->holdController, NO_PHYSICS_HANDLE);
   physics->ClearAll();
   EXPECT_EQ(physics->GetWorld(), nullptr);
-  EXPECT_FALSE(box->physicData->HasBody()) << "no stale handle survives the simulator";
-  EXPECT_EQ(box->physicData->holdController, NO_PHYSICS_HANDLE);
+  EXPECT_FALSE(box->physics->HasBody()) << "no stale handle survives the simulator";
+  EXPECT_EQ(box->physics->holdController, NO_PHYSICS_HANDLE);
   EXPECT_FALSE(physics->IsMoving(box));
   physics->ClearAll();  // nothing left to do
 
   // The next level starts clean, and the object can join it again.
   InitFlatLevel();
-  box->physicData->AddToPhysics();
-  EXPECT_TRUE(box->physicData->HasBody());
-  EXPECT_NE(box->physicData->holdController, NO_PHYSICS_HANDLE);
+  box->physics->AddToPhysics();
+  EXPECT_TRUE(box->physics->HasBody());
+  EXPECT_NE(box->physics->holdController, NO_PHYSICS_HANDLE);
 }
 
 TEST_F(PhysicsTaskTest, StopEndsTheLevelAndMarksTheTask) {
@@ -274,13 +274,13 @@ class PlayerContactTest : public PhysicsTaskTest {
     other = MakeBox<DamageRecorder>("other", Vec3(3.0f, 4.0f, 0.5f), 1.0f);
     for (CPGameObject* object : {static_cast<CPGameObject*>(player), static_cast<CPGameObject*>(other)}) {
       physics->AddMovingObject(object);
-      object->physicData->AddToPhysics();
+      object->physics->AddToPhysics();
     }
     physics->SetPlayer(player);
   }
 
   PhysicsContactReport Contact() const {
-    return PhysicsContactReport{player->physicData->rigidBody, other->physicData->rigidBody, player, other};
+    return PhysicsContactReport{player->physics->rigidBody, other->physics->rigidBody, player, other};
   }
 
   CPGameObject* player = nullptr;
@@ -292,20 +292,20 @@ TEST_F(PlayerContactTest, DamageDependsOnThePlayersSpeed) {
     float speed;
     bool damaged;
     float amount;
-    int kind;
-  } cases[] = {{30.0f, true, 2.0f, 0}, {15.5f, true, 15.5f / 15.0f, 0}, {15.0f, true, 6.0f, 1},
-               {12.0f, true, 6.0f, 1}, {5.0f, false, 0.0f, 0},          {4.0f, false, 0.0f, 0}};
+    bool ramming;
+  } cases[] = {{30.0f, true, 2.0f, false}, {15.5f, true, 15.5f / 15.0f, false}, {15.0f, true, 6.0f, true},
+               {12.0f, true, 6.0f, true},  {5.0f, false, 0.0f, false},          {4.0f, false, 0.0f, false}};
   for (const auto& test : cases) {
     other->calls.clear();
-    World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, test.speed, 0.0f));
+    World().SetLinearVelocity(player->physics->rigidBody, Vec3(0.0f, test.speed, 0.0f));
     physics->OnPhysicsCollision(Contact());
     ASSERT_EQ(other->calls.size(), test.damaged ? 1u : 0u) << "player speed " << test.speed;
     if (test.damaged) {
       const DamageCall& call = other->calls.front();
       EXPECT_NEAR(call.amount, test.amount, 1e-4f) << "player speed " << test.speed;
-      EXPECT_EQ(call.kind, test.kind) << "player speed " << test.speed;
-      EXPECT_EQ(call.flag, 0);
-      EXPECT_FALSE(call.quiet);
+      EXPECT_EQ(call.ramming, test.ramming) << "player speed " << test.speed << ": a ram between 5 and 15";
+      EXPECT_FALSE(call.noHitEffect);
+      EXPECT_FALSE(call.oilOnly);
       EXPECT_EQ(call.hitPoint, other->position);
       EXPECT_EQ(call.direction, player->position - other->position) << "from the hit object towards the player";
     }
@@ -313,18 +313,18 @@ TEST_F(PlayerContactTest, DamageDependsOnThePlayersSpeed) {
 }
 
 TEST_F(PlayerContactTest, EitherOrderOfTheBodiesCountsAndTheHoldRequestIsCleared) {
-  other->physicData->holdRequest = true;
-  World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, 12.0f, 0.0f));
+  other->physics->holdRequest = true;
+  World().SetLinearVelocity(player->physics->rigidBody, Vec3(0.0f, 12.0f, 0.0f));
   PhysicsContactReport reversed = Contact();
   std::swap(reversed.bodyA, reversed.bodyB);
   std::swap(reversed.userA, reversed.userB);
   physics->OnPhysicsCollision(reversed);
   EXPECT_EQ(other->calls.size(), 1u);
-  EXPECT_FALSE(other->physicData->holdRequest) << "a body the player touches is no longer held";
+  EXPECT_FALSE(other->physics->holdRequest) << "a body the player touches is no longer held";
 }
 
 TEST_F(PlayerContactTest, ContactsWithoutThePlayerOrItsPartnerDoNothing) {
-  World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, 30.0f, 0.0f));
+  World().SetLinearVelocity(player->physics->rigidBody, Vec3(0.0f, 30.0f, 0.0f));
   PhysicsContactReport noPlayer = Contact();
   noPlayer.userA = nullptr;
   physics->OnPhysicsCollision(noPlayer);
@@ -339,16 +339,16 @@ TEST_F(PlayerContactTest, ContactsWithoutThePlayerOrItsPartnerDoNothing) {
 TEST_F(PlayerContactTest, RammingInTheSimulationDamagesOncePerStepOfContact) {
   // The player slides into the other box at 12 units a second.
   other->SetPosition(Vec3(0.0f, 3.0f, 0.5f));
-  physics->RemoveObject(other->physicData);
-  other->physicData->AddToPhysics();
+  physics->RemoveObject(other->physics);
+  other->physics->AddToPhysics();
   int steps = 0;
   for (; steps < 150 && other->calls.empty(); ++steps) {
-    World().SetLinearVelocity(player->physicData->rigidBody, Vec3(0.0f, 12.0f, 0.0f));
+    World().SetLinearVelocity(player->physics->rigidBody, Vec3(0.0f, 12.0f, 0.0f));
     Frames(1, PHYSICS_STEP / PHYSICS_TIME_FACTOR + 1e-6f);
   }
   ASSERT_FALSE(other->calls.empty()) << "the ram was reported";
   EXPECT_EQ(other->calls.size(), 1u) << "one report for the pair in that step";
-  EXPECT_EQ(other->calls.front().kind, 1);
+  EXPECT_TRUE(other->calls.front().ramming);
   EXPECT_FLOAT_EQ(other->calls.front().amount, 6.0f);
 }
 

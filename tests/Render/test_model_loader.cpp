@@ -313,7 +313,7 @@ TEST_F(ModelLoaderTest, AnAnimModelReadsItsFirstFrameFileAsTheTreeAndAddsTheOthe
   EXPECT_EQ(animated->bufferedMode, SCENE_ANIMATION_FRAMES);
   EXPECT_EQ(animated->material.Get(), Material(20, "a.fx", {""}).Get());
   EXPECT_FALSE(root->GetChild("s")) << "anim models have no sprites";
-  ASSERT_TRUE(root->physicData);
+  ASSERT_TRUE(root->physics);
   CPRef<CPGameObject> arm = root->GetChild("arm");
   ASSERT_TRUE(arm);
   auto* armAnimated = dynamic_cast<CPAnimatedObject*>(arm->renderObject.Get());
@@ -519,11 +519,11 @@ TEST_F(ModelLoaderTest, TheShippedDemoModelsLoad) {
     CPRef<CPGameObject> root = loader->LoadModel(body.model, 30);
     ASSERT_TRUE(root) << "the model loads";
     EXPECT_EQ(root->name, body.root) << "its one node is the root";
-    ASSERT_TRUE(root->physicData) << "a p3d node has a physics description";
-    EXPECT_NEAR(root->physicData->mass, body.mass, 1e-5f) << "the demo's mass";
-    EXPECT_EQ(root->physicData->mass < 0.0f, body.kinematic) << "only the platform is moved by the scene";
-    ASSERT_EQ(root->physicData->shapes.size(), 1u) << "one collision box";
-    const PhysicShape& shape = root->physicData->shapes[0];
+    ASSERT_TRUE(root->physics) << "a p3d node has a physics description";
+    EXPECT_NEAR(root->physics->mass, body.mass, 1e-5f) << "the demo's mass";
+    EXPECT_EQ(root->physics->mass < 0.0f, body.kinematic) << "only the platform is moved by the scene";
+    ASSERT_EQ(root->physics->shapes.size(), 1u) << "one collision box";
+    const PhysicShape& shape = root->physics->shapes[0];
     EXPECT_EQ(shape.kind, PHYSIC_SHAPE_BOX);
     EXPECT_FLOAT_EQ(shape.sizeA, body.size.x) << "the width, along x";
     EXPECT_FLOAT_EQ(shape.sizeC, body.size.y) << "the length, along y";

@@ -178,7 +178,7 @@ TEST_F(ParticleSystemTest, TheConeLimitsTheAngleOffTheDirection) {
 TEST_F(ParticleSystemTest, TheConeTurnsWithTheNode) {
   CPRef<CPGameObject> node(new CPGameObject("torch"));
   node->SetPosition(Vec3(5.0f, 0.0f, 0.0f));
-  node->SetOrientation(QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), std::numbers::pi_v<float> / 2.0f));
+  node->SetRotation(QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), std::numbers::pi_v<float> / 2.0f));
   node->UpdateTransform();
   Define("side", "fire", 2.0f, 0, Vec3(4.0f, 0.0f, 0.0f));
   CPRef<CPParticleSystem> system(new CPParticleSystem(node.Get(), "side"));

@@ -40,7 +40,7 @@ class RenderObjectTest : public ::testing::Test {
 TEST_F(RenderObjectTest, FillWritesTheWorldCopyAndOffsetIndices) {
   CPRef<CPGameObject> node = MakeMeshNode("crate", CPRef<CPMaterial>(), 4);
   node->SetPosition(Vec3(10.0f, 20.0f, 30.0f));
-  node->SetOrientation(QuaternionRotationAxis(Vec3(0, 0, 1), std::numbers::pi_v<float> / 2.0f));
+  node->SetRotation(QuaternionRotationAxis(Vec3(0, 0, 1), std::numbers::pi_v<float> / 2.0f));
   node->UpdateTransform();
   CPRenderObject* mesh = MeshOf(node);
   mesh->worldVertices[2].diffuse = 0xFF00FF00u;  // what the filler put into the world copy stays
@@ -55,7 +55,7 @@ TEST_F(RenderObjectTest, FillWritesTheWorldCopyAndOffsetIndices) {
   EXPECT_FLOAT_EQ(out[3].tex0.x, 0.75f);
   const uint16_t expected[6] = {100, 101, 102, 100, 102, 103};
   EXPECT_EQ(std::memcmp(indices, expected, sizeof(expected)), 0) << "indices plus the base vertex";
-  EXPECT_FALSE(node->worldVerticesStale) << "the fill consumed the owner's flag";
+  EXPECT_FALSE(node->transformChanged) << "the fill consumed the owner's flag";
 }
 
 TEST_F(RenderObjectTest, IndicesWrapAtSixteenBits) {
@@ -86,7 +86,7 @@ TEST_F(RenderObjectTest, NonUniformScaleLeavesNormalsUnnormalised) {
   CPRef<CPGameObject> node = MakeMeshNode("n", CPRef<CPMaterial>(), 3);
   CPRenderObject* mesh = MeshOf(node);
   node->worldMatrix = MatrixScaling(1.0f, 1.0f, 3.0f);
-  node->worldVerticesStale = true;
+  node->transformChanged = true;
   Vertex48 out[3];
   uint16_t indices[3];
   mesh->FillBuffers(out, indices, 0);
@@ -273,15 +273,15 @@ TEST(GameObjectRenderTest, CopyGivesTheCopyItsOwnDrawable) {
 TEST(GameObjectRenderTest, TransformHandsTheWorldMatrixToTheRenderObjectAndBoxes) {
   CPRef<CPGameObject> root = MakeMeshNode("root", CPRef<CPMaterial>(), 3);
   CPRef<CPGameObject> child = MakeMeshNode("child", CPRef<CPMaterial>(), 3);
-  child->obbs.emplace_back(Vec4(0, 0, 0, 1), Vec4(1, 1, 1, 0));
+  child->partBoxes.emplace_back(Vec4(0, 0, 0, 1), Vec4(1, 1, 1, 0));
   child->SetPosition(Vec3(0, 5, 0));
   root->AddChild(child);
   root->SetPosition(Vec3(10, 0, 0));
   root->UpdateTransform();
   EXPECT_FLOAT_EQ(MeshOf(child)->worldMatrix.m[3][0], 10.0f) << "the render object's copy of the world matrix";
   EXPECT_FLOAT_EQ(MeshOf(child)->worldMatrix.m[3][1], 5.0f);
-  EXPECT_NEAR(root->aabb.maximum.y, 6.0f, 1e-4f) << "the root's box takes in the child's";
-  EXPECT_NEAR(root->aabb.minimum.x, 9.0f, 1e-3f);
+  EXPECT_NEAR(root->collisionBox.maximum.y, 6.0f, 1e-4f) << "the root's collision box takes in the child's";
+  EXPECT_NEAR(root->collisionBox.minimum.x, 9.0f, 1e-3f);
 }
 
 TEST(AnimationFrameTest, LookupWrapsInClosedForm) {

@@ -26,7 +26,7 @@ class BusyLevel {
       const Vec3 at(-20.0f + 4.0f * static_cast<float>(i % 10), -30.0f + 6.0f * static_cast<float>(i / 10), 2.0f);
       boxes.push_back(MakeDemoBox(name.c_str(), at, Vec3(1.0f, 1.0f, 1.0f), 1.0f));
       physics->AddMovingObject(boxes.back());
-      boxes.back()->physicData->AddToPhysics();
+      boxes.back()->physics->AddToPhysics();
     }
     for (int i = 0; i < 30; ++i) {
       const std::string name = "enemy" + std::to_string(i);

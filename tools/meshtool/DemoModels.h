@@ -367,6 +367,41 @@ inline MeshFile MakePlatform() {
   return StaticBoxModel("platform", size, DEMO_PLATFORM_MASS * 100.0f, std::move(g));
 }
 
+// Height of the beacon's post and the size of the lamp on it.
+constexpr float kBeaconPostHeight = 2.6f;
+constexpr float kBeaconLampHalf = 0.3f;
+
+// The beacon that a test drive's "mine" key sets down: a steel post on a
+// foot, standing on its origin, with a lamp node on top. Both carry boxes,
+// so shots and rays meet them.
+inline MeshFile MakeBeacon() {
+  using namespace car_atlas;
+  const UvRect steel = AtlasUv(kSteel);
+  const UvRect lens = AtlasUv(kHeadlight);
+  MeshNode post;
+  post.name = "beacon";
+  Geometry g;
+  AddPictureBox(g, Vec3(0, 0, 0.05f), Vec3(0.5f, 0.5f, 0.05f), {steel, steel, steel, steel, steel}, 0xFF505050u);
+  AddPictureBox(g, Vec3(0, 0, kBeaconPostHeight * 0.5f), Vec3(0.08f, 0.08f, kBeaconPostHeight * 0.5f),
+                {steel, steel, steel, steel, steel}, 0xFF707070u);
+  post.vertices = std::move(g.vertices);
+  post.indices = std::move(g.indices);
+  post.boxes.push_back({Vec4(0, 0, kBeaconPostHeight * 0.5f, 1), Vec4(0.1f, 0.1f, kBeaconPostHeight * 0.5f, 0)});
+  MeshNode lamp;
+  lamp.name = "lamp";
+  Geometry l;
+  const float lampZ = kBeaconPostHeight + kBeaconLampHalf;
+  AddPictureBox(l, Vec3(0, 0, lampZ), Vec3(kBeaconLampHalf, kBeaconLampHalf, kBeaconLampHalf),
+                {lens, lens, lens, lens, lens}, 0xFFFFA020u);
+  lamp.vertices = std::move(l.vertices);
+  lamp.indices = std::move(l.indices);
+  lamp.boxes.push_back({Vec4(0, 0, lampZ, 1), Vec4(kBeaconLampHalf, kBeaconLampHalf, kBeaconLampHalf, 0)});
+  post.children.push_back(std::move(lamp));
+  MeshFile mesh;
+  mesh.meshNodes.push_back(std::move(post));
+  return mesh;
+}
+
 // A frame of the body node: a column that leans and squashes with the walk.
 inline AnimationFrameData BodyFrame(float phase, float stride) {
   Geometry g;
@@ -465,6 +500,7 @@ inline bool WriteDemo(const std::string& dataFolder) {
          Save(mesh("demo_enemy_idle.frm"), WriteFrameFile(MakeEnemy(8, 0.0f))) &&
          Save(mesh("demo_enemy_walk.frm"), WriteFrameFile(MakeEnemy(8, 1.0f))) &&
          Save(mesh("demo_lift.msh"), WriteMeshFile(MakeLift())) &&
+         Save(mesh("beacon.msh"), WriteMeshFile(MakeBeacon())) &&
          Save((animations / "demo_lift.anm").string(), WritePartAnimationFile(MakeLiftAnimation()));
 }
 

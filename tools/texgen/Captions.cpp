@@ -81,7 +81,7 @@ bool WriteMenuBanner(const std::string& folder) {
 bool WriteDriveHint(const std::string& folder) {
   // A dark translucent strip with corners rounded off and a faint lighter rim.
   constexpr int kWidth = 256;
-  constexpr int kHeight = 32;
+  constexpr int kHeight = 64;
   constexpr int kRadius = 6;
   Picture hint(kWidth, kHeight, [](int x, int y, uint8_t* p) {
     // How far the texel lies inside the rounded outline, in texels (0 at the edge).
@@ -103,7 +103,9 @@ bool WriteDriveHint(const std::string& folder) {
       Set(p, 14, 18, 30, 170);
     }
   });
-  PaintLine(hint, (kHeight - pixel_font::TextHeight(kScale)) / 2, kDriveLine);
+  // Two lines of 14 texels with 10 between them, centred.
+  PaintLine(hint, 13, kDriveLine);
+  PaintLine(hint, 37, kDriveWeaponsLine);
   return WriteTgaFile(folder + "/demo_drive_hint.tga", hint.width, hint.height, hint.pixels, "kordavan_texgen");
 }
 

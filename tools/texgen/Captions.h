@@ -26,10 +26,12 @@ inline constexpr char kArrowKeys[] = {pixel_font::kArrowLeft, pixel_font::kArrow
 // The banner's two lines: the first menu item, then moving on and leaving.
 inline constexpr KeyHint kMenuStartLine[] = {{"ENTER", "TEST DRIVE"}};
 inline constexpr KeyHint kMenuKeysLine[] = {{"TAB", "NEXT"}, {"ESC", "QUIT"}};
-// The strip under a test drive.
+// The strip under a test drive: driving and leaving, then the weapons.
 inline constexpr KeyHint kDriveLine[] = {{kArrowKeys, "DRIVE"}, {"ESC", "MENU"}};
+inline constexpr KeyHint kDriveWeaponsLine[] = {{"CTRL", "FIRE"}, {"SPACE", "MINE"}};
 
-inline constexpr std::span<const KeyHint> kAllLines[] = {kMenuStartLine, kMenuKeysLine, kDriveLine};
+inline constexpr std::span<const KeyHint> kAllLines[] = {kMenuStartLine, kMenuKeysLine, kDriveLine,
+                                                         kDriveWeaponsLine};
 
 // Spaces between one hint and the next on a line.
 constexpr int kHintGap = 2;

@@ -1,0 +1,146 @@
+#include "Game/Weapons/PWeaponsSystem.h"
+
+#include "Core/File.h"
+#include "Core/Log.h"
+#include "Game/Weapons/PSimpleShot.h"
+#include "Game/Weapons/PSparks.h"
+#include "Game/Weapons/WeaponsFile.h"
+#include "Render/PRender.h"
+#include "Render/PRenderBlock.h"
+
+CPWeaponsSystem* CPWeaponsSystem::instance = nullptr;
+
+CPWeaponsSystem::CPWeaponsSystem() { instance = this; }
+
+CPWeaponsSystem::~CPWeaponsSystem() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+bool CPWeaponsSystem::Start() {
+  if (started) {
+    return false;
+  }
+  CPFile file("Data\\weapons.dat", false);
+  if (file.Load() < 0) {
+    LOG_PRINT(0, "CPWeaponsSystem: cannot read Data\\weapons.dat: no shot can be fired\n");
+    return false;
+  }
+  LoadDefinitions(file.GetData(), file.GetSize());
+  return IPTask::Start();
+}
+
+int CPWeaponsSystem::LoadDefinitions(const uint8_t* data, size_t size) {
+  int filed = 0;
+  int refused = 0;
+  for (const WeaponsLine& line : ReadWeaponsFile(data, size)) {
+    CPRef<CPShot> prototype = CreateShot(line.name, line.type, line.params);
+    if (!prototype) {
+      LOG_PRINT(0, "CPWeaponsSystem: weapons.dat line refused: %s\n", line.text.c_str());
+      ++refused;
+      continue;
+    }
+    FilePrototype(prototype);
+    ++filed;
+  }
+  LOG_PRINT(3, "CPWeaponsSystem: %d shot definitions loaded, %d refused\n", filed, refused);
+  return filed;
+}
+
+CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::string& type,
+                                          const std::string& params) {
+  CPRef<CPShot> shot;
+  if (type == "simple") {
+    shot = new CPSimpleShot(name);
+  } else if (type == "sparks") {
+    shot = new CPSparks(name);
+  } else {
+    LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
+    return CPRef<CPShot>();
+  }
+  const std::vector<std::string> list = SplitShotParams(params);
+  if (list.size() < shot->GetParamCount()) {
+    LOG_PRINT(0, "CPWeaponsSystem: shot %s gives %d parameters, a %s shot reads %d\n", name.c_str(),
+              static_cast<int>(list.size()), type.c_str(), static_cast<int>(shot->GetParamCount()));
+    return CPRef<CPShot>();
+  }
+  if (!shot->SetParams(list)) {
+    LOG_PRINT(0, "CPWeaponsSystem: the parameters of shot %s were refused\n", name.c_str());
+    return CPRef<CPShot>();
+  }
+  return shot;
+}
+
+void CPWeaponsSystem::FilePrototype(const CPRef<CPShot>& prototype) {
+  if (prototype) {
+    pools[prototype->GetName()].push_back(prototype);
+  }
+}
+
+void CPWeaponsSystem::FireByName(const std::string& name, const Vec3& position, const Vec3& direction, float damage,
+                                 const CPRef<CPGameObject>& owner, const float* launcherSpeed) {
+  std::vector<CPRef<CPShot>>& pool = pools[name];
+  if (pool.empty()) {
+    return;
+  }
+  CPRef<CPShot> shot;
+  if (pool.size() == 1) {
+    shot = pool.front()->Clone();
+  } else {
+    // The copy that finished last goes first; the prototype stays in front.
+    shot = pool.back();
+    pool.pop_back();
+  }
+  if (!shot) {
+    return;
+  }
+  shot->Launch(position, direction, damage, owner, launcherSpeed);
+  liveShots.push_back(shot);
+}
+
+void CPWeaponsSystem::Update() {
+  CPRef<CPRenderBlock> block;
+  if (CPRender* render = CPRender::GetInstance()) {
+    block = render->GetRenderBlock();
+  }
+  // Running shots move down over the finished ones; the list keeps its order.
+  walking = true;
+  clearedDuringWalk = false;
+  size_t kept = 0;
+  for (size_t i = 0; i < liveShots.size(); ++i) {
+    CPRef<CPShot> shot = liveShots[i];
+    const bool running = shot->Update();
+    if (clearedDuringWalk) {
+      break;
+    }
+    if (running) {
+      if (block) {
+        block->AddObjectTree(CPRef<CPGameObject>(shot.Get()));
+      }
+      if (kept != i) {
+        liveShots[kept] = shot;
+      }
+      ++kept;
+    } else {
+      pools[shot->GetName()].push_back(shot);
+    }
+  }
+  if (!clearedDuringWalk) {
+    liveShots.resize(kept);
+  }
+  walking = false;
+}
+
+void CPWeaponsSystem::ClearShots() {
+  liveShots.clear();
+  if (walking) {
+    clearedDuringWalk = true;
+  }
+}
+
+const std::vector<CPRef<CPShot>>& CPWeaponsSystem::GetPool(const std::string& name) const {
+  static const std::vector<CPRef<CPShot>> none;
+  auto found = pools.find(name);
+  return found == pools.end() ? none : found->second;
+}

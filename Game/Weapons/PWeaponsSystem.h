@@ -1,0 +1,66 @@
+#pragma once
+// The weapons system: the task that owns every shot of the game.
+//
+// At start it reads "Data\weapons.dat" and builds one prototype shot per
+// line. Each name has a pool: the prototype first, never launched, then the
+// finished copies waiting to be launched again. FireByName launches a shot
+// of a name (the copy that finished last, or a new clone when there is none)
+// and adds it to the live shots; each frame the live shots are updated, the
+// running ones queued for drawing and the finished ones filed back into
+// their pools. So a steady fire reuses the same objects.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/Task.h"
+#include "Game/Weapons/PShot.h"
+
+class CPWeaponsSystem : public IPTask {
+ public:
+  CPWeaponsSystem();
+  ~CPWeaponsSystem() override;
+
+  static CPWeaponsSystem* GetInstance() { return instance; }
+
+  // Reads "Data\weapons.dat"; false when it cannot be read.
+  bool Start() override;
+  void Update() override;
+  int GetKind() const override { return TASK_KIND_LEVEL; }
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "CPWeaponsSystem"; }
+
+  // Files one prototype per definition of the file's text; lines whose type
+  // names no shot class or whose parameters the class refuses are logged and
+  // left out. Answers the number of prototypes filed.
+  int LoadDefinitions(const uint8_t* data, size_t size);
+  // A new shot of the type word's class configured from the parameter text;
+  // null (logged) for an unknown type word or refused parameters.
+  CPRef<CPShot> CreateShot(const std::string& name, const std::string& type, const std::string& params);
+  // Appends a prototype to the pool of its name: the first becomes the one
+  // that is cloned, a later one waits like an idle copy.
+  void FilePrototype(const CPRef<CPShot>& prototype);
+
+  // Launches a shot of the name from the position along the direction.
+  // damage -1 lets the shot use its own; owner is the object that fires (or
+  // null) and launcherSpeed the firing car's speed (or null). A name that no
+  // line defined fires nothing.
+  void FireByName(const std::string& name, const Vec3& position, const Vec3& direction, float damage,
+                  const CPRef<CPGameObject>& owner, const float* launcherSpeed);
+  // Drops every live shot without pooling it (a level ends); pools stay.
+  void ClearShots();
+
+  const std::vector<CPRef<CPShot>>& GetLiveShots() const { return liveShots; }
+  // The pool of a name (prototype first); empty for a name never met.
+  const std::vector<CPRef<CPShot>>& GetPool(const std::string& name) const;
+
+ private:
+  static CPWeaponsSystem* instance;
+
+  // Oldest first. A vector walked by index: shots fired during the walk are
+  // appended and reached in the same walk.
+  std::vector<CPRef<CPShot>> liveShots;
+  std::unordered_map<std::string, std::vector<CPRef<CPShot>>> pools{100};
+  // Set by ClearShots, so that a walk in progress stops.
+  bool clearedDuringWalk = false;
+  bool walking = false;
+};
