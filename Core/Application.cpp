@@ -48,6 +48,25 @@ void DeleteSingleton(T*& object, const char* what) {
   object = nullptr;
 }
 
+// Without a device the game cannot run at all: the player is told, and the
+// screen settings that failed are not saved, so the next start tries the
+// defaults instead of failing the same way for ever.
+void ReportNoGraphicsDevice(CPSettingsManager& settings) {
+  char text[320];
+  std::snprintf(text, sizeof(text),
+                "The graphics device cannot be created at %dx%d, %d bits, %s. "
+                "The screen settings go back to their defaults; please start the game again.",
+                screenWidth, screenHeight, screenBPP, fullScreen != 0 ? "full screen" : "in a window");
+  LOG_PRINT(0, "%s\n", text);
+  for (const char* key : {"screenWidth", "screenHeight", "screenBPP", "fullScreen"}) {
+    settings.RestoreDefault(key);
+  }
+  PlatformServices& platform = GetPlatformServices();
+  if (platform.showErrorBox) {
+    platform.showErrorBox(kProductName, text);
+  }
+}
+
 }  // namespace
 
 CPApplication::CPApplication() { instance = this; }
@@ -133,7 +152,7 @@ int CPApplication::WindowProc(const WindowMessage& message) {
   }
 }
 
-void CPApplication::Run() {
+int CPApplication::Run() {
   Step("initialise COM");  // nothing to initialise on this platform
   Step("mount archives");
   MountArchives();
@@ -199,6 +218,9 @@ void CPApplication::Run() {
   // No level exists yet: the render task shows its demo scene.
   render->EnableDemoScene(true);
   const bool renderStarted = kernel->AddTask(render);
+  if (!renderStarted) {
+    ReportNoGraphicsDevice(*settings);
+  }
   if (renderStarted) {
     Step("add timer");
     timer = new CPGlobalTimer();
@@ -298,6 +320,7 @@ void CPApplication::Run() {
   IPMMObject::CollectGarbage();
   UnmountArchives();
   windowSystem.reset();
+  return renderStarted ? 0 : 1;
 }
 
 int RunGame() {
@@ -308,14 +331,15 @@ int RunGame() {
     }
     return 1;
   }
+  int status = 0;
   {
     CPApplication application;
-    application.Run();
+    status = application.Run();
   }
   shuttingDown = true;
   PlatformServices& platform = GetPlatformServices();
   if (platform.openUrlFile) {
     platform.openUrlFile(ResolvePath("play.url"));
   }
-  return 0;
+  return status;
 }
