@@ -16,7 +16,6 @@
 #include "Physics/PPhysics.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Services.h"
-#include "Render/PAVIPlayer.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
@@ -236,10 +235,6 @@ int CPApplication::Run() {
     // The demo's circling sound, until levels place sounds in the world.
     soundDemo = new CPSoundDemo();
     kernel->AddTask(soundDemo);
-    // The demo's opening clip, until the game's own script functions start clips.
-    if (IsRegularFile("Data\\Video\\intro.mpg")) {
-      CPAVIPlayer::PlayVideo("intro.mpg");
-    }
 
     Step("add particles manager");
     particles = new CPParticlesManager();
