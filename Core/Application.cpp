@@ -16,7 +16,6 @@
 #include "Physics/PPhysics.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Services.h"
-#include "Render/PAVIPlayer.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
@@ -46,6 +45,25 @@ void DeleteSingleton(T*& object, const char* what) {
   Step(what);
   delete object;
   object = nullptr;
+}
+
+// Without a device the game cannot run at all: the player is told, and the
+// screen settings that failed are not saved, so the next start tries the
+// defaults instead of failing the same way for ever.
+void ReportNoGraphicsDevice(CPSettingsManager& settings) {
+  char text[320];
+  std::snprintf(text, sizeof(text),
+                "The graphics device cannot be created at %dx%d, %d bits, %s. "
+                "The screen settings go back to their defaults; please start the game again.",
+                screenWidth, screenHeight, screenBPP, fullScreen != 0 ? "full screen" : "in a window");
+  LOG_PRINT(0, "%s\n", text);
+  for (const char* key : {"screenWidth", "screenHeight", "screenBPP", "fullScreen"}) {
+    settings.RestoreDefault(key);
+  }
+  PlatformServices& platform = GetPlatformServices();
+  if (platform.showErrorBox) {
+    platform.showErrorBox(kProductName, text);
+  }
 }
 
 }  // namespace
@@ -133,7 +151,7 @@ int CPApplication::WindowProc(const WindowMessage& message) {
   }
 }
 
-void CPApplication::Run() {
+int CPApplication::Run() {
   Step("initialise COM");  // nothing to initialise on this platform
   Step("mount archives");
   MountArchives();
@@ -199,6 +217,9 @@ void CPApplication::Run() {
   // No level exists yet: the render task shows its demo scene.
   render->EnableDemoScene(true);
   const bool renderStarted = kernel->AddTask(render);
+  if (!renderStarted) {
+    ReportNoGraphicsDevice(*settings);
+  }
   if (renderStarted) {
     Step("add timer");
     timer = new CPGlobalTimer();
@@ -214,10 +235,6 @@ void CPApplication::Run() {
     // The demo's circling sound, until levels place sounds in the world.
     soundDemo = new CPSoundDemo();
     kernel->AddTask(soundDemo);
-    // The demo's opening clip, until the game's own script functions start clips.
-    if (IsRegularFile("Data\\Video\\intro.mpg")) {
-      CPAVIPlayer::PlayVideo("intro.mpg");
-    }
 
     Step("add particles manager");
     particles = new CPParticlesManager();
@@ -298,6 +315,7 @@ void CPApplication::Run() {
   IPMMObject::CollectGarbage();
   UnmountArchives();
   windowSystem.reset();
+  return renderStarted ? 0 : 1;
 }
 
 int RunGame() {
@@ -308,14 +326,15 @@ int RunGame() {
     }
     return 1;
   }
+  int status = 0;
   {
     CPApplication application;
-    application.Run();
+    status = application.Run();
   }
   shuttingDown = true;
   PlatformServices& platform = GetPlatformServices();
   if (platform.openUrlFile) {
     platform.openUrlFile(ResolvePath("play.url"));
   }
-  return 0;
+  return status;
 }

@@ -16,7 +16,9 @@ class CPApplication {
 
   static CPApplication* GetInstance() { return instance; }
 
-  void Run();
+  // Start-up, main loop and shut-down; the process exit status (not 0 when
+  // the game could not start for want of a graphics device).
+  int Run();
 
   // Opens the main window on the window system; false on failure.
   static bool CreateMainWindow(IWindowSystem& windows, bool windowed, int width, int height, const char* name);

@@ -1,5 +1,7 @@
 #include "Core/Kernel.h"
 
+#include <algorithm>
+
 #include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
 #include "Platform/Window.h"
@@ -8,6 +10,7 @@
 bool applicationActive = true;
 
 CPKernel* CPKernel::instance = nullptr;
+unsigned CPKernel::pass = 0;
 
 CPKernel::CPKernel() { instance = this; }
 
@@ -44,10 +47,43 @@ void CPKernel::InsertRunning(const CPRef<IPTask>& task) {
 }
 
 bool CPKernel::AddTask(const CPRef<IPTask>& task) {
-  if (!task || !task->Start()) {
+  if (!task) {
     return false;
   }
-  InsertRunning(task);
+  // A task stopped earlier in this frame is still listed until the walk
+  // reaches it. Adding it again revives that node rather than adding a
+  // second one, which would update it twice a pass.
+  auto listed = std::find_if(running.begin(), running.end(),
+                             [&task](const CPRef<IPTask>& node) { return node.Get() == task.Get(); });
+  if (!task->Start()) {
+    return false;
+  }
+  if (listed == running.end()) {
+    InsertRunning(task);
+  } else if (!InPriorityPlace(listed)) {
+    // The adder gave it a new priority: move it to its place.
+    CPRef<IPTask> keep = task;
+    RemoveRunningNode(listed);
+    InsertRunning(keep);
+  }
+  return true;
+}
+
+bool CPKernel::InPriorityPlace(std::list<CPRef<IPTask>>::const_iterator node) const {
+  const int priority = (*node)->GetPriority();
+  for (auto before = std::make_reverse_iterator(node); before != running.rend(); ++before) {
+    if (*before) {
+      if ((*before)->GetPriority() > priority) {
+        return false;
+      }
+      break;
+    }
+  }
+  for (auto after = std::next(node); after != running.end(); ++after) {
+    if (*after) {
+      return (*after)->GetPriority() >= priority;
+    }
+  }
   return true;
 }
 
@@ -102,6 +138,10 @@ void CPKernel::KillAllTasks() {
 
 void CPKernel::Walk(bool updating) {
   walking = true;
+  // 0 is the mark of a task that no walk has updated yet.
+  if (++pass == 0) {
+    pass = 1;
+  }
   for (auto node = running.begin(); node != running.end();) {
     // Hold the task for the length of its call: Stop may drop other references.
     CPRef<IPTask> task = *node;
@@ -115,7 +155,8 @@ void CPKernel::Walk(bool updating) {
       node = running.erase(node);
       continue;
     }
-    if (updating) {
+    if (updating && task->lastUpdatePass != pass) {
+      task->lastUpdatePass = pass;
       task->Update();
     }
     ++node;

@@ -39,6 +39,8 @@ class CPKernel {
 
  private:
   void InsertRunning(const CPRef<IPTask>& task);
+  // Whether a listed task still sits where its priority puts it.
+  bool InPriorityPlace(std::list<CPRef<IPTask>>::const_iterator node) const;
   // Stops and removes flagged tasks; updates the others when updating is set.
   void Walk(bool updating);
   void RemoveRunningNode(std::list<CPRef<IPTask>>::iterator node);
@@ -52,4 +54,7 @@ class CPKernel {
   // While a walk runs, nodes are not erased under it: they are emptied and
   // swept by the walk.
   bool walking = false;
+  // Counts the walks of every kernel, so a task is updated at most once in
+  // each, whichever kernel it moved between (tests make several).
+  static unsigned pass;
 };

@@ -28,9 +28,15 @@ IPMMObject::IPMMObject() {
 
 IPMMObject::~IPMMObject() {
   // Normally an object dies only from the released list. One deleted any
-  // other way (a plain member or local) must not stay listed as live.
+  // other way (a plain member or local) must leave whichever list holds it,
+  // or the next collection would delete it a second time.
+  Registry& registry = GetRegistry();
   if (!released) {
-    GetRegistry().live.erase(registryNode);
+    registry.live.erase(registryNode);
+  } else if (releasedNode != registry.released.end()) {
+    // Emptied rather than erased: a collection may be walking the list.
+    *releasedNode = nullptr;
+    releasedNode = registry.released.end();
   }
 }
 

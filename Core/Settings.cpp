@@ -113,6 +113,51 @@ std::string WriteNumber(float value) {
   return std::string(buffer, result.ptr);
 }
 
+bool AnyValue(double) { return true; }
+bool ScreenWidthValue(double value) { return value >= 320 && value <= 16384; }
+bool ScreenHeightValue(double value) { return value >= 240 && value <= 16384; }
+bool DepthValue(double value) { return value == 16 || value == 32; }
+bool FrequencyValue(double value) { return value >= 8000 && value <= 192000; }
+bool UnitValue(double value) { return value >= 0.0 && value <= 1.0; }
+
+// Every setting in registration order, with its variable, its default and
+// what its value can mean. A value read from the file that means nothing (a
+// screen 100000 pixels wide, a depth of 24) would keep the game from
+// starting, so it gives way to the default.
+struct SettingRule {
+  const char* key;
+  int* intVariable;
+  float* floatVariable;
+  const char* defaultText;
+  bool (*valid)(double value);
+};
+
+const SettingRule kRules[] = {
+    {"screenWidth", &screenWidth, nullptr, "640", ScreenWidthValue},
+    {"screenHeight", &screenHeight, nullptr, "480", ScreenHeightValue},
+    {"screenBPP", &screenBPP, nullptr, "16", DepthValue},
+    {"fullScreen", &fullScreen, nullptr, "0", AnyValue},
+    {"statistic", &statistic, nullptr, "0", AnyValue},
+    {"bboxes", &bboxes, nullptr, "0", AnyValue},
+    {"channels", &channels, nullptr, "2", AnyValue},
+    {"frequency", &frequency, nullptr, "22050", FrequencyValue},
+    {"bitrate", &bitrate, nullptr, "8", AnyValue},
+    {"soundVolume", nullptr, &soundVolume, "0.5", UnitValue},
+    {"musicVolume", nullptr, &musicVolume, "0.5", UnitValue},
+    {"mouse", nullptr, &mouse, "0", AnyValue},
+    {"brightness", nullptr, &brightness, "0.5", UnitValue},
+    {"difficulty", &difficulty, nullptr, "0", AnyValue},
+};
+
+const SettingRule* FindRule(const std::string& key) {
+  for (const SettingRule& rule : kRules) {
+    if (key == rule.key) {
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
 // The order of the lines in "config.cfg".
 const char* const kSaveOrder[] = {
     "fullScreen", "screenBPP", "musicVolume", "mouse", "brightness", "bitrate", "channels",
@@ -168,30 +213,16 @@ void CPSettingsManager::RegisterAll() {
   // Registration order; the save order is separate and fixed. Registering
   // again replaces each setting's own reference.
   ownReferences.clear();
-  const auto registerInt = [this](const char* key, int* variable) {
-    CPRef<IPDator> dator(new CPDator<int>(variable));
+  for (const SettingRule& rule : kRules) {
+    CPRef<IPDator> dator;
+    if (rule.intVariable != nullptr) {
+      dator = new CPDator<int>(rule.intVariable);
+    } else {
+      dator = new CPDator<float>(rule.floatVariable);
+    }
     ownReferences.push_back(dator);
-    Register(key, dator);
-  };
-  const auto registerFloat = [this](const char* key, float* variable) {
-    CPRef<IPDator> dator(new CPDator<float>(variable));
-    ownReferences.push_back(dator);
-    Register(key, dator);
-  };
-  registerInt("screenWidth", &screenWidth);
-  registerInt("screenHeight", &screenHeight);
-  registerInt("screenBPP", &screenBPP);
-  registerInt("fullScreen", &fullScreen);
-  registerInt("statistic", &statistic);
-  registerInt("bboxes", &bboxes);
-  registerInt("channels", &channels);
-  registerInt("frequency", &frequency);
-  registerInt("bitrate", &bitrate);
-  registerFloat("soundVolume", &soundVolume);
-  registerFloat("musicVolume", &musicVolume);
-  registerFloat("mouse", &mouse);
-  registerFloat("brightness", &brightness);
-  registerInt("difficulty", &difficulty);
+    Register(rule.key, dator);
+  }
 }
 
 void CPSettingsManager::Register(const std::string& key, const CPRef<IPDator>& dator) {
@@ -217,6 +248,30 @@ void CPSettingsManager::Load(const std::string& path) {
     }
     ParseLine(text.substr(begin, end - begin));
     begin = end + 1;
+  }
+  ReplaceUnusableValues();
+}
+
+void CPSettingsManager::ReplaceUnusableValues() {
+  for (const SettingRule& rule : kRules) {
+    const auto found = dators.find(rule.key);
+    if (found == dators.end() || !found->second) {
+      continue;
+    }
+    const std::string text = found->second->ToString();
+    if (!rule.valid(ParseDouble(text.c_str()))) {
+      LOG_PRINT(0, "config.cfg: %s = %s cannot be used; the default %s is taken\n", rule.key, text.c_str(),
+                rule.defaultText);
+      found->second->Set(rule.defaultText);
+    }
+  }
+}
+
+void CPSettingsManager::RestoreDefault(const std::string& key) {
+  const SettingRule* rule = FindRule(key);
+  const auto found = dators.find(key);
+  if (rule != nullptr && found != dators.end() && found->second) {
+    found->second->Set(rule->defaultText);
   }
 }
 

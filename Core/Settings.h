@@ -85,7 +85,15 @@ class CPSettingsManager {
   // Files the dator under the key (case-sensitive), replacing any earlier one.
   void Register(const std::string& key, const CPRef<IPDator>& dator);
   // Reads the file from disk; a missing file leaves every setting as it is.
+  // Values that no setting can mean are then replaced by their defaults.
   void Load(const std::string& path);
+  // Puts every setting whose value is out of its range (a screen size below
+  // 320x240 or above 16384, a depth other than 16 or 32, a frequency outside
+  // 8000-192000, a volume or brightness outside 0-1) back to its default,
+  // with a log line each.
+  void ReplaceUnusableValues();
+  // Puts one setting back to its default; unknown keys are ignored.
+  void RestoreDefault(const std::string& key);
   // One "key = value", "+key" or "-key" line.
   void ParseLine(const std::string& line);
   // Sets a registered setting from text; unknown keys are ignored.

@@ -35,6 +35,12 @@ class IPTask : public IPMMObject {
   bool started = false;
   bool canKill = false;
   int priority = DEFAULT_TASK_PRIORITY;
+
+ private:
+  friend class CPKernel;
+  // The kernel's pass that last updated the task: one moved to a later place
+  // during a walk is not updated twice in that pass.
+  unsigned lastUpdatePass = 0;
 };
 
 // Calls one bound member function of its target every frame.

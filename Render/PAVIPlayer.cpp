@@ -58,6 +58,7 @@ HRESULT CPAVIPlayer::Play(const std::string& name) {
     openFailed = true;
     return E_FAIL;
   }
+  LOG_PRINT(3, "CPAVIPlayer: Data\\Video\\%s is ready to play\n", name.c_str());
   return S_OK;
 }
 

@@ -264,7 +264,12 @@ void OpenScriptLibraries(lua_State* state) {
     lua_call(state, 1, 0);
   }
 
+  // Scripts are data, loose or archived: nothing in them may start a program.
+  // A shell is reached through io.popen and os.execute; os.tmpname goes too,
+  // as a script has no business making files outside the game folder.
   SetLibraryFunction(state, LUA_IOLIBNAME, "popen", nullptr);
+  SetLibraryFunction(state, LUA_OSLIBNAME, "execute", nullptr);
+  SetLibraryFunction(state, LUA_OSLIBNAME, "tmpname", nullptr);
   FilterPaths(state, LUA_IOLIBNAME, "open", 1);
   FilterPaths(state, LUA_IOLIBNAME, "lines", 1);
   FilterPaths(state, LUA_IOLIBNAME, "input", 1);

@@ -49,7 +49,9 @@ bool CPMusic::Start() {
     return false;
   }
   SetVolume(volume);
-  return true;
+  // The track runs whoever asks; the task start rule keeps the kernel from
+  // listing the task twice.
+  return IPTask::Start();
 }
 
 void CPMusic::Update() {

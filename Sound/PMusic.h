@@ -25,8 +25,9 @@ class CPMusic : public IPTask {
   // at once; it does not start playing. E_FAIL when the file cannot be
   // played: then nothing is loaded.
   HRESULT Play(const std::string& fileName, bool loop);
-  // Runs a prepared track and applies the volume. It neither needs nor
-  // changes the started flag, so it may be called again at any time.
+  // Runs a prepared track and applies the volume, at any time. Answers
+  // false when the task is already started (so the kernel does not add it
+  // twice) or the track cannot run.
   bool Start() override;
   void Update() override;
   // Stops the track and rewinds it; the task's flags stay.

@@ -177,16 +177,46 @@ TEST_F(ShellTest, ClosingTheWindowShutsDownInOrder) {
   EXPECT_TRUE(errorBoxes.empty());
 }
 
-TEST_F(ShellTest, NoGraphicsDeviceShutsDownAtOnceAndStillWritesSettings) {
+// The player learns why nothing opened, the program reports failure, and the
+// screen settings that failed are not saved back to fail the next start too.
+TEST_F(ShellTest, NoGraphicsDeviceTellsThePlayerFailsAndSavesWorkingScreenSettings) {
   folder.WriteFile("play.url", "");
   folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
-  folder.WriteFile("config.cfg", "screenWidth = 800\r\n");
+  folder.WriteFile("config.cfg", "screenWidth = 800\r\nscreenHeight = 600\r\n+fullScreen\r\nscreenBPP = 32\r\n"
+                                 "soundVolume = 0.25\r\n");
   deviceWorks = false;
   const Steps steps = RunShell();
   EXPECT_EQ(steps, Join({kStartUp, kTail}));
-  EXPECT_NE(folder.ReadFile("config.cfg").find("screenWidth = 800\r\n"), std::string::npos)
-      << "the loaded settings are saved back";
+  EXPECT_NE(exitCode, 0);
+  ASSERT_EQ(errorBoxes.size(), 1u);
+  EXPECT_EQ(errorBoxes[0].rfind("Kordavan: The graphics device cannot be created at 800x600, 32 bits, full screen.", 0),
+            0u)
+      << errorBoxes[0];
+  const std::string saved = folder.ReadFile("config.cfg");
+  for (const char* line : {"screenWidth = 640\r\n", "screenHeight = 480\r\n", "fullScreen = 0\r\n",
+                           "screenBPP = 16\r\n", "soundVolume = 0.25\r\n"}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+  }
   EXPECT_EQ(folder.ReadFile("Actions.cfg"), "fire;Fire;Space\r\n") << "bindings untouched";
+}
+
+TEST_F(ShellTest, AnUnusableScreenSizeStartsAtTheDefaultAndIsSavedSane) {
+  folder.WriteFile("play.url", "");
+  folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
+  folder.WriteFile("config.cfg", "screenWidth = 100000\r\nscreenHeight = 768\r\n");
+  GfxDeviceDesc made;
+  PlatformServices& platform = GetPlatformServices();
+  platform.createGfxDevice = [&made](NativeWindow*, const GfxDeviceDesc& desc) -> std::unique_ptr<IGfxDevice> {
+    made = desc;
+    return std::make_unique<FakeDevice>();
+  };
+  RunShell();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(errorBoxes.empty());
+  EXPECT_EQ(made.width, 640) << "the device is made at the default width";
+  EXPECT_EQ(made.height, 768) << "a usable height is kept";
+  const std::string saved = folder.ReadFile("config.cfg");
+  EXPECT_NE(saved.find("screenWidth = 640\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(ShellTest, MissingBindingsSkipTheLoopAndWriteAnEmptyFile) {

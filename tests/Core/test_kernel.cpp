@@ -1,6 +1,7 @@
 // The task kernel: order, adding during a walk, kill, suspend and resume, the main loop's ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +101,85 @@ TEST_F(KernelTest, AFlaggedTaskGetsOneStopAndNoFurtherUpdate) {
   EXPECT_EQ(victim->updates, 0);
   EXPECT_EQ(victim->stops, 2) << "the request and the kernel's own final Stop";
   EXPECT_TRUE(kernel.GetRunningTasks().empty());
+}
+
+// Screens switching, a script deactivated and activated again, an animation
+// restarted: a task stopped and added again before the kernel removed it
+// keeps one node in the list and one update a pass.
+TEST_F(KernelTest, ATaskStoppedAndAddedAgainInOneFrameRunsOncePerPass) {
+  enum class Adder { BeforeThePass, EarlierTask, LaterTask, ItsOwnUpdate };
+  for (Adder adder : {Adder::BeforeThePass, Adder::EarlierTask, Adder::LaterTask, Adder::ItsOwnUpdate}) {
+    SCOPED_TRACE(static_cast<int>(adder));
+    trace.clear();
+    auto task = Make("t", 50);
+    auto earlier = Make("earlier", 10);
+    auto later = Make("later", 90);
+    bool switched = false;
+    auto stopAndAdd = [&]() {
+      if (!switched) {
+        switched = true;
+        task->Stop();
+        EXPECT_TRUE(kernel.AddTask(task)) << "a stopped task may be added again";
+      }
+    };
+    (adder == Adder::EarlierTask ? earlier : adder == Adder::LaterTask ? later : task)->onUpdate = stopAndAdd;
+    kernel.AddTask(earlier);
+    kernel.AddTask(task);
+    kernel.AddTask(later);
+    if (adder == Adder::BeforeThePass) {
+      task->onUpdate = nullptr;
+      stopAndAdd();
+    }
+    int passes = 0;
+    size_t mostNodes = 0;
+    auto stopper = Make("stopper", 1000000);
+    stopper->onUpdate = [&]() {
+      size_t nodes = 0;
+      for (const auto& node : kernel.GetRunningTasks()) {
+        nodes += node.Get() == task.Get() ? 1 : 0;
+      }
+      mostNodes = std::max(mostNodes, nodes);
+      if (++passes == 3) {
+        kernel.KillAllTasks();
+      }
+    };
+    kernel.AddTask(stopper);
+    kernel.Execute();
+    EXPECT_EQ(task->updates, 3) << "one update in each of three passes";
+    EXPECT_EQ(mostNodes, 1u) << "listed once";
+    EXPECT_EQ(task->stops, 2) << "the request and the kernel's last Stop at the end, nothing between";
+  }
+}
+
+TEST_F(KernelTest, ATaskAddedAgainWithANewPriorityMovesToItsPlace) {
+  auto task = Make("t", 50);
+  auto middle = Make("middle", 60);
+  auto switcher = Make("switcher", 70);
+  bool switched = false;
+  switcher->onUpdate = [&]() {
+    if (!switched) {
+      switched = true;
+      task->Stop();
+      task->SetPriority(80);
+      kernel.AddTask(task);
+    }
+  };
+  for (auto* added : {&task, &middle, &switcher}) {
+    kernel.AddTask(*added);
+  }
+  int passes = 0;
+  auto stopper = Make("stopper", 1000000);
+  stopper->onUpdate = [&]() {
+    if (++passes == 2) {
+      kernel.KillAllTasks();
+    }
+  };
+  kernel.AddTask(stopper);
+  kernel.Execute();
+  const Trace expected{"t", "middle", "switcher", "stop t", "stopper", "middle", "switcher", "t", "stopper"};
+  ASSERT_GE(trace.size(), expected.size());
+  EXPECT_EQ(Trace(trace.begin(), trace.begin() + 9), expected)
+      << "moved behind the task that re-added it, without a second update in the pass that moved it";
 }
 
 TEST_F(KernelTest, TasksAddedDuringAWalkRunByPriority) {

@@ -106,6 +106,26 @@ TEST_F(MMObjectTest, DestructorsReleasingOthersCascadeInOneCollection) {
   EXPECT_EQ(IPMMObject::GetReleasedCount(), 0u);
 }
 
+// Released to zero and then destroyed another way (a local, a plain member,
+// a delete by hand): the collection must not delete it a second time.
+TEST_F(MMObjectTest, AReleasedObjectDestroyedAnotherWayLeavesTheReleasedList) {
+  const size_t liveBefore = IPMMObject::GetLiveCount();
+  {
+    Tracked local(&deaths, 1);
+    local.AddRef();
+    local.Release();
+    EXPECT_TRUE(local.IsReleased());
+    EXPECT_EQ(IPMMObject::GetReleasedCount(), 1u);
+  }
+  auto* byHand = new Tracked(&deaths, 2);
+  { CPRef<Tracked> ref(byHand); }
+  delete byHand;
+  EXPECT_EQ(IPMMObject::GetReleasedCount(), 0u) << "neither waits on the released list";
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(deaths, (std::vector<int>{1, 2})) << "each died once, and the collection touched neither";
+  EXPECT_EQ(IPMMObject::GetLiveCount(), liveBefore);
+}
+
 TEST_F(MMObjectTest, DumpWritesBannersAndClassCountsAsChanges) {
   CPRef<Tracked> a(new Tracked(nullptr));
   CPRef<Tracked> b(new Tracked(nullptr));

@@ -151,11 +151,73 @@ TEST_F(SettingsTest, OverlongLinesAreTakenWholeAndReadingGoesOn) {
 }
 
 TEST_F(SettingsTest, NonNumericValuesReadAsZero) {
-  LoadText("screenWidth = wide\nbrightness = bright\nmouse = nan\nmusicVolume = inf\n");
-  EXPECT_EQ(screenWidth, 0);
+  LoadText("difficulty = hard\nbrightness = bright\nmouse = nan\nmusicVolume = inf\n");
+  EXPECT_EQ(difficulty, 0);
   EXPECT_EQ(brightness, 0.0f);
   EXPECT_EQ(mouse, 0.0f) << "nan is not a number in the file";
   EXPECT_EQ(musicVolume, 0.0f) << "inf is not a number in the file";
+}
+
+// A value no setting can mean would keep the game from starting, and once
+// saved back, from ever starting again: the default takes its place.
+TEST_F(SettingsTest, UnusableValuesGiveWayToTheirDefaults) {
+  struct Case {
+    const char* line;
+    const char* saved;   // the line written back
+    const char* logged;  // the value the log line names, or null when the value is kept
+  };
+  const Case cases[] = {
+      {"screenWidth = 0", "screenWidth = 640", "screenWidth = 0"},
+      {"screenWidth = -640", "screenWidth = 640", "screenWidth = -640"},
+      {"screenWidth = 100000", "screenWidth = 640", "screenWidth = 100000"},
+      {"screenWidth = wide", "screenWidth = 640", "screenWidth = 0"},
+      {"screenWidth = 319", "screenWidth = 640", "screenWidth = 319"},
+      {"screenWidth = 320", "screenWidth = 320", nullptr},
+      {"screenWidth = 16384", "screenWidth = 16384", nullptr},
+      {"screenWidth = 16385", "screenWidth = 640", "screenWidth = 16385"},
+      {"screenHeight = 239", "screenHeight = 480", "screenHeight = 239"},
+      {"screenHeight = 240", "screenHeight = 240", nullptr},
+      {"screenHeight = 20000", "screenHeight = 480", "screenHeight = 20000"},
+      {"screenBPP = 24", "screenBPP = 16", "screenBPP = 24"},
+      {"screenBPP = 32", "screenBPP = 32", nullptr},
+      {"screenBPP = 0", "screenBPP = 16", "screenBPP = 0"},
+      {"frequency = 7999", "frequency = 22050", "frequency = 7999"},
+      {"frequency = 8000", "frequency = 8000", nullptr},
+      {"frequency = 192000", "frequency = 192000", nullptr},
+      {"frequency = 192001", "frequency = 22050", "frequency = 192001"},
+      {"soundVolume = 1.5", "soundVolume = 0.5", "soundVolume = 1.5"},
+      {"soundVolume = 1", "soundVolume = 1", nullptr},
+      {"musicVolume = -0.1", "musicVolume = 0.5", "musicVolume = -0.1"},
+      {"musicVolume = 0", "musicVolume = 0", nullptr},
+      {"brightness = 3", "brightness = 0.5", "brightness = 3"},
+      {"brightness = 0.05", "brightness = 0.05", nullptr},
+      {"difficulty = 7", "difficulty = 7", nullptr},
+      {"mouse = -1", "mouse = -1", nullptr},
+  };
+  for (const Case& c : cases) {
+    ResetSettingsToDefaults();
+    LogRecorder log;
+    LoadText(std::string(c.line) + "\r\n");
+    CPSettingsManager manager;
+    ASSERT_EQ(manager.Save("config.cfg"), S_OK);
+    const std::string saved = folder.ReadFile("config.cfg");
+    EXPECT_NE(saved.find(std::string(c.saved) + "\r\n"), std::string::npos) << c.line << "\n" << saved;
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(log.Contains(std::string("config.cfg: ") + c.logged + " cannot be used")) << c.line;
+    } else {
+      EXPECT_TRUE(log.Lines().empty()) << c.line << " is kept without a word";
+    }
+  }
+}
+
+TEST_F(SettingsTest, RestoreDefaultPutsOneSettingBack) {
+  CPSettingsManager manager;
+  screenWidth = 1024;
+  fullScreen = 1;
+  manager.RestoreDefault("screenWidth");
+  manager.RestoreDefault("noSuchKey");
+  EXPECT_EQ(screenWidth, 640);
+  EXPECT_EQ(fullScreen, 1) << "the others stay";
 }
 
 TEST_F(SettingsTest, AFolderNamedLikeTheFileLeavesDefaults) {

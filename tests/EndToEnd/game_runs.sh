@@ -32,8 +32,9 @@ run_and_terminate() {
 
 # 1. A normal run ended by SIGTERM writes both files.
 fresh
-status=$(run_and_terminate 2)
+status=$(KORDAVAN_LOG=1 run_and_terminate 2)
 [ "$status" = 0 ] || fail "terminated run exited with $status"
+grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the game did not open with its clip"
 [ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg does not hold 14 settings"
 head -n 1 "$work/game/config.cfg" | grep -q $'^fullScreen = 0\r$' || fail "config.cfg does not start with fullScreen in CR LF form"
 grep -q $'^fire;Fire;LCtrl\r$' "$work/game/Actions.cfg" || fail "Actions.cfg was not written back"
@@ -70,6 +71,7 @@ status=$?
 grep -q "main: the menu shows 3 items" "$work/out.txt" || fail "main and the menu did not exchange commands"
 grep -q "main: release_all" "$work/out.txt" || fail "main did not receive release_all at shut-down"
 [ -f "$work/game/config.cfg" ] || fail "config.cfg not written after the scripts ended the game"
+! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended run showed the opening clip"
 end_case
 
 # 5. The test drive on autopilot: the car drops onto the ground, settles on
@@ -87,9 +89,38 @@ travelled=$(grep -o '[0-9.]* from the start' "$work/out.txt" | tail -n 1 | cut -
 awk -v d="${travelled:-0}" 'BEGIN { exit !(d > 15) }' || fail "the car did not drive off (${travelled:-no report})"
 grep -q "main: 7 seconds of test drive done" "$work/out.txt" || fail "the drive did not run its time"
 grep -q "Test drive: ended" "$work/out.txt" || fail "the drive did not end with the game"
+! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended drive showed the opening clip"
 end_case
 
-cases=5
+# 6. A screen width no screen can have: the game starts at the default width
+#    and writes a width that works back.
+fresh
+printf 'screenWidth = 100000\r\nscreenHeight = 768\r\n' >"$work/game/config.cfg"
+(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "the run with an unusable width exited with $status"
+grep -q "config.cfg: screenWidth = 100000 cannot be used; the default 640 is taken" "$work/out.txt" ||
+  fail "the replaced width was not logged"
+grep -q "main: 30 frames done" "$work/out.txt" || fail "the game did not run at the default width"
+grep -q $'^screenWidth = 640\r$' "$work/game/config.cfg" || fail "the width written back is not the default"
+grep -q $'^screenHeight = 768\r$' "$work/game/config.cfg" || fail "the usable height was not kept"
+end_case
+
+# 7. No graphics device at all (a video driver without OpenGL): the player is
+#    told on stderr, the status says failure, and the screen settings that
+#    failed are not saved.
+fresh
+printf 'screenWidth = 1024\r\nscreenHeight = 768\r\n+fullScreen\r\n' >"$work/game/config.cfg"
+(cd "$work/game" && SDL_VIDEODRIVER=dummy timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+status=$?
+[ "$status" != 0 ] && [ "$status" != 124 ] || fail "a start without a graphics device exited with $status"
+grep -q "Kordavan: The graphics device cannot be created at 1024x768" "$work/out.txt" ||
+  fail "the player was not told about the graphics device"
+grep -q $'^screenWidth = 640\r$' "$work/game/config.cfg" && grep -q $'^fullScreen = 0\r$' "$work/game/config.cfg" ||
+  fail "the failed screen settings were saved back"
+end_case
+
+cases=7
 if [ "$failures" -eq 0 ]; then
   echo "$cases passed, 0 failed"
   exit 0

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Kernel.h"
 #include "Platform/Random.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
@@ -49,12 +50,42 @@ TEST_F(ScriptLibrariesTest, OpensTheGameLibrariesAndNothingThatReachesTheSystemF
       {"type(math.floor) == 'function'", true},
       {"type(table.insert) == 'function'", true},
       {"io.popen == nil", true},
+      {"os.execute == nil", true},
+      {"os.tmpname == nil", true},
       {"package == nil", true},
       {"debug == nil", true},
       {"require == nil", true},
       {"loadlib == nil", true},
   };
   ExpectResults(cases);
+}
+
+// Scripts are data files anyone can drop in or pack: one that tries to run a
+// program fails with a script error, creates nothing, and the game runs on.
+TEST_F(ScriptLibrariesTest, AScriptThatTriesToRunAProgramFailsAndTheGameRunsOn) {
+  ScratchFolder folder;
+  const char* attempts[] = {"os.execute('touch x')", "local name = os.tmpname() io.open(name, 'w')",
+                            "io.popen('touch x')", "local f = os['exec' .. 'ute'] f('touch x')"};
+  for (const char* attempt : attempts) {
+    SCOPED_TRACE(attempt);
+    log.Clear();
+    CPKernel kernel;
+    CPRef<CPLuaScript> hostile = MakeScript("hostile", attempt, false);
+    int frames = 0;
+    CPRef<FrameTask> game(new FrameTask([&](int frame) {
+      frames = frame;
+      if (frame == 3) {
+        kernel.KillAllTasks();
+      }
+    }));
+    ASSERT_TRUE(kernel.AddTask(hostile));
+    ASSERT_TRUE(kernel.AddTask(game));
+    kernel.Execute();
+    EXPECT_EQ(frames, 3) << "the rest of the game kept running";
+    EXPECT_TRUE(log.Contains("attempt to call")) << "the script failed with a script error";
+    EXPECT_FALSE(folder.Exists("x")) << "no program ran";
+    IPMMObject::CollectGarbage();
+  }
 }
 
 TEST_F(ScriptLibrariesTest, OlderLanguageFeaturesStillAvailable) {

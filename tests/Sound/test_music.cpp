@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Kernel.h"
 #include "Platform/MusicStream.h"
 #include "SoundTestHelpers.h"
 #include "Sound/PMusic.h"
@@ -99,10 +100,10 @@ TEST_F(MusicTest, ATrackWithoutLoopPlaysOnceAndStaysAtItsBeginning) {
   EXPECT_NEAR(music->GetStream()->GetPosition(), 0.0, 1e-9) << "at its beginning";
   EXPECT_LT(Loudness(Mix(0.02)), 1e-4);
 
-  EXPECT_TRUE(music->Start());
+  EXPECT_FALSE(music->Start()) << "already started as a task, so the kernel would not list it twice";
   double highest = 0.0;
   RunFrames(0.1, &highest);
-  EXPECT_GT(highest, 0.05) << "Start plays it again from the beginning";
+  EXPECT_GT(highest, 0.05) << "Start plays it again from the beginning all the same";
   EXPECT_LT(highest, 0.15);
 }
 
@@ -165,6 +166,14 @@ TEST_F(MusicTest, OggVorbisTracksPlay) {
   RunFrames(0.2, &highest);
   EXPECT_GT(highest, 0.15);
   EXPECT_GT(Loudness(Mix(0.02)), 0.05);
+}
+
+TEST(MusicTask, AddingItAgainListsItOnce) {
+  CPKernel kernel;
+  CPRef<CPMusic> music(new CPMusic());
+  EXPECT_TRUE(kernel.AddTask(music));
+  EXPECT_FALSE(kernel.AddTask(music)) << "a second add finds the task started";
+  EXPECT_EQ(kernel.GetRunningTasks().size(), 1u) << "one node, one update a frame";
 }
 
 TEST(MusicWithoutDevice, PlayFailsQuietly) {

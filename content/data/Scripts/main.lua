@@ -19,11 +19,15 @@ local driveTime = 0
 -- The program opens with the clip "Data\Video\intro.mpg" when the game has
 -- one; the menu shows once the clip ends ("video_end", passed on by the menu,
 -- which is the script that hears it), when a key skips it ("video_skip"), or
--- after ten seconds whatever happens. Unattended runs do not wait for it.
+-- after ten seconds whatever happens. Unattended runs skip it.
 local clip = io.open("Data/Video/intro.mpg", "rb")
-local waitingForClip = clip ~= nil and frameLimit == nil
+local waitingForClip = false
 if clip then
   clip:close()
+  if frameLimit == nil and not autoDrive then
+    PlayVideo("intro.mpg")
+    waitingForClip = true
+  end
 end
 local clipTimeLimit = 10
 local clipTime = 0
@@ -55,6 +59,8 @@ end
 local function ClipOver(how)
   if waitingForClip then
     waitingForClip = false
+    -- Off the screen at once, so the menu beneath is seen before it is used.
+    StopVideo()
     print("main: the opening clip " .. how)
     if menuReady then
       MenuUp()

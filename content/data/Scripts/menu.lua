@@ -1,7 +1,8 @@
 -- A menu: it shows the items that main sends and answers the keys that the
 -- program sends to every interface script ("key" with the character code):
 -- Tab moves to the next item, Enter chooses, Esc asks main to quit (or to
--- leave the test drive, while the menu is hidden behind it).
+-- leave the test drive, while the menu is hidden behind it). Before the menu
+-- shows, the opening clip may be playing: any key skips it, Esc included.
 
 local KEY_TAB = 9
 local KEY_ENTER = 13
@@ -15,13 +16,16 @@ SendCommandByName("main", "menu_ready", PointerToString(globalObject))
 
 local function HandleKey(code)
   local count = table.getn(items)
-  if code == KEY_ESCAPE then
-    SendCommandByName("main", "quit", "")
-  elseif hidden then
-    -- The keys drive the car meanwhile.
+  if hidden then
+    -- The keys drive the car meanwhile; Esc leaves the drive.
+    if code == KEY_ESCAPE then
+      SendCommandByName("main", "quit", "")
+    end
   elseif count == 0 then
     -- Nothing shown yet: the opening clip may be playing, and a key skips it.
     SendCommandByName("main", "video_skip", "")
+  elseif code == KEY_ESCAPE then
+    SendCommandByName("main", "quit", "")
   elseif code == KEY_TAB then
     selected = math.mod(selected, count) + 1
   elseif code == KEY_ENTER then
