@@ -13,6 +13,7 @@
 #include "Game/World/PWeaponsSystem.h"
 #include "Input/NInput.h"
 #include "Interface/PFontManager.h"
+#include "Interface/StatisticsDisplay.h"
 #include "Physics/PPhysics.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Services.h"
@@ -36,6 +37,10 @@ namespace {
 
 constexpr const char* kProductName = "Kordavan";
 constexpr const char* kCorruptMessage = "Some files are corrupt. The game may not run. Please reinstall the game.";
+constexpr const char* kNoBindingsMessage =
+    "Kordavan: the control bindings \"Actions.cfg\" could not be read, so the game did not start.\n";
+constexpr const char* kEmptyBindingsWritten = "An empty one has been written: the next start runs without bound actions.\n";
+constexpr const char* kUnreadableBindingsKept = "The file is kept as it is: make it readable and start again.\n";
 
 // Each step of start-up and shut-down is logged, so a debug run (and the
 // tests) can see the order.
@@ -133,7 +138,7 @@ int CPApplication::WindowProc(const WindowMessage& message) {
   }
 }
 
-void CPApplication::Run() {
+int CPApplication::Run() {
   Step("initialise COM");  // nothing to initialise on this platform
   Step("mount archives");
   MountArchives();
@@ -191,8 +196,11 @@ void CPApplication::Run() {
   CPRef<AI_Task> ai;
   CPRef<CPPhysics> physics;
   CPRef<CPSoundDemo> soundDemo;
+  CPRef<CPStatisticsDisplay> statistics;
   CPFontManager* fonts = nullptr;
   bool mainLoopRan = false;
+  bool inputStarted = false;
+  bool bindingsKept = false;
 
   Step("add render task");
   render->SetPriority(10000);
@@ -234,10 +242,14 @@ void CPApplication::Run() {
     input->SetPriority(12);
     ai = new AI_Task();
     physics = new CPPhysics();
-    if (kernel->AddTask(input)) {
+    inputStarted = kernel->AddTask(input);
+    if (inputStarted) {
       Step("load fonts");
       fonts = new CPFontManager();
       fonts->LoadFonts();
+      statistics = new CPStatisticsDisplay();
+      statistics->SetPriority(CPStatisticsDisplay::PRIORITY);
+      kernel->AddTask(statistics);
 
       Step("run main loop");
       kernel->Execute();
@@ -254,6 +266,7 @@ void CPApplication::Run() {
   }
   if (renderStarted) {
     if (input && input->IsActionsFileUnreadable()) {
+      bindingsKept = true;
       Step("keep unreadable Actions.cfg");
     } else {
       Step("write Actions.cfg");
@@ -264,6 +277,7 @@ void CPApplication::Run() {
     Step("release tasks");
     IPMMObject::CollectGarbage();
     soundDemo = nullptr;
+    statistics = nullptr;
     physics = nullptr;
     ai = nullptr;
     input = nullptr;
@@ -298,6 +312,14 @@ void CPApplication::Run() {
   IPMMObject::CollectGarbage();
   UnmountArchives();
   windowSystem.reset();
+
+  // Without its bindings the game never ran: the player must hear why.
+  if (renderStarted && !inputStarted) {
+    std::fputs(kNoBindingsMessage, stderr);
+    std::fputs(bindingsKept ? kUnreadableBindingsKept : kEmptyBindingsWritten, stderr);
+    return 1;
+  }
+  return 0;
 }
 
 int RunGame() {
@@ -308,14 +330,15 @@ int RunGame() {
     }
     return 1;
   }
+  int status = 0;
   {
     CPApplication application;
-    application.Run();
+    status = application.Run();
   }
   shuttingDown = true;
   PlatformServices& platform = GetPlatformServices();
   if (platform.openUrlFile) {
     platform.openUrlFile(ResolvePath("play.url"));
   }
-  return 0;
+  return status;
 }

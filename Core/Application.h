@@ -16,7 +16,9 @@ class CPApplication {
 
   static CPApplication* GetInstance() { return instance; }
 
-  void Run();
+  // Start-up, the main loop and shut-down. 1 when the game could not run
+  // for want of its control bindings, 0 otherwise.
+  int Run();
 
   // Opens the main window on the window system; false on failure.
   static bool CreateMainWindow(IWindowSystem& windows, bool windowed, int width, int height, const char* name);

@@ -231,9 +231,6 @@ bool CPDemoScene::Build(CPRender& render) {
     r.vertexCount = static_cast<int>(g.vertices.size()) - r.firstVertex;
     r.indexCount = static_cast<int>(g.indices.size()) - r.firstIndex;
   };
-  Range panel = begin();
-  AddScreenRect(g, 20.0f, 20.0f, 276.0f, 84.0f, 1.0f, 1.0f);
-  end(panel);
   Range screen = begin();
   AddScreenRect(g, 0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight), 1.0f, 1.0f);
   end(screen);
@@ -252,7 +249,6 @@ bool CPDemoScene::Build(CPRender& render) {
     made.batch = MakeBatch(vertexBuffer, indexBuffer, r.firstVertex, r.vertexCount, r.firstIndex, r.indexCount);
     return made;
   };
-  banner = part(kBannerLayer, "interface.fx", {"demo_panel.tga"}, panel);
   video = part(kVideoLayer, "interface.fx", {"video"}, screen);
 
   camera = new CPPerspectiveCamera();
@@ -315,8 +311,6 @@ bool CPDemoScene::Queue(CPRender& render, double time) {
 
   // The fixed parts live in the scene's own buffers, which outlast a device
   // restore; the restore only marks every batch as unwritten.
-  banner.batch->inBuffer = true;
-  banner.material->AddToQueue(banner.batch.Get());
   const CPAVIPlayer* player = CPAVIPlayer::GetInstance();
   const bool videoShowing = player != nullptr && player->IsPlaying() && player->HasFrame();
   if (videoShowing) {

@@ -2,14 +2,14 @@
 // The built-in demo scene, shown while the game has no level of its own: a
 // tiled ground with a scrolling strip across it, hundreds of crates in rings
 // (some of them turning), signposts paging through a sprite sheet, a coloured
-// point light orbiting with glowing sprites, a 2-D banner on top, the opening
+// point light orbiting with glowing sprites, the opening
 // clip over everything while it plays, and a fade in after the clip and a
 // fade out and in now and then.
 //
 // It goes through the same path as the game: game objects with render
 // objects, sprites and lights handed to the render block every frame
 // (batched by material into the shared buffer), cameras on layers, and the
-// fade with SetFade. Only the 2-D banner and the clip keep buffers of their own.
+// fade with SetFade. Only the clip keeps buffers of its own.
 #include <vector>
 
 #include "Core/MMObject.h"
@@ -37,7 +37,6 @@ class CPDemoScene {
   // Layers the scene uses: the solid world, then what is see-through.
   static constexpr int kSceneLayer = 30;
   static constexpr int kSpriteLayer = 31;
-  static constexpr int kBannerLayer = 197;
   static constexpr int kVideoLayer = 198;
 
  private:
@@ -53,7 +52,6 @@ class CPDemoScene {
 
   bool built = false;
   bool failed = false;
-  Part banner;
   Part video;
   CPRef<CPGameObject> world;
   std::vector<CPRef<CPGameObject>> turningCrates;
