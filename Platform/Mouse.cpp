@@ -5,6 +5,8 @@
 namespace {
 
 MouseState mouseState;
+// Presses since the last take: a click shorter than a frame still counts.
+bool pressedSinceTake[MOUSE_BUTTON_COUNT] = {};
 
 // Sums saturate: a flood of events must not overflow into the other sign.
 int32_t AddSaturated(int32_t sum, int amount) {
@@ -30,17 +32,25 @@ void AddMouseWheel(int amount) { mouseState.wheel = AddSaturated(mouseState.whee
 void SetMouseButton(int button, bool down) {
   if (button >= 0 && button < MOUSE_BUTTON_COUNT) {
     mouseState.buttons[button] = down;
+    if (down) {
+      pressedSinceTake[button] = true;
+    }
   }
 }
 
 void ReleaseAllMouseButtons() {
-  for (bool& button : mouseState.buttons) {
-    button = false;
+  for (int button = 0; button < MOUSE_BUTTON_COUNT; ++button) {
+    mouseState.buttons[button] = false;
+    pressedSinceTake[button] = false;
   }
 }
 
 MouseState TakeMouseState() {
   MouseState taken = mouseState;
+  for (int button = 0; button < MOUSE_BUTTON_COUNT; ++button) {
+    taken.buttons[button] = taken.buttons[button] || pressedSinceTake[button];
+    pressedSinceTake[button] = false;
+  }
   mouseState.dx = 0;
   mouseState.dy = 0;
   mouseState.wheel = 0;

@@ -30,5 +30,7 @@ void SetMouseButton(int button, bool down);
 void ReleaseAllMouseButtons();
 
 // The movement and wheel summed since the last call (which are then reset)
-// and the buttons as they are now.
+// and the buttons as they are now. A button pressed since the last call
+// reads as held even if it was let go already, so that a click shorter than
+// a frame still reaches the game; the next call then reads it released.
 MouseState TakeMouseState();

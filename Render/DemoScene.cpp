@@ -345,17 +345,9 @@ void CPDemoScene::UpdateFade(CPRender& render, double time, bool videoShowing) {
     sceneStarted = true;
     sceneStart = time;
   }
-  // Fade in over the first 1.5 seconds, then every 12 seconds dip to black
-  // and back within a second and a half.
+  // Fade in over the first 1.5 seconds. The scene is the main menu's
+  // backdrop: the fade covers the menu too, so it stays in full view after.
   const double since = time - sceneStart;
-  double level = 1.0;
-  if (since < 1.5) {
-    level = since / 1.5;
-  } else {
-    const double cycle = std::fmod(since - 1.5, 12.0);
-    if (cycle > 10.5) {
-      level = std::fabs(cycle - 11.25) / 0.75;
-    }
-  }
+  const double level = since < 1.5 ? since / 1.5 : 1.0;
   render.SetFade(static_cast<float>(level));
 }

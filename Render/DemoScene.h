@@ -3,8 +3,7 @@
 // tiled ground with a scrolling strip across it, hundreds of crates in rings
 // (some of them turning), signposts paging through a sprite sheet, a coloured
 // point light orbiting with glowing sprites, the opening
-// clip over everything while it plays, and a fade in after the clip and a
-// fade out and in now and then.
+// clip over everything while it plays, and a fade in after the clip.
 //
 // It goes through the same path as the game: game objects with render
 // objects, sprites and lights handed to the render block every frame

@@ -17,10 +17,17 @@ local screen = CreateInterface("mainmenu", 0)
 local shown = false
 local everShown = false
 
+-- The panel behind the buttons comes first in the screen, and the mouse
+-- gives the focus to the first window under it: disabled, the panel is
+-- still drawn but leaves the focus to the buttons.
+LockButton(screen, "frame")
 for i = 1, table.getn(LOCKED) do
   LockButton(screen, LOCKED[i])
+  LockButton(screen, LOCKED[i] .. "_locked")
   SetWindowVisible(screen, LOCKED[i] .. "_locked", true)
 end
+-- Showing a window does not rebuild the screen's quads by itself.
+UpdateInterfaceBuffers(screen)
 
 SendCommandByName("main", "menu_ready", PointerToString(globalObject))
 
