@@ -19,6 +19,7 @@
 #include "Render/MeshGeometry.h"
 #include "Render/PMeshFileWriter.h"
 #include "Render/PModelLoader.h"
+#include "Render/PRenderObject.h"
 #include "Script/ScriptManager.h"
 
 // The font "test": a 256 x 160 texture of 16 x 16 cells; space, A, B and C
