@@ -29,7 +29,9 @@ std::string WriteInterfaceWindowLine(const InterfaceWindowLine& line) {
 
 std::string WriteInterfaceFile(const InterfaceFileDesc& desc) {
   std::string text;
-  text += desc.script + kLineEnd;
+  // The reader skips empty lines: a screen without a script names one that
+  // does not exist.
+  text += (desc.script.empty() ? std::string("none") : desc.script) + kLineEnd;
   text += QuoteToken(desc.texture, ",") + "," + FormatFloat(desc.textureWidth) + "," +
           FormatFloat(desc.textureHeight) + kLineEnd;
   const Vec3& d = desc.lightDirection;

@@ -47,6 +47,7 @@ struct InterfaceBlock {
 };
 
 struct InterfaceFileDesc {
+  // Empty: the screen gets no script (the file names "none").
   std::string script;
   std::string texture;
   float textureWidth = 0.0f;

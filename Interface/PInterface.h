@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "Game/World/PGameObject.h"
+#include "Interface/PWindow.h"
 #include "Platform/GfxDevice.h"
 
 class CPRenderObject;
-class CPWindow;
 
 // A text of a screen: the object its quads live in, and how to redraw it.
 struct InterfaceText {
