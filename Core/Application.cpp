@@ -13,6 +13,7 @@
 #include "Game/Weapons/PWeaponsSystem.h"
 #include "Input/NInput.h"
 #include "Interface/PFontManager.h"
+#include "Interface/StatisticsDisplay.h"
 #include "Physics/PPhysics.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Services.h"
@@ -35,6 +36,10 @@ namespace {
 
 constexpr const char* kProductName = "Kordavan";
 constexpr const char* kCorruptMessage = "Some files are corrupt. The game may not run. Please reinstall the game.";
+constexpr const char* kNoBindingsMessage =
+    "Kordavan: the control bindings \"Actions.cfg\" could not be read, so the game did not start.\n";
+constexpr const char* kEmptyBindingsWritten = "An empty one has been written: the next start runs without bound actions.\n";
+constexpr const char* kUnreadableBindingsKept = "The file is kept as it is: make it readable and start again.\n";
 
 // Each step of start-up and shut-down is logged, so a debug run (and the
 // tests) can see the order.
@@ -209,8 +214,11 @@ int CPApplication::Run() {
   CPRef<AI_Task> ai;
   CPRef<CPPhysics> physics;
   CPRef<CPSoundDemo> soundDemo;
+  CPRef<CPStatisticsDisplay> statistics;
   CPFontManager* fonts = nullptr;
   bool mainLoopRan = false;
+  bool inputStarted = false;
+  bool bindingsKept = false;
 
   Step("add render task");
   render->SetPriority(10000);
@@ -251,10 +259,14 @@ int CPApplication::Run() {
     input->SetPriority(12);
     ai = new AI_Task();
     physics = new CPPhysics();
-    if (kernel->AddTask(input)) {
+    inputStarted = kernel->AddTask(input);
+    if (inputStarted) {
       Step("load fonts");
       fonts = new CPFontManager();
       fonts->LoadFonts();
+      statistics = new CPStatisticsDisplay();
+      statistics->SetPriority(CPStatisticsDisplay::PRIORITY);
+      kernel->AddTask(statistics);
 
       Step("run main loop");
       kernel->Execute();
@@ -271,6 +283,7 @@ int CPApplication::Run() {
   }
   if (renderStarted) {
     if (input && input->IsActionsFileUnreadable()) {
+      bindingsKept = true;
       Step("keep unreadable Actions.cfg");
     } else {
       Step("write Actions.cfg");
@@ -281,6 +294,7 @@ int CPApplication::Run() {
     Step("release tasks");
     IPMMObject::CollectGarbage();
     soundDemo = nullptr;
+    statistics = nullptr;
     physics = nullptr;
     ai = nullptr;
     input = nullptr;
@@ -315,6 +329,13 @@ int CPApplication::Run() {
   IPMMObject::CollectGarbage();
   UnmountArchives();
   windowSystem.reset();
+
+  // Without its bindings the game never ran: the player must hear why.
+  if (renderStarted && !inputStarted) {
+    std::fputs(kNoBindingsMessage, stderr);
+    std::fputs(bindingsKept ? kUnreadableBindingsKept : kEmptyBindingsWritten, stderr);
+    return 1;
+  }
   return renderStarted ? 0 : 1;
 }
 

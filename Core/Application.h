@@ -16,8 +16,9 @@ class CPApplication {
 
   static CPApplication* GetInstance() { return instance; }
 
-  // Start-up, main loop and shut-down; the process exit status (not 0 when
-  // the game could not start for want of a graphics device).
+  // Start-up, main loop and shut-down; the process exit status: 1 when the
+  // game could not start for want of a graphics device or of its control
+  // bindings, 0 otherwise.
   int Run();
 
   // Opens the main window on the window system; false on failure.

@@ -1,6 +1,7 @@
 #include "Core/StringUtils.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -89,4 +90,10 @@ int SaturateToInt(double value) {
     return INT_MIN;
   }
   return static_cast<int>(value);
+}
+
+std::string FormatFloat(float value) {
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, result.ptr);
 }

@@ -18,3 +18,6 @@ int ParseInt(const char* text);
 double ParseDouble(const char* text);
 // Clamps to the int range (NaN reads as 0): the safe float-to-int conversion.
 int SaturateToInt(double value);
+// The shortest text that reads back as the same float, with a point as the
+// decimal mark whatever the process locale.
+std::string FormatFloat(float value);

@@ -51,3 +51,19 @@ bool CPTokenizer::NextToken(std::string& token) {
   }
   return true;
 }
+
+std::string QuoteToken(const std::string& field, const std::string& separator) {
+  const bool holdsSeparator = !separator.empty() && field.find(separator) != std::string::npos;
+  if (!holdsSeparator && field.find('"') == std::string::npos) {
+    return field;
+  }
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') {
+      quoted += '"';
+    }
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}

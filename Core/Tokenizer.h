@@ -15,3 +15,9 @@ class CPTokenizer {
   bool quotes = false;
   size_t position = 0;
 };
+
+// The field as a line or a command parameter must hold it so that the
+// tokenizer (with quotes on) reads it back unchanged: in double quotes, with
+// its own quotes doubled, when it holds the separator or a double quote; as
+// it is otherwise.
+std::string QuoteToken(const std::string& field, const std::string& separator);

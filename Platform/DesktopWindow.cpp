@@ -3,6 +3,7 @@
 
 #include "Platform/DesktopWindow.h"
 #include "Platform/Keyboard.h"
+#include "Platform/Mouse.h"
 #include "Platform/TextCodec.h"
 
 struct NativeWindow {
@@ -86,8 +87,35 @@ class DesktopWindowSystem : public CPMessageQueue {
       case SDL_KEYUP:
         SetKeyState(event.key.keysym.scancode, false);
         break;
+      case SDL_MOUSEMOTION:
+        AddMouseMotion(event.motion.xrel, event.motion.yrel);
+        break;
+      case SDL_MOUSEWHEEL: {
+        // Positive is away from the user, whatever the system's scrolling direction.
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        AddMouseWheel(notches * MOUSE_WHEEL_NOTCH);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        SetMouseButton(GameMouseButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        break;
       default:
         break;
+    }
+  }
+
+  // The game's buttons: 0 left, 1 right, 2 middle; -1 for the others.
+  static int GameMouseButton(Uint8 button) {
+    switch (button) {
+      case SDL_BUTTON_LEFT:
+        return 0;
+      case SDL_BUTTON_RIGHT:
+        return 1;
+      case SDL_BUTTON_MIDDLE:
+        return 2;
+      default:
+        return -1;
     }
   }
 
@@ -99,11 +127,21 @@ class DesktopWindowSystem : public CPMessageQueue {
     }
   }
 
+  // Away from the window: nothing stays held, and the mouse is free again.
+  static void LetGoOfInput() {
+    ReleaseAllKeys();
+    ReleaseAllMouseButtons();
+    TakeMouseState();
+    if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
+      SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+  }
+
   void TranslateWindowEvent(Uint8 windowEvent) {
     switch (windowEvent) {
       case SDL_WINDOWEVENT_MINIMIZED:
-        // Keys released while we are away never send their release to us.
-        ReleaseAllKeys();
+        // Keys and buttons released while we are away never send their release to us.
+        LetGoOfInput();
         Post({WindowMessageType::Size, SIZE_MINIMIZED});
         break;
       case SDL_WINDOWEVENT_MAXIMIZED:
@@ -117,7 +155,7 @@ class DesktopWindowSystem : public CPMessageQueue {
         Post({WindowMessageType::Activate, MakeActivateParam(WA_ACTIVE, IsMinimised())});
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        ReleaseAllKeys();
+        LetGoOfInput();
         Post({WindowMessageType::Activate, MakeActivateParam(WA_INACTIVE, IsMinimised())});
         break;
       case SDL_WINDOWEVENT_CLOSE:

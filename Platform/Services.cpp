@@ -15,6 +15,7 @@ PlatformServices MakeDesktopServices() {
   services.createGfxDevice = [](NativeWindow* window, const GfxDeviceDesc& desc) {
     return CreateGlDevice(window, desc);
   };
+  services.createInputDevice = []() { return CreateDesktopInputDevice(); };
   services.showErrorBox = [](const std::string& caption, const std::string& text) {
     ShowErrorBox(caption, text);
   };

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "Platform/GfxDevice.h"
+#include "Platform/InputDevice.h"
 #include "Platform/Window.h"
 
 struct PlatformServices {
   std::function<std::unique_ptr<IWindowSystem>()> createWindowSystem;
   std::function<std::unique_ptr<IGfxDevice>(NativeWindow*, const GfxDeviceDesc&)> createGfxDevice;
+  // The keyboard and mouse that the input task reads.
+  std::function<std::unique_ptr<IInputDevice>()> createInputDevice;
   // The one error box of the program; the text also goes to stderr.
   std::function<void(const std::string& caption, const std::string& text)> showErrorBox;
   // Opens the web link kept in the given file, when that is safe and wanted.

@@ -242,9 +242,6 @@ bool CPDemoScene::Build(CPRender& render) {
     r.vertexCount = static_cast<int>(g.vertices.size()) - r.firstVertex;
     r.indexCount = static_cast<int>(g.indices.size()) - r.firstIndex;
   };
-  Range panel = begin();
-  AddScreenRect(g, 20.0f, 20.0f, 276.0f, 84.0f, 1.0f, 1.0f);
-  end(panel);
   Range screen = begin();
   AddScreenRect(g, 0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight), 1.0f, 1.0f);
   end(screen);
@@ -263,7 +260,6 @@ bool CPDemoScene::Build(CPRender& render) {
     made.batch = MakeBatch(vertexBuffer, indexBuffer, r.firstVertex, r.vertexCount, r.firstIndex, r.indexCount);
     return made;
   };
-  banner = part(kBannerLayer, "interface.fx", {"demo_panel.tga"}, panel);
   video = part(kVideoLayer, "interface.fx", {"video"}, screen);
 
   camera = new CPPerspectiveCamera();
@@ -318,8 +314,6 @@ bool CPDemoScene::Queue(CPRender& render, double time) {
 
   // The fixed parts live in the scene's own buffers, which outlast a device
   // restore; the restore only marks every batch as unwritten.
-  banner.batch->inBuffer = true;
-  banner.material->AddToQueue(banner.batch.Get());
   const CPAVIPlayer* player = CPAVIPlayer::GetInstance();
   const bool videoShowing = player != nullptr && player->IsPlaying() && player->HasFrame();
   if (videoShowing) {
@@ -354,17 +348,9 @@ void CPDemoScene::UpdateFade(CPRender& render, double time, bool videoShowing) {
     sceneStarted = true;
     sceneStart = time;
   }
-  // Fade in over the first 1.5 seconds, then every 12 seconds dip to black
-  // and back within a second and a half.
+  // Fade in over the first 1.5 seconds. The scene is the main menu's
+  // backdrop: the fade covers the menu too, so it stays in full view after.
   const double since = time - sceneStart;
-  double level = 1.0;
-  if (since < 1.5) {
-    level = since / 1.5;
-  } else {
-    const double cycle = std::fmod(since - 1.5, 12.0);
-    if (cycle > 10.5) {
-      level = std::fabs(cycle - 11.25) / 0.75;
-    }
-  }
+  const double level = since < 1.5 ? since / 1.5 : 1.0;
   render.SetFade(static_cast<float>(level));
 }

@@ -2,16 +2,14 @@
 // The built-in demo scene, shown while the game has no level of its own: a
 // tiled ground with a scrolling strip across it, hundreds of crates in rings
 // (some of them turning), signposts paging through a sprite sheet, a coloured
-// point light orbiting with glowing sprites, a 2-D banner on top, the opening
-// clip over everything while it plays, and a fade in after the clip and a
-// fade out and in now and then.
+// point light orbiting with glowing sprites, the opening
+// clip over everything while it plays, and a fade in after the clip.
 //
 // It goes through the same path as the game: a task that runs where a
 // level's update runs, before the particles and the render task, and hands
 // game objects with render objects, sprites and lights to the render block
 // every frame (batched by material into the shared buffer), sets cameras on
-// layers, and the fade with SetFade. Only the 2-D banner and the clip keep
-// buffers of their own.
+// layers, and the fade with SetFade. Only the clip keeps buffers of its own.
 #include <string>
 #include <vector>
 
@@ -53,7 +51,6 @@ class CPDemoScene : public IPTask {
   // Layers the scene uses: the solid world, then what is see-through.
   static constexpr int kSceneLayer = 30;
   static constexpr int kSpriteLayer = 31;
-  static constexpr int kBannerLayer = 197;
   static constexpr int kVideoLayer = 198;
 
  private:
@@ -69,7 +66,6 @@ class CPDemoScene : public IPTask {
 
   bool built = false;
   bool failed = false;
-  Part banner;
   Part video;
   CPRef<CPGameObject> world;
   std::vector<CPRef<CPGameObject>> turningCrates;

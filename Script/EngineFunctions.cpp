@@ -10,6 +10,8 @@
 #include "Core/StringUtils.h"
 #include "Core/Tokenizer.h"
 #include "Game/World/PGameObject.h"
+#include "Interface/PInterface.h"
+#include "Interface/PWindow.h"
 #include "Render/PModelLoader.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
@@ -324,17 +326,29 @@ int LuaSetFade(lua_State* state) {
 
 int LuaLockButton(lua_State* state) {
   const std::string_view element = ReadText(state, 2);
-  // User interface: disables the element of the screen's element map
-  // (CPWindow::SetEnabled false) and, when it holds the focus, tells it the
-  // mouse has left and clears the focus. A null screen does nothing.
-  static_cast<void>(element);
+  // The element can no longer take the focus; one that holds it hears that
+  // the mouse has left and loses it. A null screen or an unknown name does
+  // nothing.
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  CPWindow* window = screen != nullptr ? screen->FindWindow(std::string(element)) : nullptr;
+  if (window == nullptr) {
+    return 0;
+  }
+  CPRef<CPWindow> held(window);
+  window->SetEnabled(false);
+  if (screen->focusedWindow.Get() == window) {
+    window->OnMouseLeave(0.0f, 0.0f);
+    screen->focusedWindow = nullptr;
+  }
   return 0;
 }
 
 int LuaUnlockButton(lua_State* state) {
   const std::string_view element = ReadText(state, 2);
-  // User interface: CPWindow::SetEnabled (true) on the screen's element.
-  static_cast<void>(element);
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  if (CPWindow* window = screen != nullptr ? screen->FindWindow(std::string(element)) : nullptr) {
+    window->SetEnabled(true);
+  }
   return 0;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 // The two game tables of script functions, registered in every script state
 // right after the engine table: first GameLuaFunctions, then PlayLuaFunctions.
-// Each is ended by a row with a null name. The game script API fills them.
+// Each is ended by a row with a null name; the game script API fills them
+// row by row.
 #include <string>
 
 #include "Script/ScriptValues.h"
 
 extern const LuaFunctionRow GameLuaFunctions[];
 extern const LuaFunctionRow PlayLuaFunctions[];
+// Every name of each game table in its order, rows filled or not yet; each
+// list ends with a null. A table's rows keep this order.
+extern const char* const GameTableOrder[];
+extern const char* const PlayTableOrder[];
 // The demo's own functions (the test drive), registered after both tables.
 extern const LuaFunctionRow DemoLuaFunctions[];
 

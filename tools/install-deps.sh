@@ -11,6 +11,7 @@ PACKAGES=(
   libbullet-dev
   liblua5.1-0-dev
   libstb-dev
+  fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libsndfile1-dev
   xvfb xauth

@@ -13,7 +13,6 @@
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
-#include "Platform/Keyboard.h"
 #include "Render/GeometryNode.h"
 #include "Render/PCamera.h"
 #include "Render/PMaterialManager.h"
@@ -61,11 +60,6 @@ constexpr float REPORT_INTERVAL = 2.0f;
 constexpr int SKY_LAYER = 15;
 constexpr float SKY_SHARE = 0.6f;  // of the screen's height, from the top
 
-// The keys' reminder at the bottom left of the screen, on a 2-D layer.
-constexpr int HINT_LAYER = 197;
-constexpr float HINT_WIDTH = 256.0f;
-constexpr float HINT_HEIGHT = 64.0f;
-
 // The weapons: the weapons.dat names fired, how often the held fire key
 // throws sparks, and where on the car they leave (its nose, half way up the
 // body, in the car's frame: the car faces -y).
@@ -77,7 +71,6 @@ const Vec3 NOSE(0.0f, -(DEMO_CAR_LENGTH * 0.5f + 0.3f), DEMO_CAR_BOTTOM + DEMO_C
 constexpr float AUTOPILOT_BEACON_AT = 1.0f;
 constexpr float AUTOPILOT_FIRE_FROM = 4.0f;
 constexpr float AUTOPILOT_FIRE_UNTIL = 9.0f;
-constexpr float HINT_MARGIN = 16.0f;
 
 // A car lying on its side or roof this long is put back on its wheels, a
 // little above where it lies, facing the way it faced.
@@ -85,12 +78,8 @@ constexpr float OVERTURNED_UP = 0.3f;
 constexpr float OVERTURNED_SECONDS = 2.0f;
 constexpr float RIGHTING_LIFT = 2.0f;
 
-bool KeyOf(const CNInput* input, const char* action) {
-  if (input == nullptr) {
-    return false;
-  }
-  const ActionBinding binding = input->GetActionBinding(action);
-  return binding.keyCode != 0 && IsKeyDown(binding.keyCode);
+bool Held(const CNInput* input, Direction direction) {
+  return input != nullptr && input->IsDirectionHeld(direction);
 }
 
 // A drawable node over a terrain mesh. Smooth ground shares its vertices
@@ -267,9 +256,6 @@ bool CPTestDrive::BuildScene() {
   render->SetLayerCamera(SKY_LAYER, skyCamera);
   sky = MakeScreenPanel("sky", 0.0f, 0.0f, width, height * SKY_SHARE,
                         materials->GetMaterial(SKY_LAYER, "interface.fx", {"demo_sky.tga"}));
-  hint = MakeScreenPanel("hint", HINT_MARGIN, height - HINT_HEIGHT - HINT_MARGIN,
-                         HINT_WIDTH, HINT_HEIGHT,
-                         materials->GetMaterial(HINT_LAYER, "interface.fx", {"demo_drive_hint.tga"}));
 
   PhysicsDemoPieces pieces;
   pieces.car = [] { return LoadPhysicalModel("demo_car.rdf", ""); };
@@ -340,7 +326,6 @@ void CPTestDrive::Update() {
       block->AddObjectTree(scene.platform);
     }
     block->AddObjectTree(scene.car);
-    block->AddObjectTree(hint);
   }
   GfxLight sun;
   sun.type = GFX_LIGHT_DIRECTIONAL;
@@ -362,10 +347,10 @@ void CPTestDrive::ReadDriver(float seconds) {
     return;
   }
   const CNInput* input = CNInput::GetInstance();
-  const bool forward = KeyOf(input, "forward");
-  const bool backward = KeyOf(input, "backward");
+  const bool forward = Held(input, Direction::Up);
+  const bool backward = Held(input, Direction::Down);
   throttle = forward == backward ? 0.0f : (forward ? 1.0f : -1.0f);
-  steering = SteerTowards(steering, KeyOf(input, "left"), KeyOf(input, "right"), seconds);
+  steering = SteerTowards(steering, Held(input, Direction::Left), Held(input, Direction::Right), seconds);
 }
 
 void CPTestDrive::FireWeapons(float seconds) {
@@ -381,8 +366,8 @@ void CPTestDrive::FireWeapons(float seconds) {
     beaconDropped = beaconDropped || mine;
   } else {
     const CNInput* input = CNInput::GetInstance();
-    fire = KeyOf(input, "fire");
-    const bool mineDown = KeyOf(input, "mine");
+    fire = input != nullptr && input->IsActionHeld("fire");
+    const bool mineDown = input != nullptr && input->IsActionHeld("mine");
     mine = mineDown && !mineHeld;
     mineHeld = mineDown;
   }
@@ -520,7 +505,6 @@ void CPTestDrive::Clear() {
   ground = nullptr;
   sky = nullptr;
   skyCamera = nullptr;
-  hint = nullptr;
   // The simulator goes with every body in it, and the task leaves the
   // kernel, as when a level stops.
   if (CPPhysics* physics = CPPhysics::GetInstance()) {

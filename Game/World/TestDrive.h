@@ -11,14 +11,14 @@
 // the car, slides the platform, follows the car with the camera, keeps the
 // listener at the camera, plays the engine and queues the scene for drawing.
 //
-// The driver's keys are the actions "forward", "backward", "left" and
-// "right" of the control bindings; "fire" throws sparks from the car's nose
-// while it is held and "mine" sets a beacon down at the centre of the
-// ground, both fired by name through the weapons system. A car that
-// overturns is put back on its wheels after a moment, since the demo ground
-// has no other way back. With the autopilot on, a fixed drive takes their
-// place (for unattended runs): a beacon after a second, sparks while it
-// pushes the boxes.
+// The driver's keys are the direction keys (the arrows, W A S D and the
+// number pad's 8 4 2 6), which the input task reports whatever the bindings;
+// the action "fire" throws sparks from the car's nose while it is held and
+// "mine" sets a beacon down at the centre of the ground, both fired by name
+// through the weapons system. A car that overturns is put back on its wheels
+// after a moment, since the demo ground has no other way back. With the
+// autopilot on, a fixed drive takes their place (for unattended runs): a
+// beacon after a second, sparks while it pushes the boxes.
 #include <string>
 
 #include "Core/Task.h"
@@ -82,7 +82,6 @@ class CPTestDrive : public IPTask {
   CPRef<CPGameObject> ground;
   CPRef<CPGameObject> sky;
   CPRef<CPBaseCamera> skyCamera;
-  CPRef<CPGameObject> hint;  // the keys' reminder on the screen
   CPRef<CPPerspectiveCamera> camera;
   CPRef<CNSound> engineIdle;
   CPRef<CNSound> engineRunning;

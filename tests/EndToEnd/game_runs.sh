@@ -52,12 +52,14 @@ grep -q "Some files are corrupt" "$work/out.txt" || fail "the message is not on 
 
 end_case
 
-# 3. Without bindings: the game shuts down by itself and leaves an empty Actions.cfg.
+# 3. Without bindings: the game shuts down by itself, says why, fails, and
+#    leaves an empty Actions.cfg so that the next start runs.
 fresh
 rm -f "$work/game/Actions.cfg"
 (cd "$work/game" && timeout 20 ./kordavan >"$work/out.txt" 2>&1)
 status=$?
-[ "$status" = 0 ] || fail "a start without Actions.cfg exited with $status"
+[ "$status" != 0 ] || fail "a start without Actions.cfg must end with a failure status"
+grep -q "Actions.cfg" "$work/out.txt" || fail "the player is not told that the bindings are missing"
 [ -f "$work/game/Actions.cfg" ] && [ ! -s "$work/game/Actions.cfg" ] || fail "an empty Actions.cfg was not written"
 [ -f "$work/game/config.cfg" ] || fail "config.cfg not written"
 end_case
@@ -68,7 +70,7 @@ fresh
 (cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout 20 ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the scripted run exited with $status"
-grep -q "main: the menu shows 3 items" "$work/out.txt" || fail "main and the menu did not exchange commands"
+grep -q "main: the menu shows 5 buttons, 3 of them locked" "$work/out.txt" || fail "main and the menu did not exchange commands"
 grep -q "main: release_all" "$work/out.txt" || fail "main did not receive release_all at shut-down"
 [ -f "$work/game/config.cfg" ] || fail "config.cfg not written after the scripts ended the game"
 ! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended run showed the opening clip"
@@ -120,7 +122,16 @@ grep -q $'^screenWidth = 640\r$' "$work/game/config.cfg" && grep -q $'^fullScree
   fail "the failed screen settings were saved back"
 end_case
 
-cases=7
+# 8. A player who binds "fire" to ";" by editing Actions.cfg keeps that key
+#    through the game's rewrite of the file at exit.
+fresh
+printf 'fire;Fire;";"\r\nmenu;Menu;Esc\r\n' > "$work/game/Actions.cfg"
+status=$(run_and_terminate 2)
+[ "$status" = 0 ] || fail "the run with ; bound exited with $status"
+grep -q $'^fire;Fire;";"\r$' "$work/game/Actions.cfg" || fail "the ; binding was lost: $(head -n 1 "$work/game/Actions.cfg")"
+end_case
+
+cases=8
 if [ "$failures" -eq 0 ]; then
   echo "$cases passed, 0 failed"
   exit 0

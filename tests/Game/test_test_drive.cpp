@@ -177,16 +177,18 @@ TEST_F(TestDriveTest, HeldFireThrowsSparksFromTheNoseAndEachMinePressSetsABeacon
                     "beacon simple beacon.rdf;player;0;0;none;none\n");
   folder->WriteFile("Data/Meshes/beacon.rdf", "mesh = beacon.msh\n[beacon]\neffectfile = a.fx\n");
   folder->WriteFile("Actions.cfg", "fire;Fire;LCtrl\nmine;Mine;Space\n");
-  CNInput input;
-  ASSERT_GE(input.LoadActions("Actions.cfg"), 0);
+  // The drive reads the bound keys from the input task, which runs first.
+  CPRef<CNInput> input(new CNInput());
+  input->SetPriority(12);
+  ASSERT_TRUE(kernel->AddTask(CPRef<IPTask>(input.Get())));
   CPRef<CPWeaponsSystem> weapons(new CPWeaponsSystem());
   weapons->SetPriority(390);
   ASSERT_TRUE(kernel->AddTask(CPRef<IPTask>(weapons.Get())));
   ReleaseAllKeys();
   ASSERT_TRUE(CPTestDrive::Begin(false));
   Passes(60);
-  const int fire = input.GetActionBinding("fire").keyCode;
-  const int mine = input.GetActionBinding("mine").keyCode;
+  const int fire = input->GetActionBinding("fire").keyCode;
+  const int mine = input->GetActionBinding("mine").keyCode;
 
   // Space held over several frames sets one beacon; a second press another.
   SetKeyDown(mine, true);

@@ -46,7 +46,6 @@ class RenderGlTest : public ::testing::Test {
     // Plain textures of known colours stand in for the painted ones.
     WriteSolidTexture("demo_ground.tga", 200, 200, 200, 255);
     WriteSolidTexture("demo_crate.tga", 180, 120, 60, 255);
-    WriteSolidTexture("demo_panel.tga", 0, 0, 255, 255);
     materials = new CPMaterialManager();
     render = new CPRender();
     render->EnableDemoScene(true);
@@ -105,16 +104,15 @@ class RenderGlTest : public ::testing::Test {
   int savedHeight = 0;
 };
 
-TEST_F(RenderGlTest, TheDemoSceneShowsThroughTheQueueWithItsBannerOnTop) {
+TEST_F(RenderGlTest, TheDemoSceneShowsThroughTheQueue) {
   // The scene fades in over its first 1.5 seconds.
   for (double time : {5.0, 6.0, 7.0}) {
     totalTime = time;
     Frame();
   }
   Snapshot("demo_scene.tga");
-  EXPECT_EQ(render->GetDrawCalls(), 6)
-      << "ground with its strip, the crates, the glowing crate, the signs, the glows and the banner: one draw each";
-  EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 255, 40)) << "the banner covers the top left corner";
+  EXPECT_EQ(render->GetDrawCalls(), 5)
+      << "ground with its strip, the crates, the glowing crate, the signs and the glows: one draw each";
   const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
   EXPECT_GT(centre.r + centre.g + centre.b, 60) << "the lit scene fills the middle of the screen";
 }
@@ -131,7 +129,6 @@ TEST_F(RenderGlTest, TheDemoSceneStillShowsAfterTheWindowComesBack) {
     totalTime = time;
     Frame();
   }
-  EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 255, 40)) << "the banner is drawn again";
   const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
   EXPECT_GT(centre.r + centre.g + centre.b, 60) << "the lit scene is drawn again after the restore";
 }

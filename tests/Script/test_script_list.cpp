@@ -145,19 +145,23 @@ class DemoScriptsTest : public ScriptListTest {
 TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
-  // Tab, Tab, Enter: the third item, "Quit, now".
+  // Enter asks for a new game (no test drive can start here), then the
+  // screen reports a click on Quit.
   const int frames = Run(manager,
       [&](int frame) {
-        const char* keys[] = {"9", "9", "13"};
-        if (frame >= 5 && frame < 8) {
-          manager.SendCommandByCategory("interface", "key", keys[frame - 5]);
+        if (frame == 5) {
+          manager.SendCommandByCategory("interface", "key", "13");
+        } else if (frame == 6) {
+          manager.SendCommandByName("mainmenu", "button", "quit");
         }
       },
       500);
-  EXPECT_EQ(frames, 8) << "main ends the program the frame after the choice";
+  EXPECT_EQ(frames, 7) << "main ends the program the frame after the choice";
   EXPECT_TRUE(log.Contains("main: the menu is ready")) << "the menu was activated and answered";
-  EXPECT_TRUE(log.Contains("main: the menu shows 3 items")) << "a quoted item keeps its comma";
-  EXPECT_TRUE(log.Contains("main: chosen 3 (Quit, now)"));
+  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 3 of them locked"));
+  EXPECT_TRUE(log.Contains("main: chosen new"));
+  EXPECT_TRUE(log.Contains("main: the test drive could not begin"));
+  EXPECT_TRUE(log.Contains("main: chosen quit"));
   EXPECT_FALSE(manager.GetScript("main")->IsStarted()) << "KillAllTasks ended the program's tasks";
 }
 
@@ -171,7 +175,8 @@ TEST_F(DemoScriptsTest, EscapeQuitsAndAFrameLimitEndsAnUnattendedRun) {
       }
     }, 500);
     EXPECT_EQ(frames, 5) << "Esc reaches the menu in frame 4, main quits in frame 5";
-    EXPECT_FALSE(manager.GetScript("menu")->IsStarted());
+    ASSERT_TRUE(manager.GetScript("mainmenu"));
+    EXPECT_FALSE(manager.GetScript("mainmenu")->IsStarted());
   }
   EXPECT_TRUE(log.Contains("main: release_all")) << "the manager's end sends release_all to main";
 

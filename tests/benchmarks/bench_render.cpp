@@ -40,7 +40,7 @@ class GlRenderer {
     }
     folder.WriteFile("Data/Effects/interface.fx", kScreenEffect);
     std::vector<uint8_t> pixels(64 * 64 * 4, 180);
-    for (const char* name : {"demo_ground.tga", "demo_crate.tga", "demo_panel.tga", "error.tga"}) {
+    for (const char* name : {"demo_ground.tga", "demo_crate.tga", "error.tga"}) {
       folder.WriteFile(std::string("Data/Textures/") + name, EncodeTga(64, 64, pixels.data()));
     }
     windows = CreateDesktopWindowSystem();

@@ -476,6 +476,28 @@ inline PartAnimationFile MakeLiftAnimation() {
   return file;
 }
 
+// The mouse arrow of the interface screens: one square of kCursorSize
+// pixels with its top-left corner, the arrow's tip, at the origin; the
+// picture (cursor_arrow.tga) gives it its shape. Screen y grows downwards,
+// and the screens' effect draws both sides.
+constexpr float kCursorSize = 32.0f;
+
+inline MeshFile MakeCursorArrow() {
+  MeshNode node;
+  node.name = "arrow";
+  Geometry g;
+  AddScreenRect(g, 0.0f, 0.0f, kCursorSize, kCursorSize, 1.0f, 1.0f);
+  for (Vertex48& vertex : g.vertices) {
+    vertex.diffuse = 0xFFFFFFFFu;
+    vertex.tex1 = vertex.tex0;
+  }
+  node.vertices = std::move(g.vertices);
+  node.indices = std::move(g.indices);
+  MeshFile mesh;
+  mesh.meshNodes.push_back(std::move(node));
+  return mesh;
+}
+
 inline bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!SaveBinaryFile(path, bytes)) {
     std::fprintf(stderr, "meshtool: cannot write %s\n", path.c_str());
@@ -501,6 +523,7 @@ inline bool WriteDemo(const std::string& dataFolder) {
          Save(mesh("demo_enemy_walk.frm"), WriteFrameFile(MakeEnemy(8, 1.0f))) &&
          Save(mesh("demo_lift.msh"), WriteMeshFile(MakeLift())) &&
          Save(mesh("beacon.msh"), WriteMeshFile(MakeBeacon())) &&
+         Save(mesh("cursor_arrow.msh"), WriteMeshFile(MakeCursorArrow())) &&
          Save((animations / "demo_lift.anm").string(), WritePartAnimationFile(MakeLiftAnimation()));
 }
 

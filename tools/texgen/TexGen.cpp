@@ -1,17 +1,18 @@
-// kordavan_texgen <folder>: writes the engine's fallback texture and the demo
-// scene's textures, the demo car's and the captioned panels among them, into
-// the folder, as 32-bit TGA files with rows top first.
+// kordavan_texgen <folder>: writes the engine's fallback texture, the demo
+// scene's textures (the demo car's among them) and the interface's mouse
+// arrow into the folder, as 32-bit TGA files with rows top first.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/common/TgaPainter.h"
 #include "tools/texgen/CarAtlas.h"
 #include "tools/texgen/CarTexture.h"
-#include "tools/texgen/Captions.h"
 
 namespace {
 
@@ -24,6 +25,55 @@ void Set(uint8_t* p, int r, int g, int b, int a = 255) {
   p[1] = static_cast<uint8_t>(g);
   p[2] = static_cast<uint8_t>(b);
   p[3] = static_cast<uint8_t>(a);
+}
+
+// The mouse arrow's outline in the 32 x 32 picture, tip at the top left.
+const Vec2 kArrow[] = {{1.0f, 1.0f},   {1.0f, 24.0f},  {6.5f, 19.0f},  {10.5f, 28.0f},
+                       {14.5f, 26.3f}, {10.6f, 17.6f}, {17.5f, 17.6f}};
+
+float SegmentDistance(const Vec2& p, const Vec2& a, const Vec2& b) {
+  const float abx = b.x - a.x;
+  const float aby = b.y - a.y;
+  const float t = std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / (abx * abx + aby * aby), 0.0f, 1.0f);
+  const float dx = p.x - (a.x + abx * t);
+  const float dy = p.y - (a.y + aby * t);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Distance to the arrow's outline: negative inside, positive outside.
+float ArrowDistance(const Vec2& p) {
+  const size_t n = std::size(kArrow);
+  float nearest = 1e9f;
+  bool inside = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Vec2& a = kArrow[i];
+    const Vec2& b = kArrow[j];
+    nearest = std::min(nearest, SegmentDistance(p, a, b));
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+      inside = !inside;
+    }
+  }
+  return inside ? -nearest : nearest;
+}
+
+// White inside, a black rim of 1.5 pixels around, smoothed by 4 x 4 samples.
+void PaintArrow(int x, int y, uint8_t* p) {
+  float white = 0.0f;
+  float cover = 0.0f;
+  for (int sy = 0; sy < 4; ++sy) {
+    for (int sx = 0; sx < 4; ++sx) {
+      const float d = ArrowDistance(Vec2(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
+                                         static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f));
+      if (d < 1.5f) {
+        cover += 1.0f / 16.0f;
+        if (d < -0.2f) {
+          white += 1.0f / 16.0f;
+        }
+      }
+    }
+  }
+  const int tone = cover > 0.0f ? static_cast<int>(255.0f * white / cover) : 0;
+  Set(p, tone, tone, tone, static_cast<int>(255.0f * cover));
 }
 
 }  // namespace
@@ -74,9 +124,7 @@ int main(int argc, char** argv) {
   });
   // The demo car: one atlas for all its parts (tools/texgen/CarAtlas.h).
   ok = ok && Write(folder, "demo_car.tga", car_atlas::kSize, car_atlas::kSize, PaintCarTexture);
-  // The 2-D banner over the menu and the strip under a test drive, with the
-  // keys' captions painted in (tools/texgen/Captions.h).
-  ok = ok && captions::WriteMenuBanner(folder);
-  ok = ok && captions::WriteDriveHint(folder);
+  // The interface screens' mouse arrow (Data/Meshes/cursor_arrow.rdf).
+  ok = ok && Write(folder, "cursor_arrow.tga", 32, 32, PaintArrow);
   return ok ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 -- The start-up script: it runs from the first frame to the last, opens the
--- menu and ends the program when the menu asks for it.
+-- main menu (the script mainmenu) and ends the program when the menu asks
+-- for it.
 --
--- "New game" starts the test drive (the arrow keys drive, Esc goes back to
--- the menu) until the game has levels of its own.
+-- "New game" starts the test drive (the direction keys drive, Esc goes back
+-- to the menu; the script drivehint shows the keys) until the game has
+-- levels of its own.
 --
 -- For unattended runs, KORDAVAN_DEMO_FRAMES=<n> ends the program after n
 -- frames, and KORDAVAN_DEMO_DRIVE=<seconds> starts the test drive on
@@ -34,14 +36,15 @@ local clipTime = 0
 local menuReady = false
 
 local function ShowMenu()
-  SendCommandByName("menu", "show", "New game, Options, \"Quit, now\"")
+  SendCommandByName("mainmenu", "show", "")
 end
 
 local function StartDrive(autopilot)
   if StartTestDrive(autopilot) then
     print("main: the test drive begins")
     driving = true
-    SendCommandByName("menu", "hide", "")
+    SendCommandByName("mainmenu", "hide", "")
+    SendCommandByName("drivehint", "show", "")
   else
     print("main: the test drive could not begin")
   end
@@ -68,9 +71,10 @@ local function ClipOver(how)
   end
 end
 
--- The menu is a script of its own; it runs once it joins the kernel, and
--- reports back with "menu_ready".
-ActivateObject("menu", 450)
+-- The menu and the drive's key strip are scripts of their own; they run once
+-- they join the kernel, and the menu reports back with "menu_ready".
+ActivateObject("mainmenu", 450)
+ActivateObject("drivehint", 450)
 
 -- The theme plays from the start and loops for as long as the game runs.
 PlayMusic("theme.ogg")
@@ -88,13 +92,14 @@ local function HandleCommand(command)
   elseif command == "video_skip" then
     ClipOver("was skipped")
   elseif command == "menu_shown" then
-    print("main: the menu shows " .. GetCurrentParams(globalObject) .. " items")
+    local buttons, locked = GetCurrentParams(globalObject)
+    print("main: the menu shows " .. buttons .. " buttons, " .. locked .. " of them locked")
   elseif command == "menu_choice" then
-    local index, item = GetCurrentParams(globalObject)
-    print("main: chosen " .. index .. " (" .. item .. ")")
-    if item == "New game" then
+    local choice = GetCurrentParams(globalObject)
+    print("main: chosen " .. choice)
+    if choice == "new" then
       StartDrive(false)
-    elseif item == "Quit, now" then
+    elseif choice == "quit" then
       KillAllTasks()
     end
   elseif command == "quit" then
@@ -103,6 +108,7 @@ local function HandleCommand(command)
       StopTestDrive()
       driving = false
       print("main: the test drive ends")
+      SendCommandByName("drivehint", "hide", "")
       ShowMenu()
     else
       KillAllTasks()

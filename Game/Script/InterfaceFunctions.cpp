@@ -1,0 +1,156 @@
+#include "Game/Script/InterfaceFunctions.h"
+
+#include <string>
+
+#include "Game/Data/PGameData.h"
+#include "Interface/PFontManager.h"
+#include "Interface/PInterface.h"
+#include "Interface/PWindow.h"
+#include "Render/PRender.h"
+#include "Render/PRenderBlock.h"
+#include "Render/PRenderObject.h"
+
+// Every function reads its arguments first (a strict one may end the
+// script, see Script/ScriptValues.h) and does nothing for a screen that does
+// not exist.
+
+namespace {
+
+constexpr int kInterfacePriority = 450;
+
+CPWindow* FindWindow(CPInterface* screen, std::string_view name) {
+  return screen != nullptr ? screen->FindWindow(std::string(name)) : nullptr;
+}
+
+// Redraws a text element with a new text; nothing for a name the screen lacks.
+void WriteText(CPInterface* screen, std::string_view name, const std::string& text) {
+  InterfaceText* element = screen->FindText(std::string(name));
+  CPFontManager* fonts = CPFontManager::GetInstance();
+  if (element != nullptr && fonts != nullptr) {
+    fonts->DrawText(element->textObject.Get(), element->x, element->y, element->fontName, text);
+  }
+}
+
+void MoveWindow(lua_State* state, float shift) {
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  const std::string_view name = ReadText(state, 2);
+  const float x = static_cast<float>(ReadNumber(state, 3));
+  const float y = static_cast<float>(ReadNumber(state, 4));
+  if (CPWindow* window = FindWindow(screen, name)) {
+    window->x = x - shift;
+    window->y = y - shift;
+  }
+}
+
+}  // namespace
+
+int LuaCreateInterface(lua_State* state) {
+  const std::string name(ReadText(state, 1));
+  const int layerBase = ReadInt(state, 2);
+  CPRef<CPInterface> screen(new CPInterface());
+  screen->Load(name, layerBase);
+  // The script holds the screen until it gives it back with Release.
+  CPObjectRegistry::GetInstance().TakeScriptReference(screen.Get());
+  PushObject(state, screen.Get());
+  return 1;
+}
+
+int LuaActivateInterface(lua_State* state) {
+  if (CPInterface* screen = ToObject<CPInterface>(state, 1)) {
+    screen->Activate(kInterfacePriority);
+  }
+  return 0;
+}
+
+int LuaUpdateInterface(lua_State* state) {
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  CPRender* render = CPRender::GetInstance();
+  if (screen == nullptr || render == nullptr) {
+    return 0;
+  }
+  if (screen->lightOn && render->GetLightCount() < GFX_MAX_LIGHTS) {
+    render->AddLight(screen->light);
+  }
+  if (CPRef<CPRenderBlock> block = render->GetRenderBlock()) {
+    block->AddObjectTree(CPRef<CPGameObject>(screen));
+  }
+  return 0;
+}
+
+int LuaUpdateInterfaceBuffers(lua_State* state) {
+  if (CPInterface* screen = ToObject<CPInterface>(state, 1)) {
+    screen->UpdateBuffers();
+  }
+  return 0;
+}
+
+int LuaSetWindowVisible(lua_State* state) {
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  const std::string_view name = ReadText(state, 2);
+  const bool visible = ReadFlag(state, 3);
+  if (CPWindow* window = FindWindow(screen, name)) {
+    window->SetVisible(visible);
+  }
+  return 0;
+}
+
+int LuaSetWindowPosition(lua_State* state) {
+  MoveWindow(state, 0.0f);
+  return 0;
+}
+
+int LuaSetWindowPositionShop(lua_State* state) {
+  // The half-pixel shift a window line gets when it is read.
+  MoveWindow(state, 0.5f);
+  return 0;
+}
+
+int LuaGetWindowPosition(lua_State* state) {
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  const std::string_view name = ReadText(state, 2);
+  const CPWindow* window = FindWindow(screen, name);
+  if (window == nullptr) {
+    return 0;
+  }
+  lua_pushnumber(state, window->x);
+  lua_pushnumber(state, window->y);
+  return 2;
+}
+
+int LuaSetText(lua_State* state) {
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  const std::string_view name = ReadText(state, 2);
+  const std::string_view text = ReadText(state, 3);
+  if (screen != nullptr) {
+    WriteText(screen, name, std::string(text));
+  }
+  return 0;
+}
+
+int LuaSetTextString(lua_State* state) {
+  CPInterface* screen = ToObject<CPInterface>(state, 1);
+  const std::string_view name = ReadText(state, 2);
+  const std::string_view key = ReadText(state, 3);
+  if (screen != nullptr) {
+    CPGameData* data = CPGameData::GetInstance();
+    WriteText(screen, name, data != nullptr ? data->GetText(std::string(key)) : std::string());
+  }
+  return 0;
+}
+
+int LuaSetCursor(lua_State* state) {
+  const std::string_view name = CheckText(state, 2);
+  if (CPInterface* screen = ToObject<CPInterface>(state, 1)) {
+    screen->SelectCursor(std::string(name));
+  }
+  return 0;
+}
+
+int LuaGetCursor(lua_State* state) {
+  const CPInterface* screen = ToObject<CPInterface>(state, 1);
+  if (screen == nullptr) {
+    return 0;
+  }
+  lua_pushlstring(state, screen->currentCursorName.data(), screen->currentCursorName.size());
+  return 1;
+}

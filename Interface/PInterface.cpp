@@ -1,0 +1,340 @@
+#include "Interface/PInterface.h"
+
+#include <cstdio>
+
+#include "Core/File.h"
+#include "Core/LineReader.h"
+#include "Core/Log.h"
+#include "Core/Settings.h"
+#include "Core/StringUtils.h"
+#include "Core/Tokenizer.h"
+#include "Input/NInput.h"
+#include "Interface/PFontManager.h"
+#include "Interface/PWindow.h"
+#include "Platform/FileSystem.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PModelLoader.h"
+#include "Render/PRenderObject.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
+
+std::list<CPInterface*> LiveInterfaces;
+
+namespace {
+
+constexpr const char* kInterfaceFolder = "Data\\Interface";
+constexpr const char* kPlainEffect = "interface.fx";
+constexpr const char* kSmoothEffect = "interface2.fx";
+// Quads past this many would overflow the 16-bit indices.
+constexpr size_t kMaxQuads = 16384;
+
+// Field n (1-based) of a list, or the empty text.
+const std::string& Field(const std::vector<std::string>& fields, size_t n) {
+  static const std::string empty;
+  return n >= 1 && n <= fields.size() ? fields[n - 1] : empty;
+}
+
+std::vector<std::string> SplitFields(const std::string& line, const char* separator) {
+  std::vector<std::string> fields;
+  CPTokenizer tokenizer(line, separator, true);
+  std::string token;
+  while (tokenizer.NextToken(token)) {
+    fields.push_back(token);
+  }
+  return fields;
+}
+
+float FieldFloat(const std::vector<std::string>& fields, size_t n) {
+  return static_cast<float>(ParseDouble(Field(fields, n).c_str()));
+}
+
+}  // namespace
+
+CPInterface::CPInterface() : CPGameObject("Interface") {
+  LiveInterfaces.push_back(this);
+  quadObject = new CPRenderObject(this);
+  renderObject = CPRef<IPMMObject>(quadObject.Get());
+}
+
+CPInterface::~CPInterface() {
+  LiveInterfaces.remove(this);
+  currentCursor = nullptr;
+  cursorMap.clear();
+  textMap.clear();
+  focusedWindow = nullptr;
+  windowMap.clear();
+  windowList.clear();
+  if (quadObject && quadObject->owner == this) {
+    quadObject->owner = nullptr;
+  }
+  quadObject = nullptr;
+}
+
+bool CPInterface::Load(const std::string& screenName, int layerBase) {
+  if (name != screenName) {
+    name = screenName;
+  }
+  renderKind = RENDER_KIND_OBJECT;
+  transformChanged = true;
+
+  bool read = false;
+  // Screen names come from scripts: one that would leave the interface
+  // folder is treated as a missing file.
+  if (!IsSafeRelativePath(screenName)) {
+    LOG_PRINT(0, "Interface: the screen name %s leaves %s, the screen stays empty\n", screenName.c_str(),
+              kInterfaceFolder);
+  } else {
+    char path[512];
+    std::snprintf(path, sizeof(path), "%s\\%s%d.int", kInterfaceFolder, screenName.c_str(), FILE_NUMBER);
+    CPFile file(path, false);
+    if (SUCCEEDED(file.Load())) {
+      read = true;
+      CPLineReader reader(file.GetData(), file.GetSize());
+      std::string scriptName;
+      std::string textureLine;
+      std::string lightLine;
+      reader.ReadLine(scriptName);
+      reader.ReadLine(textureLine);
+      reader.ReadLine(lightLine);
+
+      const std::vector<std::string> texture = SplitFields(textureLine, ",");
+      const std::string& textureName = Field(texture, 1);
+      const float textureWidth = FieldFloat(texture, 2);
+      const float textureHeight = FieldFloat(texture, 3);
+
+      const std::vector<std::string> lighting = SplitFields(lightLine, ",");
+      lightOn = Field(lighting, 2) == "on";
+      if (lightOn) {
+        light = GfxLight();
+        light.type = GFX_LIGHT_DIRECTIONAL;
+        light.direction = Vec3(FieldFloat(lighting, 3), FieldFloat(lighting, 4), FieldFloat(lighting, 5));
+        const Vec4 colour(FieldFloat(lighting, 6), FieldFloat(lighting, 7), FieldFloat(lighting, 8), 1.0f);
+        light.diffuse = colour;
+        light.specular = colour;
+        light.ambient = Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        light.range = 10000.0f;
+      }
+      const char* effect = Field(lighting, 9) == "smooth" ? kSmoothEffect : kPlainEffect;
+      if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
+        quadObject->material = materials->GetMaterial(layerBase + WINDOW_LAYER, effect, {textureName});
+      }
+      if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+        script = scripts->GetScript(scriptName).Get();
+      }
+
+      std::string line;
+      while (reader.ReadLine(line)) {
+        ToLowerString(line);
+        if (line == "window") {
+          LoadWindow(reader, textureWidth, textureHeight, false);
+        } else if (line == "button") {
+          LoadWindow(reader, textureWidth, textureHeight, true);
+        } else if (line == "cursor") {
+          reader.ReadLine(line);
+          LoadCursor(line, layerBase);
+        } else if (line == "text") {
+          reader.ReadLine(line);
+          LoadText(line);
+        }
+      }
+    }
+  }
+  UpdateBuffers();
+  return read;
+}
+
+void CPInterface::LoadWindow(CPLineReader& reader, float textureWidth, float textureHeight, bool button) {
+  CPRef<CPWindow> window(button ? new CPButton(this) : new CPWindow(this));
+  window->SetVisible(true);
+  window->Load(reader, textureWidth, textureHeight);
+  // The pointer is the screen's own cursor model, never a window.
+  if (!button && window->name == "cursor") {
+    return;
+  }
+  windowMap[window->name] = window;
+  windowList.push_back(window);
+}
+
+void CPInterface::LoadCursor(const std::string& line, int layerBase) {
+  const std::vector<std::string> fields = SplitFields(line, " ");
+  const std::string& cursorName = Field(fields, 1);
+  CPModelLoader* loader = CPModelLoader::GetInstance();
+  CPRef<CPGameObject> cursor = loader != nullptr ? loader->LoadModel(Field(fields, 2), layerBase + CURSOR_LAYER)
+                                                 : CPRef<CPGameObject>();
+  if (!cursor) {
+    return;
+  }
+  if (!currentCursor) {
+    currentCursor = cursor;
+    currentCursorName = cursorName;
+  } else {
+    cursor->visible = false;
+  }
+  children.push_back(cursor);
+  cursorMap[cursorName] = cursor;
+}
+
+void CPInterface::LoadText(const std::string& line) {
+  const std::vector<std::string> parts = SplitFields(line, " ");
+  const std::vector<std::string> data = SplitFields(Field(parts, 2), ",");
+  CPRef<CPGameObject> object(new CPGameObject("text"));
+  object->renderKind = RENDER_KIND_OBJECT;
+  object->renderObject = CPRef<IPMMObject>(new CPRenderObject(object.Get()));
+  // Texts sit half a pixel down and to the right, windows half a pixel up
+  // and to the left.
+  InterfaceText text{object, Field(data, 1), FieldFloat(data, 2) + 0.5f, FieldFloat(data, 3) + 0.5f};
+  textMap[Field(parts, 1)] = text;
+  children.push_back(object);
+  if (CPFontManager* fonts = CPFontManager::GetInstance()) {
+    fonts->DrawText(object.Get(), text.x, text.y, text.fontName, Field(data, 4));
+  }
+}
+
+void CPInterface::Activate(int taskPriority) {
+  screenActive = true;
+  if (CNInput* input = CNInput::GetInstance()) {
+    int x = 0;
+    int y = 0;
+    input->GetMousePos(x, y);
+    OnMouseMove(static_cast<float>(x), static_cast<float>(y));
+  }
+  CPGameObject::Activate(taskPriority);
+}
+
+void CPInterface::Deactivate() {
+  screenActive = false;
+  CPGameObject::Deactivate();
+}
+
+void CPInterface::UpdateBuffers() {
+  quadObject->modelVertices.clear();
+  quadObject->worldVertices.clear();
+  quadObject->indices.clear();
+  size_t quads = 0;
+  for (const CPRef<CPWindow>& window : windowList) {
+    if (!window->visible) {
+      continue;
+    }
+    if (quads == kMaxQuads) {
+      break;
+    }
+    const std::array<Vertex48, 4>& vertices = window->GetVertices();
+    const std::array<uint16_t, 6>& indices = window->GetIndices();
+    const bool turned = window->angle != 0.0f;
+    Mat4 turn;
+    if (turned) {
+      // About the quad's own centre, which then lies on (x, y).
+      turn = MatrixTranslation(-window->x - window->w / 2.0f, -window->y - window->h / 2.0f, 0.0f) *
+             MatrixRotationZ(window->angle) * MatrixTranslation(window->x, window->y, 0.0f);
+    }
+    for (Vertex48 vertex : vertices) {
+      vertex.position.x += window->x;
+      vertex.position.y += window->y;
+      if (turned) {
+        const Vec3 moved = Vec3TransformCoord(Vec3(vertex.position.x, vertex.position.y, 0.0f), turn);
+        vertex.position.x = moved.x;
+        vertex.position.y = moved.y;
+      }
+      quadObject->modelVertices.push_back(vertex);
+    }
+    const uint16_t base = static_cast<uint16_t>(quads * 4);
+    for (uint16_t index : indices) {
+      quadObject->indices.push_back(static_cast<uint16_t>(index + base));
+    }
+    ++quads;
+  }
+  quadObject->worldVertices = quadObject->modelVertices;
+}
+
+void CPInterface::OnMouseMove(float x, float y) {
+  if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+    char params[96];
+    std::snprintf(params, sizeof(params), "%f,%f", x / static_cast<float>(screenWidth),
+                  y / static_cast<float>(screenHeight));
+    scripts->SendCommandByCategory("interface", "mouse_move", params);
+  }
+  for (CPInterface* screen : LiveInterfaces) {
+    screen->HandleMouseMove(x, y);
+  }
+}
+
+void CPInterface::OnMouseDown(int button, float x, float y) {
+  for (CPInterface* screen : LiveInterfaces) {
+    screen->HandleMouseDown(button, x, y);
+  }
+}
+
+void CPInterface::OnMouseUp(int button, float x, float y) {
+  for (CPInterface* screen : LiveInterfaces) {
+    screen->HandleMouseUp(button, x, y);
+  }
+}
+
+void CPInterface::HandleMouseMove(float x, float y) {
+  mouseX = x;
+  mouseY = y;
+  if (!screenActive || !currentCursor) {
+    return;
+  }
+  currentCursor->SetPosition(x, y, 0.0f);
+  currentCursor->UpdateTransform();
+
+  bool leftAsksRebuild = false;
+  if (focusedWindow && !focusedWindow->HitTest(x, y)) {
+    leftAsksRebuild = focusedWindow->OnMouseLeave(x, y);
+    focusedWindow = nullptr;
+  }
+  for (const CPRef<CPWindow>& window : windowList) {
+    if (window->enabled && window->visible && window->HitTest(x, y)) {
+      focusedWindow = window;
+      if (window->OnMouseEnter(x, y)) {
+        UpdateBuffers();
+        return;
+      }
+      break;
+    }
+  }
+  if (leftAsksRebuild) {
+    UpdateBuffers();
+  }
+}
+
+void CPInterface::HandleMouseDown(int button, float x, float y) {
+  // The window keeps its own reference while it works: its script command
+  // may make a later frame drop it from the screen.
+  CPRef<CPWindow> window = focusedWindow;
+  if (window && window->OnMouseDown(button, x, y)) {
+    UpdateBuffers();
+  }
+}
+
+void CPInterface::HandleMouseUp(int button, float x, float y) {
+  CPRef<CPWindow> window = focusedWindow;
+  if (window && window->OnMouseUp(button, x, y)) {
+    UpdateBuffers();
+  }
+}
+
+CPWindow* CPInterface::FindWindow(const std::string& windowName) const {
+  auto it = windowMap.find(windowName);
+  return it != windowMap.end() ? it->second.Get() : nullptr;
+}
+
+InterfaceText* CPInterface::FindText(const std::string& textName) {
+  auto it = textMap.find(textName);
+  return it != textMap.end() ? &it->second : nullptr;
+}
+
+void CPInterface::SelectCursor(const std::string& cursorName) {
+  if (currentCursor) {
+    currentCursor->visible = false;
+  }
+  // A name without a cursor is filed as an empty one: the screen then has none.
+  currentCursor = cursorMap[cursorName];
+  currentCursorName = cursorName;
+  if (currentCursor) {
+    currentCursor->visible = true;
+    currentCursor->SetPosition(mouseX, mouseY, 0.0f);
+    currentCursor->UpdateTransform();
+  }
+}

@@ -1,0 +1,30 @@
+-- The strip over a test drive that names its keys; Esc asks main to leave
+-- the drive. main shows and hides it.
+
+local KEY_ESCAPE = 27
+
+local screen = CreateInterface("drivehint", 0)
+local shown = false
+
+while true do
+  while SetNextCommand(globalObject) do
+    local command = GetCurrentCommand(globalObject)
+    if command == "show" and not shown then
+      ActivateInterface(screen)
+      shown = true
+    elseif command == "hide" and shown then
+      DeactivateInterface(screen)
+      shown = false
+    elseif command == "key" then
+      if shown and ToInt(GetCurrentParams(globalObject)) == KEY_ESCAPE then
+        SendCommandByName("main", "quit", "")
+      end
+    elseif command == "release_all" then
+      Release(screen)
+    end
+  end
+  if shown then
+    UpdateInterface(screen)
+  end
+  Update()
+end

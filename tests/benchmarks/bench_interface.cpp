@@ -1,0 +1,239 @@
+// Speed of input and the interface: the input task's frame, building a
+// screen's quads, drawing a text, loading the fonts and a screen, and the
+// draw calls of a menu and of a display-sized screen on the recording device.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/GlobalTimer.h"
+#include "Core/Settings.h"
+#include "Game/World/PGameObject.h"
+#include "Input/NInput.h"
+#include "Interface/FontFiles.h"
+#include "Interface/InterfaceFile.h"
+#include "Interface/PFontManager.h"
+#include "Interface/PInterface.h"
+#include "Platform/Image.h"
+#include "Platform/RecordingDevice.h"
+#include "Platform/Services.h"
+#include "Render/MeshGeometry.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PMeshFileWriter.h"
+#include "Render/PModelLoader.h"
+#include "Render/PRender.h"
+#include "Render/PRenderBlock.h"
+#include "Render/PRenderObject.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char* const kEffect = "texture tex0\ntechnique { pass { } }\n";
+
+// A game folder with three fonts (the menu's), a cursor model and a render
+// task on the recording device.
+class InterfaceBench {
+ public:
+  InterfaceBench() {
+    for (const char* name : {"_default.fx", "shad.fx", "error.fx", "interface.fx"}) {
+      folder.WriteFile(std::string("Data/Effects/") + name, kEffect);
+    }
+    std::vector<uint8_t> pixels(256 * 256 * 4, 255);
+    std::vector<FontListEntry> list;
+    for (const char* font : {"body", "title", "display"}) {
+      folder.WriteFile(std::string("Data/Textures/") + font + ".tga", EncodeTga(256, 256, pixels.data()));
+      FontMetrics metrics;
+      metrics.textureWidth = 256;
+      metrics.textureHeight = 160;
+      metrics.cellWidth = 16;
+      metrics.cellHeight = 16;
+      for (int c = 32; c < 32 + FONT_CELLS; ++c) {
+        metrics.glyphs.push_back({static_cast<uint8_t>(c), 9.0f});
+      }
+      folder.WriteFile(std::string("Data/Fonts/") + font + ".fnt", WriteFontMetrics(metrics));
+      list.push_back({font, 2.0f, 0, 0});
+    }
+    folder.WriteFile("Data/Fonts/fonts.dat", WriteFontList(list));
+    folder.WriteFile("Data/Textures/ui.tga", EncodeTga(256, 256, pixels.data()));
+    MeshGeometry g;
+    AddScreenRect(g, 0.0f, 0.0f, 32.0f, 32.0f, 1.0f, 1.0f);
+    MeshFile mesh;
+    mesh.meshNodes.push_back(MeshNode{"arrow", g.vertices, g.indices, {}, {}});
+    const std::vector<uint8_t> bytes = WriteMeshFile(mesh);
+    folder.WriteFile("Data/Meshes/arrow.msh", std::string(bytes.begin(), bytes.end()));
+    folder.WriteFile("Data/Meshes/arrow.rdf", "mesh = arrow.msh\n[arrow]\neffectfile = interface.fx\ntexturefile1 = ui.tga\n");
+
+    GetPlatformServices().createGfxDevice = [this](NativeWindow*, const GfxDeviceDesc& desc) {
+      auto made = std::make_unique<CPRecordingDevice>(desc.width, desc.height);
+      device = made.get();
+      return std::unique_ptr<IGfxDevice>(std::move(made));
+    };
+    materials = new CPMaterialManager();
+    loader = new CPModelLoader();
+    render = new CPRender();
+    render->Start();
+    fonts = new CPFontManager();
+    fonts->LoadFonts();
+  }
+  ~InterfaceBench() {
+    delete fonts;
+    delete loader;
+    render = nullptr;
+    IPMMObject::CollectGarbage();
+    delete materials;
+    IPMMObject::CollectGarbage();
+    ResetPlatformServices();
+  }
+
+  // A screen of windows (every third a button), texts in turn in the three
+  // fonts, and a cursor.
+  void WriteScreen(const std::string& name, int windows, int texts) {
+    InterfaceFileDesc desc;
+    desc.texture = "ui.tga";
+    desc.textureWidth = 256.0f;
+    desc.textureHeight = 256.0f;
+    for (int i = 0; i < windows; ++i) {
+      InterfaceBlock block;
+      block.kind = i % 3 == 0 ? InterfaceBlock::Kind::Button : InterfaceBlock::Kind::Window;
+      for (int line = 0; line < (i % 3 == 0 ? 3 : 1); ++line) {
+        block.lines.push_back(InterfaceWindowLine{"w" + std::to_string(i), static_cast<float>(i % 10) * 60.0f,
+                                                  static_cast<float>(i / 10) * 40.0f, 50.0f, 30.0f, 0.0f,
+                                                  static_cast<float>(line) * 30.0f, 50.0f, 30.0f});
+      }
+      desc.blocks.push_back(block);
+    }
+    const char* const fontNames[] = {"body", "title", "display"};
+    for (int i = 0; i < texts; ++i) {
+      InterfaceBlock block;
+      block.kind = InterfaceBlock::Kind::Text;
+      block.name = "t" + std::to_string(i);
+      block.font = fontNames[i % 3];
+      block.x = 10.0f;
+      block.y = static_cast<float>(i) * 20.0f;
+      block.text = "Label number " + std::to_string(i);
+      desc.blocks.push_back(block);
+    }
+    InterfaceBlock cursor;
+    cursor.kind = InterfaceBlock::Kind::Cursor;
+    cursor.name = "arrow";
+    cursor.model = "arrow.rdf";
+    desc.blocks.push_back(cursor);
+    folder.WriteFile("Data/Interface/" + name + "1024.int", WriteInterfaceFile(desc));
+  }
+
+  // Draws the screen for a frame; the frame's draw calls.
+  int DrawCalls(const CPRef<CPInterface>& screen) {
+    for (int frame = 0; frame < 2; ++frame) {
+      render->GetRenderBlock()->AddObjectTree(CPRef<CPGameObject>(screen.Get()));
+      ++frameCount;
+      render->Update();
+    }
+    return render->GetDrawCalls();
+  }
+
+  ScratchFolder folder;
+  CPRecordingDevice* device = nullptr;
+  CPMaterialManager* materials = nullptr;
+  CPModelLoader* loader = nullptr;
+  CPFontManager* fonts = nullptr;
+  CPRef<CPRender> render;
+};
+
+void InputTaskFrame(benchmark::State& state, int changes) {
+  ScratchFolder folder;
+  folder.WriteFile("Actions.cfg", "fire;Fire;LCtrl\r\njump;Jump;W\r\nmine;Mine;Space\r\n");
+  CPRef<CNInput> input(new CNInput());
+  auto made = std::make_unique<CPFakeInputDevice>();
+  CPFakeInputDevice* device = made.get();
+  input->SetDevice(std::move(made));
+  input->Start();
+  // Ten keys that nothing listens to change every frame, or none do.
+  bool down = false;
+  for (auto _ : state) {
+    if (changes > 0) {
+      down = !down;
+      for (int code = 0x10; code < 0x10 + changes; ++code) {
+        device->SetKey(code, down);
+      }
+    }
+    input->Update();
+  }
+}
+
+void InputTaskFrameWithoutChanges(benchmark::State& state) { InputTaskFrame(state, 0); }
+void InputTaskFrameWithTenKeyChanges(benchmark::State& state) { InputTaskFrame(state, 10); }
+
+void UpdateBuffersOf100Windows(benchmark::State& state) {
+  InterfaceBench bench;
+  bench.WriteScreen("wide", 100, 0);
+  CPRef<CPInterface> screen(new CPInterface());
+  screen->Load("wide", 0);
+  for (auto _ : state) {
+    screen->UpdateBuffers();
+    benchmark::DoNotOptimize(screen->quadObject->worldVertices.data());
+  }
+}
+
+void DrawTextOf1000Characters(benchmark::State& state) {
+  InterfaceBench bench;
+  CPRef<CPGameObject> text(new CPGameObject("text"));
+  text->renderKind = RENDER_KIND_OBJECT;
+  text->renderObject = CPRef<IPMMObject>(new CPRenderObject(text.Get()));
+  std::string line;
+  for (int i = 0; i < 1000; ++i) {
+    line += static_cast<char>('A' + i % 26);
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench.fonts->DrawText(text.Get(), 10.0f, 10.0f, "body", line));
+  }
+}
+
+void LoadingTheFonts(benchmark::State& state) {
+  InterfaceBench bench;
+  for (auto _ : state) {
+    CPFontManager fonts;
+    fonts.LoadFonts();
+    benchmark::DoNotOptimize(fonts.GetFontCount());
+  }
+}
+
+void LoadingAScreen(benchmark::State& state) {
+  InterfaceBench bench;
+  bench.WriteScreen("menu", 9, 7);
+  for (auto _ : state) {
+    CPRef<CPInterface> screen(new CPInterface());
+    screen->Load("menu", 0);
+    benchmark::DoNotOptimize(screen->windowList.size());
+    screen = nullptr;
+    IPMMObject::CollectGarbage();
+  }
+}
+
+// The main menu's make-up (a panel, five buttons, three locked faces, seven
+// texts in three fonts, a cursor) and a display-sized screen.
+void ScreenDrawCalls(benchmark::State& state, int windows, int texts) {
+  InterfaceBench bench;
+  bench.WriteScreen("drawn", windows, texts);
+  CPRef<CPInterface> screen(new CPInterface());
+  screen->Load("drawn", 0);
+  int calls = 0;
+  for (auto _ : state) {
+    calls = bench.DrawCalls(screen);
+  }
+  state.counters["draw calls"] = calls;
+}
+
+void MainMenuDrawCalls(benchmark::State& state) { ScreenDrawCalls(state, 9, 7); }
+void DisplaySizedScreenDrawCalls(benchmark::State& state) { ScreenDrawCalls(state, 60, 12); }
+
+}  // namespace
+
+BENCHMARK(InputTaskFrameWithoutChanges);
+BENCHMARK(InputTaskFrameWithTenKeyChanges);
+BENCHMARK(UpdateBuffersOf100Windows);
+BENCHMARK(DrawTextOf1000Characters);
+BENCHMARK(LoadingTheFonts)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadingAScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainMenuDrawCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(DisplaySizedScreenDrawCalls)->Unit(benchmark::kMillisecond);

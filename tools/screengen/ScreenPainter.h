@@ -1,0 +1,35 @@
+#pragma once
+// The looks of the screens' pictures: rounded, framed rectangles in a few
+// styles, painted into an RGBA image.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PictureStyle {
+  Panel,          // a translucent dark panel with a light frame
+  ButtonNormal,   // a steel-blue face
+  ButtonHover,    // lighter, with an amber frame
+  ButtonPressed,  // darker, lit from below, with an amber frame
+  ButtonLocked,   // grey: a button that cannot be used yet
+  Strip,          // a translucent black strip, for hints over the game
+};
+
+// False for a word that names no style.
+bool ParsePictureStyle(const std::string& word, PictureStyle& style);
+
+class Picture {
+ public:
+  Picture(int width, int height);
+
+  // Paints a w x h picture of the style with its top-left corner at (x, y).
+  void Paint(PictureStyle style, int x, int y, int w, int h);
+
+  int GetWidth() const { return width; }
+  int GetHeight() const { return height; }
+  const std::vector<uint8_t>& GetPixels() const { return pixels; }
+
+ private:
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
