@@ -39,16 +39,23 @@ function Show(...)
 end
 )lua";
 
-// Runs the statements, then shows what the last expression gives.
+// Runs the statements, then shows what the expression gives.
 inline std::string CallInScript(const std::string& expression, const std::string& before = "") {
-  CPRef<CPLuaScript> script = MakeScript("probe", std::string(kShowResults) + before + "\nresult = Show(" +
-                                                      expression + ")\n");
+  CPRef<CPLuaScript> script(new CPLuaScript());
+  if (script->LoadScriptText("probe", std::string(kShowResults) + before + "\nresult = Show(" + expression +
+                                          ")\n") != CPLuaScript::LOAD_OK) {
+    return "<does not compile>";
+  }
+  script->Start();
   script->Update();
   if (script->CanKill()) {
     return "<ended>";
   }
   return GlobalText(script, "result");
 }
+
+// Runs statements; "" when they ran through, "<ended>" otherwise.
+inline std::string RunInScript(const std::string& statements) { return CallInScript("", statements); }
 
 // One call and the line it should give.
 struct ScriptCall {
