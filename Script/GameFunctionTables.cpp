@@ -2,9 +2,12 @@
 
 #include <unordered_set>
 
+#include "Game/Script/CarFunctions.h"
+#include "Game/Script/MoneyFunctions.h"
 #include "Game/Script/OptionsFunctions.h"
 #include "Game/Script/SaveFunctions.h"
 #include "Game/Script/ScoreFunctions.h"
+#include "Game/Script/ShopFunctions.h"
 #include "Game/Script/SoundFunctions.h"
 #include "Game/Script/TimerFunctions.h"
 #include "Script/EngineFunctions.h"
@@ -14,11 +17,34 @@
 const LuaFunctionRow GameLuaFunctions[] = {
     {"SetKills", LuaSetKills},  // 1
     {"GetChar", LuaGetChar},  // 2
+    {"InitPlayer", LuaInitPlayer},  // 4
     {"StopScript", LuaStopScript},  // 7
     {"ClearTimer", LuaClearTimer},  // 9
     {"PlaySpecialSound3D", LuaPlaySpecialSound3D},  // 11
     {"PlaySpecialSound", LuaPlaySpecialSound},  // 12
+    {"GetWeaponInfo", LuaGetWeaponInfo},  // 27
+    {"GetMineInfo", LuaGetMineInfo},  // 28
+    {"GetSuperWeaponInfo", LuaGetSuperWeaponInfo},  // 29
+    {"GetBumperInfo", LuaGetBumperInfo},  // 30
+    {"GetEquipmentInfo", LuaGetEquipmentInfo},  // 31
+    {"GetArmorInfo", LuaGetArmorInfo},  // 32
+    {"GetEngineInfo", LuaGetEngineInfo},  // 33
+    {"GetWeaponNames", LuaGetWeaponNames},  // 34
+    {"GetMineNames", LuaGetMineNames},  // 35
+    {"GetSuperWeaponNames", LuaGetSuperWeaponNames},  // 36
+    {"GetBumperNames", LuaGetBumperNames},  // 37
+    {"GetEquipmentNames", LuaGetEquipmentNames},  // 38
+    {"GetArmorNames", LuaGetArmorNames},  // 39
+    {"GetEngineNames", LuaGetEngineNames},  // 40
     {"SaveLog", LuaSaveLog},  // 45
+    {"GetCarInfo", LuaGetCarInfo},  // 46
+    {"SetCarInfo", LuaSetCarInfo},  // 47
+    {"SetMoney", LuaSetMoney},  // 48
+    {"GetMoney", LuaGetMoney},  // 49
+    {"IsValidGameDataName", LuaIsValidGameDataName},  // 50
+    {"SetBonus", LuaSetBonus},  // 61
+    {"CommitCarSettings", LuaCommitCarSettings},  // 62
+    {"SmartBomb", LuaSmartBomb},  // 63
     {"StopSounds", LuaStopSounds},  // 65
     {"PlayMusicNoLoop", LuaPlayMusicNoLoop},  // 66
     {"GetSoundVolume", LuaGetSoundVolume},  // 67
@@ -30,12 +56,17 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"GetBrightness", LuaGetBrightness},  // 73
     {"SetBrightness", LuaSetBrightness},  // 74
     {"GetMusicName", LuaGetMusicName},  // 75
+    {"GetCurrentMission", LuaGetCurrentMission},  // 79
+    {"SetCurrentMission", LuaSetCurrentMission},  // 80
     {"SaveGame", LuaSaveGame},  // 81
     {"LoadGame", LuaLoadGame},  // 82
     {"GetSaves", LuaGetSaves},  // 83
+    {"AutoSetting", LuaAutoSetting},  // 85
     {"GetCurrentResolution", LuaGetCurrentResolution},  // 86
     {"SetDifficulty", LuaSetDifficulty},  // 88
+    {"GetDifficult", LuaGetDifficult},  // 89
     {"IsTimerStopped", LuaIsTimerStopped},  // 90
+    {"GetString", LuaGetString},  // 91
     {"GetInt", LuaToInt},  // 92
     {nullptr, nullptr},
 };
@@ -48,9 +79,11 @@ const LuaFunctionRow PlayLuaFunctions[] = {
     {"GetScoreLine", LuaGetScoreLine},  // 5
     {"PlayVideo", LuaPlayVideo},  // 11
     {"StopVideo", LuaStopVideo},  // 12
+    {"GetRealCarInfo", LuaGetRealCarInfo},  // 26
     {"StopGlobalTimer", LuaStopGlobalTimer},  // 30
     {"StartGlobalTimer", LuaStartGlobalTimer},  // 31
     {"ClearGlobalTimer", LuaClearGlobalTimer},  // 32
+    {"SetDifficult", LuaSetDifficult},  // 33
     {"GetDifficulty", LuaGetDifficulty},  // 34
     {nullptr, nullptr},
 };

@@ -1,5 +1,7 @@
 #include "Game/World/PWeaponsSystem.h"
 
+#include "Game/World/PGameObject.h"
+
 CPWeaponsSystem* CPWeaponsSystem::instance = nullptr;
 
 CPWeaponsSystem::CPWeaponsSystem() { instance = this; }
@@ -11,3 +13,6 @@ CPWeaponsSystem::~CPWeaponsSystem() {
 }
 
 void CPWeaponsSystem::Update() {}
+
+void CPWeaponsSystem::FireByName(const std::string&, const Vec3&, const Vec3&, float, const CPRef<CPGameObject>&,
+                                 float*) {}

@@ -76,7 +76,8 @@ class GameScriptTest : public GameDataTest {
     IPMMObject::CollectGarbage();
   }
 
-  // A small shop (a few items per table, some offered from later missions),
+  // A small shop (a few items per table, some offered from later missions;
+  // every fraction exact in a float, so the scripts see the file's numbers),
   // a few texts, six ready-made cars, the starting car and the coefficients,
   // all loaded the way the game loads them.
   void LoadSmallGame() {
@@ -85,15 +86,15 @@ class GameScriptTest : public GameDataTest {
           "mgun;w_mgun;300;1;0.5;2;5;12;150;10;0.25;w_mgun_d;2\n"
           "gauss;w_gauss;2000;1;0;0;80;1;5;0.5;0;w_gauss_d;5\n");
     Write("Data/m_info.dat",
-          "mine;m_mine;150;1;0.5;0.2;5;1;40;6;m_mine_d;1\n"
-          "bigmine;m_bigmine;400;1;0.5;0.1;3;0.5;80;10;m_bigmine_d;3\n");
+          "mine;m_mine;150;1;0.5;0.25;5;1;40;6;m_mine_d;1\n"
+          "bigmine;m_bigmine;400;1;0.5;0.125;3;0.5;80;10;m_bigmine_d;3\n");
     Write("Data/sw_info.dat", "smart;sw_smart;500;sw_smart_d;2\n");
     Write("Data/b_info.dat", "bamper1;b_bamper1;200;10;b_bamper1_d;1\n");
     Write("Data/e_info.dat", "laser;e_laser;120;0;e_laser_d;1\nrepair;e_repair;250;2.5;e_repair_d;2\n");
     Write("Data/a_info.dat", "armor1;a_armor1;300;150;a_armor1_d;1\n");
     Write("Data/d_info.dat",
-          "engine1;d_engine1;250;1;2;3;0.1;0.2;d_engine1_d;1\n"
-          "engine2;d_engine2;700;1.5;2.5;3.5;0.08;0.25;d_engine2_d;2\n");
+          "engine1;d_engine1;250;1;2;3;0.125;0.25;d_engine1_d;1\n"
+          "engine2;d_engine2;700;1.5;2.5;3.5;0.0625;0.25;d_engine2_d;2\n");
     Write("Data/strings.txt",
           "w_lgun~Light gun\nw_lgun_d~A small gun\nautosave~Autosave\nnoname~Driver\n"
           "undefined~not set\nspace~Space bar\nenter~Return\n");
