@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "Core/Kernel.h"
+#include "Game/Data/PGameData.h"
 #include "Script/ScriptManager.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
@@ -145,20 +147,50 @@ class DemoScriptsTest : public ScriptListTest {
 TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
-  // Tab, Tab, Enter: the third item, "Quit, now".
+  // Tab, Tab, Tab, Enter: the fourth item, "Quit, now".
   const int frames = Run(manager,
       [&](int frame) {
-        const char* keys[] = {"9", "9", "13"};
-        if (frame >= 5 && frame < 8) {
+        const char* keys[] = {"9", "9", "9", "13"};
+        if (frame >= 5 && frame < 9) {
           manager.SendCommandByCategory("interface", "key", keys[frame - 5]);
         }
       },
       500);
-  EXPECT_EQ(frames, 8) << "main ends the program the frame after the choice";
+  EXPECT_EQ(frames, 9) << "main ends the program the frame after the choice";
   EXPECT_TRUE(log.Contains("main: the menu is ready")) << "the menu was activated and answered";
-  EXPECT_TRUE(log.Contains("main: the menu shows 3 items")) << "a quoted item keeps its comma";
-  EXPECT_TRUE(log.Contains("main: chosen 3 (Quit, now)"));
+  EXPECT_TRUE(log.Contains("main: the menu shows 4 items")) << "a quoted item keeps its comma";
+  EXPECT_TRUE(log.Contains("main: chosen 4 (Quit, now)"));
   EXPECT_FALSE(manager.GetScript("main")->IsStarted()) << "KillAllTasks ended the program's tasks";
+}
+
+TEST_F(DemoScriptsTest, NewGameWritesTheAutosaveThatContinueLoadsAndScoresListsTheTable) {
+  CPGameData data;
+  data.texts["autosave"] = "Autosave";
+  data.mission = 4;
+  CPScriptManager manager;
+  ASSERT_TRUE(manager.LoadScriptList());
+  // Enter: "New game" (the drive cannot begin without a scene, so the menu
+  // comes back, now opening with "Continue"); Enter: "Continue"; Tab, Tab,
+  // Enter: "Scores"; Esc.
+  Run(manager,
+      [&](int frame) {
+        const std::map<int, const char*> keys = {{5, "13"}, {9, "13"}, {12, "9"}, {13, "9"}, {14, "13"},
+                                                 {17, "27"}};
+        if (frame == 8) {
+          data.mission = 7;  // played on since the autosave
+        }
+        if (keys.count(frame) != 0) {
+          manager.SendCommandByCategory("interface", "key", keys.at(frame));
+        }
+      },
+      500);
+  EXPECT_TRUE(folder.Exists("Data/Saves/save13.sav")) << "the autosave, in a saves folder made for it";
+  EXPECT_TRUE(log.Contains("main: the menu shows 5 items"));
+  EXPECT_TRUE(log.Contains("main: continuing mission 1")) << "Continue loaded the autosave";
+  EXPECT_EQ(data.mission, 1);
+  EXPECT_TRUE(log.Contains("main: score 1. PLAYER 4000"));
+  EXPECT_TRUE(log.Contains("main: score 12. PLAYER 200")) << "all twelve rows";
+  EXPECT_FALSE(log.Contains("main: score 13."));
 }
 
 TEST_F(DemoScriptsTest, EscapeQuitsAndAFrameLimitEndsAnUnattendedRun) {

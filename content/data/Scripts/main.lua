@@ -2,7 +2,10 @@
 -- menu and ends the program when the menu asks for it.
 --
 -- "New game" starts the test drive (the arrow keys drive, Esc goes back to
--- the menu) until the game has levels of its own.
+-- the menu) until the game has levels of its own; it saves the autosave
+-- first, as a mission does when it starts, and "Continue" (shown while the
+-- autosave slot holds a game) loads it. "Scores" lists the best scores and
+-- "Options" turns the sound volume down a quarter, round to full again.
 --
 -- For unattended runs, KORDAVAN_DEMO_FRAMES=<n> ends the program after n
 -- frames, and KORDAVAN_DEMO_DRIVE=<seconds> starts the test drive on
@@ -29,8 +32,37 @@ local clipTimeLimit = 10
 local clipTime = 0
 local menuReady = false
 
+-- The autosave is slot 13 of the slot list; an empty title is an empty slot.
+local function HasAutosave()
+  local count, titles = GetSaves()
+  return titles ~= nil and titles[13] ~= nil and titles[13] ~= ""
+end
+
 local function ShowMenu()
-  SendCommandByName("menu", "show", "New game, Options, \"Quit, now\"")
+  local items = "New game, Scores, Options, \"Quit, now\""
+  if HasAutosave() then
+    items = "Continue, " .. items
+  end
+  SendCommandByName("menu", "show", items)
+end
+
+local function ListScores()
+  for place = 0, 11 do
+    local name, score = GetScoreLine(place)
+    if name then
+      print("main: score " .. (place + 1) .. ". " .. name .. " " .. score)
+    end
+  end
+end
+
+local function NextSoundVolume()
+  local volume = GetSoundVolume() - 0.25
+  if volume < 0 then
+    volume = 1
+  end
+  SetSoundVolume(volume)
+  PlaySpecialSound("menu_select")
+  print("main: sound volume " .. volume)
 end
 
 local function StartDrive(autopilot)
@@ -40,6 +72,7 @@ local function StartDrive(autopilot)
     SendCommandByName("menu", "hide", "")
   else
     print("main: the test drive could not begin")
+    ShowMenu()
   end
 end
 
@@ -87,7 +120,21 @@ local function HandleCommand(command)
     local index, item = GetCurrentParams(globalObject)
     print("main: chosen " .. index .. " (" .. item .. ")")
     if item == "New game" then
+      InitPlayer()
+      SetCurrentMission(1)
+      if not SaveGame("save13.sav") then
+        print("main: the game could not be saved")
+      end
       StartDrive(false)
+    elseif item == "Continue" then
+      LoadGame("save13.sav")
+      SetCarInfo(GetRealCarInfo())
+      print("main: continuing mission " .. GetCurrentMission())
+      StartDrive(false)
+    elseif item == "Scores" then
+      ListScores()
+    elseif item == "Options" then
+      NextSoundVolume()
     elseif item == "Quit, now" then
       KillAllTasks()
     end

@@ -24,7 +24,9 @@ local function HandleKey(code)
     SendCommandByName("main", "video_skip", "")
   elseif code == KEY_TAB then
     selected = math.mod(selected, count) + 1
+    PlaySpecialSound("menu_move")
   elseif code == KEY_ENTER then
+    PlaySpecialSound("menu_select")
     SendCommandByName("main", "menu_choice", selected .. ",\"" .. items[selected] .. "\"")
   end
 end
