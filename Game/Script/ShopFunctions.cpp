@@ -4,7 +4,7 @@
 // fitted already carries.
 #include "Game/Script/ShopFunctions.h"
 
-#include <initializer_list>
+#include <array>
 #include <string>
 
 #include "Game/Data/PGameData.h"
@@ -52,23 +52,33 @@ int PushValueRecord(lua_State* state, const Record* (CPGameData::*find)(const st
   return 5;
 }
 
+// The names the car being fitted already carries in a table's slots (at most
+// three; the rest stay null).
+using CarriedNames = std::array<const std::string*, 3>;
+
 // The names of a table the shop may offer: available by now (or on the
-// difficult setting) and not one of the names left out.
+// difficult setting) and not carried by the current car. The count, then the
+// names.
 template <class Record>
-int PushOfferedNames(lua_State* state, const CPGameData& data, const ItemList<Record>& list,
-                     std::initializer_list<const std::string*> leftOut) {
-  const int32_t limit = data.difficultFlag ? kDifficultOfferLimit : data.mission;
+int OfferNames(lua_State* state, const ItemList<Record> CPGameData::*table,
+               CarriedNames (*carried)(const CarConfig& car)) {
+  const CPGameData* data = CPGameData::GetInstance();
+  if (data == nullptr) {
+    return 0;
+  }
+  const CarriedNames leftOut = carried(data->currentCar);
+  const int32_t limit = data->difficultFlag ? kDifficultOfferLimit : data->mission;
   lua_newtable(state);
   int count = 0;
-  for (const auto& [name, record] : list) {
+  for (const auto& [name, record] : data->*table) {
     if (record.firstMission > limit) {
       continue;
     }
-    bool carried = false;
+    bool isCarried = false;
     for (const std::string* left : leftOut) {
-      carried = carried || name == *left;
+      isCarried = isCarried || (left != nullptr && name == *left);
     }
-    if (!carried) {
+    if (!isCarried) {
       PushText(state, name);
       lua_rawseti(state, -2, ++count);
     }
@@ -149,67 +159,41 @@ int LuaGetEngineInfo(lua_State* state) {
 }
 
 int LuaGetWeaponNames(lua_State* state) {
-  const CPGameData* data = CPGameData::GetInstance();
-  if (data == nullptr) {
-    return 0;
-  }
-  const CarConfig& car = data->currentCar;
-  return PushOfferedNames(state, *data, data->weaponList, {&car.weapons[0], &car.weapons[1], &car.weapons[2]});
+  return OfferNames(state, &CPGameData::weaponList, [](const CarConfig& car) {
+    return CarriedNames{&car.weapons[0], &car.weapons[1], &car.weapons[2]};
+  });
 }
 
 int LuaGetMineNames(lua_State* state) {
-  const CPGameData* data = CPGameData::GetInstance();
-  if (data == nullptr) {
-    return 0;
-  }
-  return PushOfferedNames(state, *data, data->mineList, {&data->currentCar.mine});
+  return OfferNames(state, &CPGameData::mineList, [](const CarConfig& car) { return CarriedNames{&car.mine}; });
 }
 
 // A car carries at most three charges: with three, none is offered.
 int LuaGetSuperWeaponNames(lua_State* state) {
   const CPGameData* data = CPGameData::GetInstance();
-  if (data == nullptr) {
-    return 0;
-  }
-  if (data->currentCar.superWeaponCount >= 3) {
+  if (data != nullptr && data->currentCar.superWeaponCount >= 3) {
     lua_pushnumber(state, 0);
     lua_newtable(state);
     return 2;
   }
-  return PushOfferedNames(state, *data, data->superWeaponList, {});
+  return OfferNames(state, &CPGameData::superWeaponList, [](const CarConfig&) { return CarriedNames{}; });
 }
 
 int LuaGetBumperNames(lua_State* state) {
-  const CPGameData* data = CPGameData::GetInstance();
-  if (data == nullptr) {
-    return 0;
-  }
-  return PushOfferedNames(state, *data, data->bumperList, {&data->currentCar.bumper});
+  return OfferNames(state, &CPGameData::bumperList, [](const CarConfig& car) { return CarriedNames{&car.bumper}; });
 }
 
 int LuaGetEquipmentNames(lua_State* state) {
-  const CPGameData* data = CPGameData::GetInstance();
-  if (data == nullptr) {
-    return 0;
-  }
-  const CarConfig& car = data->currentCar;
-  return PushOfferedNames(state, *data, data->equipmentList, {&car.equipment[0], &car.equipment[1]});
+  return OfferNames(state, &CPGameData::equipmentList,
+                    [](const CarConfig& car) { return CarriedNames{&car.equipment[0], &car.equipment[1]}; });
 }
 
 int LuaGetArmorNames(lua_State* state) {
-  const CPGameData* data = CPGameData::GetInstance();
-  if (data == nullptr) {
-    return 0;
-  }
-  return PushOfferedNames(state, *data, data->armorList, {&data->currentCar.armor});
+  return OfferNames(state, &CPGameData::armorList, [](const CarConfig& car) { return CarriedNames{&car.armor}; });
 }
 
 int LuaGetEngineNames(lua_State* state) {
-  const CPGameData* data = CPGameData::GetInstance();
-  if (data == nullptr) {
-    return 0;
-  }
-  return PushOfferedNames(state, *data, data->engineList, {&data->currentCar.engine});
+  return OfferNames(state, &CPGameData::engineList, [](const CarConfig& car) { return CarriedNames{&car.engine}; });
 }
 
 // IsValidGameDataName(name): true for an item of any table, exactly so named.
