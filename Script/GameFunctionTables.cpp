@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "Game/Script/CarFunctions.h"
+#include "Game/Script/ControlFunctions.h"
 #include "Game/Script/InterfaceFunctions.h"
 #include "Game/Script/MoneyFunctions.h"
 #include "Game/Script/OptionsFunctions.h"
@@ -23,6 +24,7 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"InitPlayer", LuaInitPlayer},  // 4
     {"StopScript", LuaStopScript},  // 7
     {"ClearTimer", LuaClearTimer},  // 9
+    {"SetActions", LuaSetActions},  // 10
     {"PlaySpecialSound3D", LuaPlaySpecialSound3D},  // 11
     {"PlaySpecialSound", LuaPlaySpecialSound},  // 12
     {"UpdateInterface", LuaUpdateInterface},  // 13
@@ -69,6 +71,9 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"GetBrightness", LuaGetBrightness},  // 73
     {"SetBrightness", LuaSetBrightness},  // 74
     {"GetMusicName", LuaGetMusicName},  // 75
+    {"GetActionNames", LuaGetActionNames},  // 76
+    {"SetAssignKey", LuaSetAssignKey},  // 77
+    {"SetAction", LuaSetAction},  // 78
     {"GetCurrentMission", LuaGetCurrentMission},  // 79
     {"SetCurrentMission", LuaSetCurrentMission},  // 80
     {"SaveGame", LuaSaveGame},  // 81
@@ -81,6 +86,7 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"IsTimerStopped", LuaIsTimerStopped},  // 90
     {"GetString", LuaGetString},  // 91
     {"GetInt", LuaToInt},  // 92
+    {"SaveActions", LuaSaveActions},  // 93
     {nullptr, nullptr},
 };
 
