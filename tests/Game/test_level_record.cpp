@@ -7,9 +7,12 @@
 
 #include "Core/MMObject.h"
 #include "Game/Data/PGameData.h"
+#include "Game/World/PCamera.h"
 #include "Game/World/PLevel.h"
+#include "Game/World/PPlayer.h"
 #include "GameDataTestHelpers.h"
 #include "LevelTestHelpers.h"
+#include "Render/PCamera.h"
 
 namespace {
 
@@ -136,6 +139,20 @@ TEST_F(LevelSourcesTest, TheMissionReaderFindsTheLevelsSourcePoints) {
   LogRecorder log;
   data.LoadMissionSources("m1.mis");
   EXPECT_TRUE(data.sources.empty()) << "with the level gone there are no source points";
+}
+
+TEST(LevelRecord, DeletingTheLevelLetsGoOfItsCameraAndCar) {
+  CPPerspectiveCamera* drawn = nullptr;
+  {
+    CPLevel level;
+    level.camera = new CPCamera();
+    drawn = level.camera->perspective.Get();
+    EXPECT_EQ(CurrentGameCamera, drawn) << "the level's camera is the game camera";
+    level.player = new CPPlayer();
+    level.enemyObjects.push_back(MakePlacedBox("enemy", Vec3()));
+  }
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(CurrentGameCamera, nullptr) << "no pointer to the deleted camera is left behind";
 }
 
 }  // namespace
