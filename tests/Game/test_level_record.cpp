@@ -10,9 +10,12 @@
 #include "Game/World/PCamera.h"
 #include "Game/World/PLevel.h"
 #include "Game/World/PPlayer.h"
+#include "../Render/RenderTestSupport.h"
 #include "GameDataTestHelpers.h"
 #include "LevelTestHelpers.h"
+#include "Platform/Audio.h"
 #include "Render/PCamera.h"
+#include "Sound/NAudio.h"
 
 namespace {
 
@@ -153,6 +156,33 @@ TEST(LevelRecord, DeletingTheLevelLetsGoOfItsCameraAndCar) {
   }
   IPMMObject::CollectGarbage();
   EXPECT_EQ(CurrentGameCamera, nullptr) << "no pointer to the deleted camera is left behind";
+}
+
+class LevelDeviceTest : public RenderFixture {};
+
+TEST_F(LevelDeviceTest, AResetDeviceGetsTheSunBackUnlessThirtyLightsAreQueued) {
+  CPLevel level;
+  level.sunLight.type = GFX_LIGHT_DIRECTIONAL;
+  level.sunLight.direction = Vec3(0, 0, -1);
+  NotifyResetDevice();
+  EXPECT_EQ(render->GetLightCount(), 1) << "the sun is queued again";
+  GfxLight lamp;
+  while (render->GetLightCount() < 30) {
+    render->AddLight(lamp);
+  }
+  level.OnResetDevice();
+  EXPECT_EQ(render->GetLightCount(), 30) << "a full table takes no sun";
+  level.OnLostDevice();
+}
+
+TEST(LevelRecord, TheListenerIsPutBackAboveTheOrigin) {
+  CNAudio audio;
+  audio.InitWithDevice(nullptr, nullptr);
+  audio.SetListenerPosition(Vec3(40, 50, 60), Vec3(1, 1, 1));
+  CPLevel level;
+  level.ResetListener();
+  EXPECT_EQ(audio.GetListener().position, Vec3(0, 0, 5));
+  EXPECT_EQ(audio.GetListener().velocity, Vec3());
 }
 
 }  // namespace

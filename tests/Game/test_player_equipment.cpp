@@ -51,6 +51,12 @@ class PlayerEquipmentTest : public RenderFixture {
     data.mineMap["mine"] = mine;
     mine.ammoCapacity = 0;
     data.mineMap["dud"] = mine;
+    mine.ammoCapacity = 3;
+    mine.ammoRegeneration = 0.0f;
+    data.mineMap["stuck"] = mine;
+    mine.ammoRegeneration = 0.25f;
+    mine.dropRate = -1.0f;
+    data.mineMap["jammed"] = mine;
     EngineRecord engine;
     engine.heatRate = 0.05f;
     engine.coolRate = 0.2f;
@@ -148,6 +154,8 @@ TEST_F(PlayerEquipmentTest, MineArmourBumperAndEngine) {
       {"", "", "bamper2", "", false, 100, false, true, 0, nullptr, "any other bumper has thorns"},
       {"", "", "spikes", "", false, 100, false, true, 0, nullptr, "whatever its name"},
       {"dud", "", "", "", false, 100, false, false, 0, "not mounted", "a mine without a load is not mounted"},
+      {"stuck", "", "", "", false, 100, false, false, 0, "not mounted", "a mine that never reloads"},
+      {"jammed", "", "", "", false, 100, false, false, 0, "not mounted", "a mine with no drop rate"},
       {"claymore", "", "", "", false, 100, false, false, 0, "no mine claymore", "a mine the tables lack"},
       {"", "armor9", "", "", false, 100, false, false, 0, "no armour armor9", "an armour the tables lack"},
       {"", "", "", "engine9", false, 100, false, false, 0, "no engine engine9", "an engine the tables lack"},
