@@ -91,20 +91,27 @@ TEST(LevelTree, EveryBranchBoxesItsObjectsAndEveryLeafHoldsFewerThanItsParent) {
   EXPECT_EQ(leafObjects, objects.size()) << "every object ends in exactly one leaf";
 }
 
-TEST(LevelTree, NodeListsSkipGroupRootsAndSeparateStaticMeshes) {
+// A group root holding a static wall, a door hung on it that moves, and a lamp.
+struct Yard {
   CPRef<CPGameObject> group = MakePlacedBox("group", Vec3());
-  CPRef<CPGameObject> wall(new CPGameObject("wall"));
-  wall->renderKind = RENDER_KIND_OBJECT;
-  CPRef<CPGameObject> door(new CPGameObject("door"));
-  door->renderKind = RENDER_KIND_OBJECT;
-  door->isStatic = false;
-  CPRef<CPGameObject> lamp(new CPGameObject("lamp"));
-  lamp->renderKind = RENDER_KIND_LIGHT;
-  group->AddChild(wall);
-  wall->AddChild(door);
-  group->AddChild(lamp);
-  group->UpdateTransform();
-  CPRef<CPLevelBranch> root = BuildTree({group});
+  CPRef<CPGameObject> wall{new CPGameObject("wall")};
+  CPRef<CPGameObject> door{new CPGameObject("door")};
+  CPRef<CPGameObject> lamp{new CPGameObject("lamp")};
+  Yard() {
+    wall->renderKind = RENDER_KIND_OBJECT;
+    door->renderKind = RENDER_KIND_OBJECT;
+    door->isStatic = false;
+    lamp->renderKind = RENDER_KIND_LIGHT;
+    group->AddChild(wall);
+    wall->AddChild(door);
+    group->AddChild(lamp);
+    group->UpdateTransform();
+  }
+};
+
+TEST(LevelTree, NodeListsSkipGroupRootsAndSeparateStaticMeshes) {
+  Yard yard;
+  CPRef<CPLevelBranch> root = BuildTree({yard.group});
   EXPECT_TRUE(root->IsLeaf()) << "one object: the root is its leaf";
   EXPECT_EQ(NamesOf(root->staticNodes), (std::vector<std::string>{"wall"}));
   EXPECT_EQ(NamesOf(root->dynamicNodes), (std::vector<std::string>{"door", "lamp"}));
@@ -198,24 +205,15 @@ TEST(LevelTree, AStaysActiveLeafIsNotActivatedAgain) {
 }
 
 TEST(LevelTree, DeactivateObjectsTouchesTheDynamicNodesOnly) {
-  CPRef<CPGameObject> group = MakePlacedBox("group", Vec3());
-  CPRef<CPGameObject> wall(new CPGameObject("wall"));
-  wall->renderKind = RENDER_KIND_OBJECT;
-  CPRef<CPGameObject> door(new CPGameObject("door"));
-  door->renderKind = RENDER_KIND_OBJECT;
-  door->isStatic = false;
-  group->AddChild(wall);
-  group->AddChild(door);
-  CPRef<CPLevelBranch> root = BuildTree({group});
+  Yard yard;
+  CPRef<CPLevelBranch> root = BuildTree({yard.group});
   root->UpdateActivity(0, 0, 80);
-  ASSERT_TRUE(group->IsActive() && wall->IsActive() && door->IsActive());
-  // Take the root out of the way: Deactivate walks a node's subtree.
-  wall->Deactivate();
-  wall->Activate(200);
+  ASSERT_TRUE(yard.group->IsActive() && yard.wall->IsActive() && yard.door->IsActive());
   root->DeactivateObjects();
-  EXPECT_FALSE(door->IsActive());
-  EXPECT_TRUE(wall->IsActive()) << "a static node is not in the list";
-  EXPECT_TRUE(group->IsActive()) << "nor is a group root";
+  EXPECT_FALSE(yard.door->IsActive() || yard.lamp->IsActive());
+  EXPECT_TRUE(yard.wall->IsActive()) << "a static node is not in the list";
+  EXPECT_TRUE(yard.group->IsActive()) << "nor is a group root";
+  EXPECT_TRUE(root->active) << "the flags stay";
 }
 
 TEST(LevelTree, ASegmentFindsTheNearestHitWhicheverLeafComesFirst) {
