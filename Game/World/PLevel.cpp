@@ -43,10 +43,12 @@ CPLevel::~CPLevel() {
   if (CPGameObject::shadowMatrix == &shadowMatrix) {
     CPGameObject::shadowMatrix = nullptr;
   }
-  if (CPGameData* data = CPGameData::GetInstance()) {
-    data->SetSourcePointTable(nullptr);
-  }
+  // A level made while another still existed took over from it: the older
+  // one going must not take the newer one's place with it.
   if (instance == this) {
+    if (CPGameData* data = CPGameData::GetInstance()) {
+      data->SetSourcePointTable(nullptr);
+    }
     instance = nullptr;
   }
 }

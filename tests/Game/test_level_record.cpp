@@ -39,6 +39,13 @@ TEST(LevelRecord, OneCurrentLevelFromConstructionToDeletion) {
     EXPECT_FALSE(level.GetPlayer());
   }
   EXPECT_EQ(CPLevel::GetInstance(), nullptr) << "deleting the level clears the current level";
+
+  // A second level made before the first was deleted takes over, and keeps
+  // its place when the first goes.
+  auto first = std::make_unique<CPLevel>();
+  auto second = std::make_unique<CPLevel>();
+  first.reset();
+  EXPECT_EQ(CPLevel::GetInstance(), second.get());
 }
 
 TEST(LevelRecord, GridCellsAreTenUnitsFromTheLevelsCorner) {
@@ -138,6 +145,14 @@ TEST_F(LevelSourcesTest, TheMissionReaderFindsTheLevelsSourcePoints) {
     EXPECT_EQ(data.sources["1"][0].x, 10.0f);
     EXPECT_EQ(data.sources["1"][0].y, 20.0f);
     EXPECT_EQ(data.sources["1"][0].z, 3.0f);
+  }
+  {
+    auto older = std::make_unique<CPLevel>();
+    CPLevel newer;
+    newer.enemySources["north"] = Vec3(1, 2, 3);
+    older.reset();
+    data.LoadMissionSources("m1.mis");
+    EXPECT_EQ(data.sources["1"].size(), 1u) << "the newer level still answers when an older one goes";
   }
   LogRecorder log;
   data.LoadMissionSources("m1.mis");
