@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Core/MMObject.h"
+#include "Core/Task.h"
 #include "Game/Data/PGameData.h"
 #include "Game/World/PCamera.h"
 #include "Game/World/PLevel.h"
@@ -171,6 +172,19 @@ TEST(LevelRecord, DeletingTheLevelLetsGoOfItsCameraAndCar) {
   }
   IPMMObject::CollectGarbage();
   EXPECT_EQ(CurrentGameCamera, nullptr) << "no pointer to the deleted camera is left behind";
+}
+
+TEST(LevelRecord, ALevelDeletedWithoutStoppingLeavesNoTaskOrShadowBehind) {
+  CPRef<CPObjUpdater> frame;
+  {
+    CPLevel level;
+    level.frameUpdater = new CPObjUpdater(&level, &CPLevel::AddSunLight);
+    ASSERT_TRUE(level.frameUpdater->Start());
+    frame = level.frameUpdater;
+    CPGameObject::shadowMatrix = &level.shadowMatrix;
+  }
+  EXPECT_TRUE(frame->CanKill()) << "the kernel drops the level's task before it can call into a deleted level";
+  EXPECT_EQ(CPGameObject::shadowMatrix, nullptr) << "no box grows by the shadow of a deleted level";
 }
 
 class LevelDeviceTest : public RenderFixture {};

@@ -152,7 +152,8 @@ TEST_F(PlayerAmmunitionTest, ReloadsRefillAtTheirRateAndReportEachStep) {
 }
 
 TEST_F(PlayerAmmunitionTest, AWeaponReloadEndsAtOnceWithoutASlotOrWhenFull) {
-  for (int slot : {-1, 0}) {
+  // A slot beyond the three counts as none.
+  for (int slot : {-1, 0, 3}) {
     player->weaponSlot = slot;
     player->ammo[0] = 1.0f;
     player->weaponReloading = true;
