@@ -155,6 +155,17 @@ bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& 
   int width = 0;
   int height = 0;
   int channels = 0;
+  // The header's size first: a file of a few dozen bytes may claim a picture
+  // of gigabytes, which must be refused before anything is decoded.
+  if (stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) == 0) {
+    const char* reason = stbi_failure_reason();
+    error = reason != nullptr ? reason : "not an image";
+    return false;
+  }
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+    error = "image size out of range";
+    return false;
+  }
   stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
   if (pixels == nullptr) {
     const char* reason = stbi_failure_reason();

@@ -1,5 +1,6 @@
 // Image decoding: TGA through stb_image (rows top first whatever the file's
-// origin) and our DDS reader (DXT blocks, masked formats, mip levels, short files).
+// origin), headers that claim huge pictures, and our DDS reader (DXT blocks,
+// masked formats, mip levels, short files).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -129,6 +130,90 @@ TEST(ImageDds, ShortAndStrangeFiles) {
   const std::vector<uint8_t> text = Bytes("just some text, not a picture");
   EXPECT_FALSE(DecodeImage(text.data(), text.size(), image, error));
   EXPECT_FALSE(DecodeImage(nullptr, 0, image, error));
+}
+
+// Little-endian and big-endian fields for the hand-made headers below.
+void PutLe(std::string& file, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    file.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+void PutBe(std::string& file, uint32_t value) {
+  for (int i = 3; i >= 0; --i) {
+    file.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+// Headers of a few dozen bytes claiming a picture of width x height, with
+// next to no pixel data behind them.
+std::string TgaClaiming(uint32_t width, uint32_t height) {
+  std::string file = std::string("\0\0\x02", 3) + std::string(9, '\0');
+  PutLe(file, width, 2);
+  PutLe(file, height, 2);
+  file += std::string("\x18\0", 2);
+  return file + "tiny";
+}
+std::string BmpClaiming(uint32_t width, uint32_t height) {
+  std::string file = "BM";
+  PutLe(file, 58, 4);
+  PutLe(file, 0, 4);
+  PutLe(file, 54, 4);
+  PutLe(file, 40, 4);
+  PutLe(file, width, 4);
+  PutLe(file, height, 4);
+  PutLe(file, 1, 2);
+  PutLe(file, 24, 2);
+  file += std::string(24, '\0');
+  return file + "tiny";
+}
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  std::string file = "\x89PNG\r\n\x1a\n";
+  PutBe(file, 13);
+  file += "IHDR";
+  PutBe(file, width);
+  PutBe(file, height);
+  file += std::string("\x08\x06\0\0\0", 5);
+  PutBe(file, 0);  // the checksum, which the decoder does not check
+  const std::string emptyStream("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+  PutBe(file, static_cast<uint32_t>(emptyStream.size()));
+  file += "IDAT" + emptyStream;
+  PutBe(file, 0);
+  PutBe(file, 0);
+  file += "IEND";
+  PutBe(file, 0);
+  return file;
+}
+
+TEST(ImageHeaders, HugeClaimedSizesAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* format;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"TGA", TgaClaiming(16385, 16385)},
+      {"BMP", BmpClaiming(16385, 16385)},
+      {"BMP", BmpClaiming(40000, 40000)},
+      {"PNG", PngClaiming(16385, 16385)},
+      {"PNG", PngClaiming(60000, 60000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ASSERT_LT(c.file.size(), 80u) << "a header of a few dozen bytes";
+    GfxImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), image, error));
+    EXPECT_EQ(error, "image size out of range")
+        << "the size is refused as read from the header, not after decoding (or failing to decode) the pixels";
+  }
+  // The same headers within the limit are decoded (their missing pixels
+  // read as black or make the decoder fail, either way no huge picture).
+  const std::string small = TgaClaiming(2, 2);
+  GfxImage image;
+  std::string error;
+  if (DecodeImage(reinterpret_cast<const uint8_t*>(small.data()), small.size(), image, error)) {
+    ASSERT_EQ(image.levels.size(), 1u);
+    EXPECT_EQ(image.levels[0].width, 2);
+  }
 }
 
 }  // namespace
