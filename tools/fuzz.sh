@@ -11,6 +11,9 @@
 # folder (build/game, made by tools/test.sh first); what the programs find
 # worth keeping grows build-fuzz/corpus/<target>, and an input that breaks
 # a reader is written to build-fuzz/findings/<target>/ and fails the run.
+# A program run by hand works in a scratch folder of its own (in /dev/shm
+# when there is one): give it absolute paths, as
+#   build-fuzz/tests/fuzz/fuzz_image "$PWD/build-fuzz/corpus/fuzz_image" -runs=100000
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-5}"
