@@ -172,7 +172,9 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
   file += "IHDR";
   PutBe(file, width);
   PutBe(file, height);
-  file += std::string("\x08\x06\0\0\0", 5);
+  // Eight-bit grey: the decoder's own limit (a gigabyte of samples) lets
+  // such a picture through to the size check.
+  file += std::string("\x08\0\0\0\0", 5);
   PutBe(file, 0);  // the checksum, which the decoder does not check
   const std::string emptyStream("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
   PutBe(file, static_cast<uint32_t>(emptyStream.size()));
@@ -194,7 +196,7 @@ TEST(ImageHeaders, HugeClaimedSizesAreRefusedBeforeDecoding) {
       {"BMP", BmpClaiming(16385, 16385)},
       {"BMP", BmpClaiming(40000, 40000)},
       {"PNG", PngClaiming(16385, 16385)},
-      {"PNG", PngClaiming(60000, 60000)},
+      {"PNG", PngClaiming(20000, 20000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
