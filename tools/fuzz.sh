@@ -105,12 +105,16 @@ if [ "${#targets[@]}" -eq 0 ]; then
   done
 fi
 
-# Limits every finding must stay within: a second of work, 2 GiB at once.
+# Limits every input must stay within: ten seconds of work, and no block of
+# more than 512 MiB (2 GiB for the pictures of images, clips and models,
+# whose largest allowed texture is 1 GiB).
 run_one() {
   local target="$1"
+  local malloc=512
+  case "$target" in fuzz_image | fuzz_dds | fuzz_video | fuzz_model) malloc=2048 ;; esac
   mkdir -p "$corpus/$target" "$fuzz_dir/findings/$target"
   "$fuzz_dir/tests/fuzz/$target" "$corpus/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
-    -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$fuzz_dir/findings/$target/" \
+    -malloc_limit_mb="$malloc" -max_len=65536 -print_final_stats=1 -artifact_prefix="$fuzz_dir/findings/$target/" \
     >"$fuzz_dir/findings/$target.log" 2>&1
 }
 
