@@ -45,6 +45,42 @@ uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t absent) {
   return static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);
 }
 
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// The fewest bytes a TGA or BMP file of that header can hold its pixels in;
+// 0 for the other formats, whose decoders stop at the end of their data.
+// The decoder reads what is missing as zeros, so a header of a few bytes
+// would otherwise cost the work of the whole picture it claims.
+uint64_t SmallestFileFor(const uint8_t* bytes, size_t size, int width, int height) {
+  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (size >= 30 && bytes[0] == 'B' && bytes[1] == 'M') {
+    // Rows of whole 32-bit words after the pixel data's offset (the only
+    // BMP forms the decoder reads are uncompressed).
+    // The bit count follows the sizes, which are 16-bit in the oldest header.
+    const uint64_t bits = ReadU32(bytes + 14) == 12 ? ReadU16(bytes + 24) : ReadU16(bytes + 28);
+    const uint64_t row = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    return static_cast<uint64_t>(ReadU32(bytes + 10)) + row * static_cast<uint64_t>(height);
+  }
+  if (size >= 4 && ((bytes[0] == 0x89 && bytes[1] == 'P') || (bytes[0] == 0xFF && bytes[1] == 0xD8))) {
+    return 0;
+  }
+  if (size < 18) {
+    return 0;
+  }
+  // TGA: the header, the image id, the colour map, then the pixels, stored
+  // plainly (types 1 to 3) or run-length coded (9 to 11): a run packet is a
+  // count byte and one pixel and stands for at most 128 pixels.
+  const uint64_t pixelBytes = (static_cast<uint64_t>(bytes[16]) + 7) / 8;
+  const uint64_t mapBytes =
+      bytes[1] == 1 ? static_cast<uint64_t>(ReadU16(bytes + 5)) * ((static_cast<uint64_t>(bytes[7]) + 7) / 8) : 0;
+  const uint64_t start = 18 + static_cast<uint64_t>(bytes[0]) + mapBytes;
+  const int type = bytes[2];
+  if (type >= 9) {
+    return start + (pixels + 127) / 128 * (1 + pixelBytes);
+  }
+  return start + pixels * pixelBytes;
+}
+
 }  // namespace
 
 bool DecodeDds(const uint8_t* bytes, size_t size, GfxImage& out, std::string& error) {
@@ -164,6 +200,10 @@ bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& 
   }
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
     error = "image size out of range";
+    return false;
+  }
+  if (size < SmallestFileFor(bytes, size, width, height)) {
+    error = "image data cut short";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);

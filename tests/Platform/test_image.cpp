@@ -207,14 +207,43 @@ TEST(ImageHeaders, HugeClaimedSizesAreRefusedBeforeDecoding) {
     EXPECT_EQ(error, "image size out of range")
         << "the size is refused as read from the header, not after decoding (or failing to decode) the pixels";
   }
-  // The same headers within the limit are decoded (their missing pixels
-  // read as black or make the decoder fail, either way no huge picture).
-  const std::string small = TgaClaiming(2, 2);
-  GfxImage image;
-  std::string error;
-  if (DecodeImage(reinterpret_cast<const uint8_t*>(small.data()), small.size(), image, error)) {
-    ASSERT_EQ(image.levels.size(), 1u);
-    EXPECT_EQ(image.levels[0].width, 2);
+}
+
+TEST(ImageHeaders, PicturesTheFileCannotHoldAreRefusedBeforeDecoding) {
+  // Sizes within the limit, but far more pixels than the bytes behind the
+  // header can hold, plainly or run-length coded: the decoder would make up
+  // the missing pixels one by one.
+  std::string rle = TgaClaiming(8192, 8192);
+  rle[2] = 10;
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"TGA, 18 bytes found by fuzzing", std::string("\x08\0\x02\x02\0\x02\x99\xff\xff\xff\xbb\xbb\xac\x20\x01\x20\x10\x02", 18)},
+      {"run-length TGA", rle},
+      {"TGA cut short", TgaClaiming(2, 2)},
+      {"BMP", BmpClaiming(8000, 8000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GfxImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), image, error));
+    EXPECT_EQ(error, "image data cut short");
+  }
+
+  // What the file does hold decodes: a whole plain picture, and a run-length
+  // one whose two packets cover all its 256 pixels.
+  std::string whole = TgaClaiming(2, 2).substr(0, 18) + std::string(12, '\x7f');
+  std::string runs = TgaClaiming(16, 16).substr(0, 18);
+  runs[2] = 10;
+  runs += std::string("\xff\x10\x20\x30\xff\x40\x50\x60", 8);
+  for (const std::string& file : {whole, runs}) {
+    GfxImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image, error)) << error;
+    EXPECT_EQ(image.levels.size(), 1u);
   }
 }
 
