@@ -51,20 +51,20 @@ uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 // 0 for the other formats, whose decoders stop at the end of their data.
 // The decoder reads what is missing as zeros, so a header of a few bytes
 // would otherwise cost the work of the whole picture it claims.
-uint64_t SmallestFileFor(const uint8_t* bytes, size_t size, int width, int height) {
+uint64_t SmallestFileFor(const uint8_t* file, size_t size, int width, int height) {
+  // The decoder reads a header cut short as zeros: so do we.
+  uint8_t bytes[32] = {};
+  std::memcpy(bytes, file, std::min(size, sizeof(bytes)));
   const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  if (size >= 30 && bytes[0] == 'B' && bytes[1] == 'M') {
+  if (bytes[0] == 'B' && bytes[1] == 'M') {
     // Rows of whole 32-bit words after the pixel data's offset (the only
-    // BMP forms the decoder reads are uncompressed).
-    // The bit count follows the sizes, which are 16-bit in the oldest header.
+    // BMP forms the decoder reads are uncompressed). The bit count follows
+    // the sizes, which are 16-bit in the oldest header.
     const uint64_t bits = ReadU32(bytes + 14) == 12 ? ReadU16(bytes + 24) : ReadU16(bytes + 28);
     const uint64_t row = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
     return static_cast<uint64_t>(ReadU32(bytes + 10)) + row * static_cast<uint64_t>(height);
   }
-  if (size >= 4 && ((bytes[0] == 0x89 && bytes[1] == 'P') || (bytes[0] == 0xFF && bytes[1] == 0xD8))) {
-    return 0;
-  }
-  if (size < 18) {
+  if ((bytes[0] == 0x89 && bytes[1] == 'P') || (bytes[0] == 0xFF && bytes[1] == 0xD8)) {
     return 0;
   }
   // TGA: the header, the image id, the colour map, then the pixels, stored

@@ -221,6 +221,8 @@ TEST(ImageHeaders, PicturesTheFileCannotHoldAreRefusedBeforeDecoding) {
   };
   const Case cases[] = {
       {"TGA, 18 bytes found by fuzzing", std::string("\x08\0\x02\x02\0\x02\x99\xff\xff\xff\xbb\xbb\xac\x20\x01\x20\x10\x02", 18)},
+      {"TGA of 17 bytes, shorter than its own header",
+       std::string("\x2d\0\x0a\x20\x05\0\x20\x0a\0\x2d\x05\0\x2d\x26\xac\x0a\x20", 17)},
       {"run-length TGA", rle},
       {"TGA cut short", TgaClaiming(2, 2)},
       {"BMP", BmpClaiming(8000, 8000)},
