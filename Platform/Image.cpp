@@ -47,8 +47,8 @@ uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t absent) {
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// The fewest bytes a TGA or BMP file of that header can hold its pixels in;
-// 0 for the other formats, whose decoders stop at the end of their data.
+// The fewest bytes a TGA, BMP or JPEG file of that header can hold its
+// pixels in; 0 for PNG, whose decoder stops at the end of its data.
 // The decoder reads what is missing as zeros, so a header of a few bytes
 // would otherwise cost the work of the whole picture it claims.
 uint64_t SmallestFileFor(const uint8_t* file, size_t size, int width, int height) {
@@ -64,8 +64,12 @@ uint64_t SmallestFileFor(const uint8_t* file, size_t size, int width, int height
     const uint64_t row = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
     return static_cast<uint64_t>(ReadU32(bytes + 10)) + row * static_cast<uint64_t>(height);
   }
-  if ((bytes[0] == 0x89 && bytes[1] == 'P') || (bytes[0] == 0xFF && bytes[1] == 0xD8)) {
+  if (bytes[0] == 0x89 && bytes[1] == 'P') {
     return 0;
+  }
+  if (bytes[0] == 0xFF && bytes[1] == 0xD8) {
+    // Every 8x8 block of a JPEG costs at least a one-bit code.
+    return pixels / (64 * 8);
   }
   // TGA: the header, the image id, the colour map, then the pixels, stored
   // plainly (types 1 to 3) or run-length coded (9 to 11): a run packet is a

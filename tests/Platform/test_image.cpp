@@ -226,6 +226,7 @@ TEST(ImageHeaders, PicturesTheFileCannotHoldAreRefusedBeforeDecoding) {
       {"run-length TGA", rle},
       {"TGA cut short", TgaClaiming(2, 2)},
       {"BMP", BmpClaiming(8000, 8000)},
+      {"JPEG", std::string("\xff\xd8\xff\xc0\0\x0b\x08\x20\0\x20\0\x01\x01\x11\0\xff\xd9", 17)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
