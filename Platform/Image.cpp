@@ -47,6 +47,69 @@ uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t absent) {
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+// A JPEG starts with its start marker, after any number of fill bytes.
+bool LooksLikeJpeg(const uint8_t* bytes, size_t size) {
+  size_t i = 0;
+  while (i < size && bytes[i] == 0xFF) {
+    ++i;
+  }
+  return i > 0 && i < size && bytes[i] == 0xD8;
+}
+
+// False when a Huffman table of the JPEG declares more than 256 codes: the
+// decoder builds such a table before it checks it and writes past its end.
+// Walks every marker segment, the tables between the scans of a progressive
+// file included; bytes past the end read as zeros, as the decoder reads them.
+bool JpegTablesFit(const uint8_t* bytes, size_t size) {
+  auto at = [bytes, size](size_t i) -> uint32_t { return i < size ? bytes[i] : 0; };
+  size_t i = 0;
+  while (i < size) {
+    if (bytes[i] != 0xFF) {
+      ++i;  // entropy-coded data between markers
+      continue;
+    }
+    while (i < size && bytes[i] == 0xFF) {
+      ++i;
+    }
+    if (i >= size) {
+      break;
+    }
+    const uint32_t marker = bytes[i++];
+    // Stuffed bytes, restarts and the start marker carry no length.
+    if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+      continue;
+    }
+    if (marker == 0xD9) {
+      break;
+    }
+    const size_t length = (at(i) << 8) | at(i + 1);
+    if (marker == 0xC4) {
+      // Tables of a class/index byte, 16 code counts and the symbols.
+      size_t p = i + 2;
+      int64_t left = static_cast<int64_t>(length) - 2;
+      while (left > 0) {
+        if ((at(p) >> 4) > 1 || (at(p) & 15) > 3) {
+          break;  // the decoder refuses such a table itself
+        }
+        uint32_t codes = 0;
+        for (size_t k = 1; k <= 16; ++k) {
+          codes += at(p + k);
+        }
+        if (codes > 256) {
+          return false;
+        }
+        p += 17 + codes;
+        left -= 17 + static_cast<int64_t>(codes);
+      }
+    }
+    if (length < 2) {
+      continue;
+    }
+    i += length;
+  }
+  return true;
+}
+
 // The fewest bytes a TGA, BMP or JPEG file of that header can hold its
 // pixels in; 0 for PNG, whose decoder stops at the end of its data.
 // The decoder reads what is missing as zeros, so a header of a few bytes
@@ -67,7 +130,7 @@ uint64_t SmallestFileFor(const uint8_t* file, size_t size, int width, int height
   if (bytes[0] == 0x89 && bytes[1] == 'P') {
     return 0;
   }
-  if (bytes[0] == 0xFF && bytes[1] == 0xD8) {
+  if (LooksLikeJpeg(file, size)) {
     // Every 8x8 block of a JPEG costs at least a one-bit code.
     return pixels / (64 * 8);
   }
@@ -190,6 +253,10 @@ bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& 
   }
   if (size > 0x7FFFFFFF) {
     error = "file too large";
+    return false;
+  }
+  if (LooksLikeJpeg(bytes, size) && !JpegTablesFit(bytes, size)) {
+    error = "damaged JPEG code table";
     return false;
   }
   int width = 0;

@@ -250,4 +250,14 @@ TEST(ImageHeaders, PicturesTheFileCannotHoldAreRefusedBeforeDecoding) {
   }
 }
 
+TEST(ImageJpeg, ACodeTableOfMoreThan256CodesIsRefusedBeforeTheDecoderBuildsIt) {
+  // Found by fuzzing: fill bytes, the start marker, and a code table whose
+  // sixteen counts add up to far more than the 256 codes a table can hold.
+  const std::string file = std::string("\xff\xff\xff\xff\xd8\xff\xee\x00\x02\x32\x00\x00\xa9\x0b\x00\x00\xff\xff\xff\xff\xc4\xff", 22) + std::string(72, '\0') + std::string("\xff\xff\xd8\xff\xee\x00\x0b\x00\x02\x00\x00\x00\x04\x53\xff\xff\x46\x00\x00\x07", 20);
+  GfxImage image;
+  std::string error;
+  EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image, error));
+  EXPECT_EQ(error, "damaged JPEG code table");
+}
+
 }  // namespace
