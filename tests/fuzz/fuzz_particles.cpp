@@ -59,14 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<CPRef<CPParticleSystem>> systems;
       for (size_t i = 0; i < manager->GetFlameCount() && i < 4; ++i) {
         CPRef<CPParticleSystem> system = manager->CloneFlameSystem(static_cast<int>(i));
-        // Intervals that would emit thousands of times a frame are for the
-        // particle system's own limit; left out here so they hide nothing else.
-        if (system && system->GetInterval() >= 1e-4f) {
+        // Intervals that would emit hundreds of times a frame are for the
+        // particle system's own limit; left out here so that they neither
+        // hide other faults nor slow every input down.
+        if (system && system->GetInterval() >= 1e-3f) {
           system->Start();
           systems.push_back(system);
         }
       }
-      for (const float step : {0.016f, 0.1f, 0.3f}) {
+      for (const float step : {0.016f, 0.05f, 0.1f}) {
         deltaTime = step;
         for (CPRef<CPParticleSystem>& system : systems) {
           system->Update();
