@@ -59,10 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<CPRef<CPParticleSystem>> systems;
       for (size_t i = 0; i < manager->GetFlameCount() && i < 4; ++i) {
         CPRef<CPParticleSystem> system = manager->CloneFlameSystem(static_cast<int>(i));
-        // Intervals that would emit hundreds of times a frame are for the
-        // particle system's own limit; left out here so that they neither
-        // hide other faults nor slow every input down.
-        if (system && system->GetInterval() >= 1e-3f) {
+        if (system) {
           system->Start();
           systems.push_back(system);
         }

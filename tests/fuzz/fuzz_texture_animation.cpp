@@ -23,14 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       params.push_back(field);
     }
   }
-  // Sheets of millions of cells are for the loader's own cap to refuse;
-  // they are left out here so that their memory does not hide other faults.
-  std::string lowerKind = kind;
-  ToLowerString(lowerKind);
-  if (lowerKind == "anim" && params.size() >= 2 &&
-      static_cast<int64_t>(std::atoi(params[0].c_str())) * std::atoi(params[1].c_str()) > (1 << 22)) {
-    return 0;
-  }
   std::unique_ptr<CPTexAnim> animation = CreateTexAnim(kind, params);
   if (!animation) {
     return 0;
