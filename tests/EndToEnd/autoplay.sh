@@ -6,23 +6,7 @@
 set -u
 game="$1"
 plans="$(cd "$2" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORDAVAN_TESTING=1
-# Mesa keeps allocations until exit; leaks of our own are caught by the unit tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-failures=0
-case_failed=0
-fail() { echo "FAIL: $*"; case_failed=1; }
-end_case() { failures=$((failures + case_failed)); case_failed=0; }
-
-fresh() {
-  rm -rf "$work/game"
-  cp -r "$game" "$work/game"
-  rm -f "$work/game/config.cfg"
-  rm -rf "$work/game/Data/Saves"
-  mkdir "$work/game/Data/Saves"
-}
+source "$(dirname "$0")/common.sh"
 
 # Plays a plan; the status is left in $status, the output in out.txt.
 play() {
@@ -66,10 +50,4 @@ grep -q 'stuck.plan line 2 (wait screen nowhere timeout 2): no screen "nowhere" 
   "$work/out.txt" || fail "the step out of time was not named: $(grep Autoplay "$work/out.txt" | tail -n 2)"
 end_case
 
-cases=3
-if [ "$failures" -eq 0 ]; then
-  echo "$cases passed, 0 failed"
-  exit 0
-fi
-echo "$((cases - failures)) passed, $failures failed"
-exit 1
+finish 3

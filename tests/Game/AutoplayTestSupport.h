@@ -93,18 +93,7 @@ class AutoplayFixture : public InterfaceFixture {
   }
 
   // Every command the script "main" got since the last call, as "command p1|p2".
-  std::vector<std::string> TakeMainCommands() {
-    std::vector<std::string> taken;
-    while (mainScript->NextCommand()) {
-      const ScriptCommand* command = mainScript->GetCurrentCommand();
-      std::string line = command->command;
-      for (size_t i = 0; i < command->params.size(); ++i) {
-        line += (i == 0 ? " " : "|") + command->params[i];
-      }
-      taken.push_back(line);
-    }
-    return taken;
-  }
+  std::vector<std::string> TakeMainCommands() { return DrainCommandLines(mainScript); }
 
   std::unique_ptr<ManualClock> clock;
   CPKernel kernel;
