@@ -1,0 +1,11 @@
+#include "AI/AIWorld.h"
+
+namespace {
+
+IPAIWorld* installedWorld = nullptr;
+
+}  // namespace
+
+IPAIWorld* GetAIWorld() { return installedWorld; }
+
+void SetAIWorld(IPAIWorld* world) { installedWorld = world; }
