@@ -220,8 +220,10 @@ inline Pose PoseOf(const Clip& clip, int frame, bool armed) {
     pose.rightRaise = kAimRaise * (1.0f - SmoothStep(t / 0.8f));
     pose.lean = 0.05f;
   } else if (name == "death1") {
+    // Face down, the arms flung out ahead (straight over the head, so that
+    // they lie flat once the body does).
     pose.fallForward = 0.5f * kPi * SmoothStep(t / 0.8f);
-    pose.leftRaise = pose.rightRaise = 2.0f * SmoothStep(t / 0.5f);
+    pose.leftRaise = pose.rightRaise = kPi * SmoothStep(t / 0.6f);
   } else if (name == "death2") {
     pose.fallSide = 0.5f * kPi * SmoothStep(t / 0.8f);
     pose.legSwing = 0.3f * SmoothStep(t);
