@@ -19,17 +19,6 @@ Vec3 LocalSpace::ToGlobalDirection(const Vec3& local) const {
   return side * local.x + forward * local.y + up * local.z;
 }
 
-void LocalSpace::RebuildSide() {
-  side = IsRightHanded() ? Vec3Cross(forward, up) : Vec3Cross(up, forward);
-  side = Vec3Normalize(side);
-}
-
-void LocalSpace::AlignToUnitForward(const Vec3& f) {
-  forward = f;
-  RebuildSide();
-  up = IsRightHanded() ? Vec3Cross(side, forward) : Vec3Cross(forward, side);
-}
-
 void LocalSpace::AlignToForwardAndUp(const Vec3& f, const Vec3& u) {
   up = u;
   AlignToForward(Vec3Normalize(f));

@@ -33,10 +33,15 @@ class LocalSpace {
   virtual Vec3 ToGlobalDirection(const Vec3& local) const;
 
   // side = forward x up, made unit length when it is not zero.
-  virtual void RebuildSide();
+  virtual void RebuildSide() { side = Vec3Normalize(IsRightHanded() ? Vec3Cross(forward, up) : Vec3Cross(up, forward)); }
   // Takes f as forward without normalising it, rebuilds side, and sets up to
-  // side x forward, also not normalised: up keeps forward's length.
-  virtual void AlignToUnitForward(const Vec3& f);
+  // side x forward, also not normalised: up keeps forward's length. (Inline:
+  // every step of a vehicle runs it.)
+  virtual void AlignToUnitForward(const Vec3& f) {
+    forward = f;
+    RebuildSide();
+    up = IsRightHanded() ? Vec3Cross(side, forward) : Vec3Cross(forward, side);
+  }
   virtual void AlignToForwardAndUp(const Vec3& f, const Vec3& u);
   // The same with f normalised first (a zero f stays zero).
   virtual void AlignToForward(const Vec3& f);

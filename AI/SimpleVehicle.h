@@ -11,7 +11,7 @@
 #include "AI/LocalSpace.h"
 #include "Core/MMObject.h"
 
-class SimpleVehicle : public LocalSpace, public IPMMObject {
+class SimpleVehicle final : public LocalSpace, public IPMMObject {
  public:
   // A reset frame, mass 1, speed 0, radius 0.5, maximum force 0.1, maximum
   // speed 1 and no smoothed acceleration.
