@@ -22,6 +22,7 @@
 #include "Render/MeshGeometry.h"
 #include "Render/PMeshFileWriter.h"
 #include "tools/common/TgaPainter.h"
+#include "tools/meshtool/DemoModels.h"
 
 namespace enemy_models {
 
@@ -88,19 +89,7 @@ using Geometry = MeshGeometry;
 // A box of one palette colour, placed by the transform.
 inline void AddPart(Geometry& g, const Vec3& centre, const Vec3& half, int colour, const Mat4& transform) {
   const size_t first = g.vertices.size();
-  const Vec3 axes[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
-  const float halves[3] = {half.x, half.y, half.z};
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int sign = -1; sign <= 1; sign += 2) {
-      const Vec3 n = axes[axis] * static_cast<float>(sign);
-      Vec3 u = axes[(axis + 1) % 3] * halves[(axis + 1) % 3];
-      Vec3 v = axes[(axis + 2) % 3] * halves[(axis + 2) % 3];
-      if (Vec3Dot(Vec3Cross(u, v), n) > 0.0f) {
-        std::swap(u, v);
-      }
-      AddQuad(g, centre + n * halves[axis], u, v, n, 1.0f, 0xFFFFFFFFu);
-    }
-  }
+  demo_models::AddBox(g, centre, half);
   const Vec2 uv = PaletteUv(colour);
   for (size_t i = first; i < g.vertices.size(); ++i) {
     Vertex48& vertex = g.vertices[i];
