@@ -5,10 +5,17 @@ set -u
 game="$1"
 source "$(dirname "$0")/common.sh"
 
-# Runs the game, terminates it after a while, prints its exit status.
+# Runs the game with its log on, terminates it a while after the opening clip
+# is ready (on a busy machine start-up can take far longer than that while),
+# prints its exit status.
 run_and_terminate() {
-  (cd "$work/game" && exec ./kordavan >"$work/out.txt" 2>&1) &
+  (cd "$work/game" && KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
   local pid=$!
+  local waited=0
+  while ! grep -q "is ready" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
   sleep "${1:-2}"
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
@@ -17,7 +24,7 @@ run_and_terminate() {
 
 # 1. A normal run ended by SIGTERM writes both files.
 fresh
-status=$(KORDAVAN_LOG=1 run_and_terminate 2)
+status=$(run_and_terminate 1)
 [ "$status" = 0 ] || fail "terminated run exited with $status"
 grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the game did not open with its clip"
 [ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg does not hold 14 settings"
@@ -111,7 +118,7 @@ end_case
 #    through the game's rewrite of the file at exit.
 fresh
 printf 'fire;Fire;";"\r\nmenu;Menu;Esc\r\n' > "$work/game/Actions.cfg"
-status=$(run_and_terminate 2)
+status=$(run_and_terminate 1)
 [ "$status" = 0 ] || fail "the run with ; bound exited with $status"
 grep -q $'^fire;Fire;";"\r$' "$work/game/Actions.cfg" || fail "the ; binding was lost: $(head -n 1 "$work/game/Actions.cfg")"
 end_case
