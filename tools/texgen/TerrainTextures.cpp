@@ -54,9 +54,9 @@ struct Ground {
   double b[3];
 };
 const Ground kGrounds[] = {
-    {{112, 128, 70}, {176, 152, 104}},
-    {{150, 128, 96}, {110, 104, 96}},
-    {{184, 164, 120}, {130, 110, 82}},
+    {{86, 118, 48}, {190, 160, 100}},
+    {{168, 130, 86}, {112, 100, 88}},
+    {{200, 176, 122}, {140, 104, 70}},
 };
 
 }  // namespace
@@ -80,13 +80,13 @@ bool WriteTerrainTextures(const std::string& folder, const std::string& level) {
   });
   // Fine grain around a half grey, so the layers times four keep the colour.
   const bool detail1 = WriteDds(dir / "detail1.dds", kDetailSize, [](int x, int y, uint8_t* p) {
-    const double grain = 128.0 + (TexelNoise(x, y) - 128) * 0.25 + (SmoothNoise(x, y, 8, kDetailSize) - 0.5) * 30.0;
+    const double grain = 128.0 + (TexelNoise(x, y) - 128) * 0.1 + (SmoothNoise(x, y, 8, kDetailSize) - 0.5) * 24.0;
     p[0] = p[1] = p[2] = Byte(grain);
     p[3] = 255;
   });
   const bool detail2 = WriteDds(dir / "detail2.dds", kDetailSize, [](int x, int y, uint8_t* p) {
     const double pebbles = SmoothNoise(x, y, 4, kDetailSize);
-    const double tone = 128.0 + (pebbles > 0.75 ? 24.0 : 0.0) + (SmoothNoise(x, y, 16, kDetailSize) - 0.5) * 20.0;
+    const double tone = 128.0 + (pebbles > 0.75 ? 14.0 : 0.0) + (SmoothNoise(x, y, 16, kDetailSize) - 0.5) * 16.0;
     p[0] = p[1] = p[2] = Byte(tone);
     p[3] = 255;
   });

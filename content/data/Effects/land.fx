@@ -9,7 +9,9 @@ fragment land {
   void main() {
     vec4 colour = texture(tex0, v_Tex0);
     vec4 detail = texture(tex1, v_Tex1) * texture(tex2, v_Tex1 * 3.0) * 4.0;
-    o_Colour = Finish(vec4(colour.rgb * detail.rgb * v_Diffuse.rgb * 1.6, 1.0));
+    // The sun shades the ground, but never below half its own colour.
+    vec3 light = 0.55 + 0.45 * clamp(v_Diffuse.rgb, 0.0, 1.0);
+    o_Colour = Finish(vec4(colour.rgb * detail.rgb * light, 1.0));
   }
 }
 
