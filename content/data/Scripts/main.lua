@@ -89,6 +89,13 @@ end
 -- A level: made from its file, started, and the menu out of the way.
 local function PlayLevel(name)
   InitLevel(name)
+  -- A level whose file cannot be read has no car: back to the menu.
+  if GetPlayerPosition() == nil then
+    DeleteLevel()
+    print("main: " .. name .. " could not begin")
+    ShowMenu()
+    return
+  end
   StartLevel()
   print("main: " .. name .. " begins")
   playing = true
@@ -104,8 +111,13 @@ local function EndLevel()
   SendCommandByName("drivehint", "hide", "")
 end
 
+-- The mission in hand (1 when the game has no data to say).
+local function CurrentMission()
+  return GetCurrentMission() or 1
+end
+
 local function PlayMission()
-  PlayLevel("level" .. GetCurrentMission())
+  PlayLevel("level" .. CurrentMission())
 end
 
 local function FitPreset(index)
@@ -185,7 +197,7 @@ local function HandleCommand(command)
     elseif choice == "load" then
       LoadGame("save13.sav")
       SetCarInfo(GetRealCarInfo())
-      print("main: continuing mission " .. GetCurrentMission())
+      print("main: continuing mission " .. CurrentMission())
       PlayMission()
     elseif choice == "range" then
       PlayRange()
@@ -210,7 +222,7 @@ local function HandleCommand(command)
     print("main: the time ran out")
     ShowMenu()
   elseif command == "mission_complete" and playing then
-    local mission = GetCurrentMission()
+    local mission = CurrentMission()
     EndLevel()
     print("main: mission " .. mission .. " complete")
     if mission < LAST_MISSION then

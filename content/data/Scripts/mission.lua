@@ -12,7 +12,7 @@ local TIMES = {
 }
 
 local self = globalObject
-local mission = GetCurrentMission()
+local mission = GetCurrentMission() or 1
 local times = TIMES[mission] or TIMES[1]
 local passed = 0
 
