@@ -3,6 +3,8 @@
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Game/Weapons/PGauss.h"
+#include "Game/Weapons/PRocket.h"
+#include "Game/Weapons/PSRocket.h"
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PSparks.h"
 #include "Game/Weapons/PTrasser.h"
@@ -57,6 +59,10 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
     shot = new CPSimpleShot(name);
   } else if (type == "sparks") {
     shot = new CPSparks(name);
+  } else if (type == "rocket") {
+    shot = new CPRocket(name);
+  } else if (type == "s_rocket") {
+    shot = new CPSRocket(name);
   } else if (type == "trasser") {
     shot = new CPTrasser(name);
   } else if (type == "gauss") {
