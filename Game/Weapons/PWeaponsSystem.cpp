@@ -3,7 +3,9 @@
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Game/Weapons/PGauss.h"
+#include "Game/Weapons/PPlazma.h"
 #include "Game/Weapons/PRocket.h"
+#include "Game/Weapons/PSPlazma.h"
 #include "Game/Weapons/PSRocket.h"
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PSparks.h"
@@ -67,6 +69,10 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
     shot = new CPTrasser(name);
   } else if (type == "gauss") {
     shot = new CPGauss(name);
+  } else if (type == "plazma") {
+    shot = new CPPlazma(name);
+  } else if (type == "s_plazma") {
+    shot = new CPSPlazma(name);
   } else {
     LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
     return CPRef<CPShot>();
