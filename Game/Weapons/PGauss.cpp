@@ -23,25 +23,10 @@ void CPGauss::Launch(const Vec3& position, const Vec3& launchDirection, float la
   StartFlight(position, launchDirection, launchDamage, owner, 0.0f);
 }
 
-bool CPGauss::Update() {
-  switch (state) {
-    case FLYING:
-      Fly();
-      return true;
-    case CLOSING:
-      return CloseStep(TAIL_SHARE);
-    default:
-      return true;
-  }
-}
-
-void CPGauss::Fly() {
+bool CPGauss::Fly() {
   const float step = speed * deltaTime;
   CPRayQuery query;
-  query.origin = startPosition;
-  query.direction = direction;
-  query.length = step;
-  if (!CastShotRay(query, playerShot, true)) {
+  if (!CastStep(query, step)) {
     Advance(step, TAIL_SHARE);
     PlaceStreak();
     if (headDistance > RANGE) {
@@ -49,7 +34,7 @@ void CPGauss::Fly() {
       gap = headDistance - tailCounter;
       FireEffect(impactEffect, startPosition, Vec3(0.0f, 0.0f, 1.0f), -1.0f);
     }
-    return;
+    return true;
   }
   // The head goes on from just inside what it struck; the next step's ray
   // starts there and passes out of that box.
@@ -60,4 +45,5 @@ void CPGauss::Fly() {
     query.hitOwner->Damage(query.hitPoint, FlatNormal(query.hitPlane), hitDamage, false, false, false);
   }
   FireEffect(impactEffect, startPosition, FaceNormal(query.hitPlane), -1.0f);
+  return true;
 }

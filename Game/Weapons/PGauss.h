@@ -17,7 +17,6 @@ class CPGauss : public CPStreakShot {
   explicit CPGauss(const std::string& name) : CPStreakShot(name) {}
 
   CPRef<CPShot> Clone() override;
-  bool Update() override;
   size_t GetParamCount() const override { return 9; }
   bool SetParams(const std::vector<std::string>& params) override;
   void Launch(const Vec3& position, const Vec3& launchDirection, float launchDamage,
@@ -28,6 +27,8 @@ class CPGauss : public CPStreakShot {
   // How far past a struck face the head goes on.
   static constexpr float PASS_THROUGH = 0.01f;
 
- private:
-  void Fly();
+ protected:
+  // Flies on through what it strikes: never ends the flight by itself.
+  bool Fly() override;
+  float TailShare() const override { return TAIL_SHARE; }
 };

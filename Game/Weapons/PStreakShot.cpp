@@ -4,6 +4,7 @@
 
 #include "Core/GlobalTimer.h"
 #include "Game/Weapons/ShotFlight.h"
+#include "Game/World/PRayQuery.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRenderObject.h"
 
@@ -17,6 +18,24 @@ const Vec2 kBandCorners[4] = {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0
 CPStreakShot::CPStreakShot(const std::string& name) : CPShot(name) {}
 
 CPStreakShot::~CPStreakShot() = default;
+
+bool CPStreakShot::Update() {
+  switch (state) {
+    case FLYING:
+      return Fly();
+    case CLOSING:
+      return CloseStep(TailShare());
+    default:
+      return true;
+  }
+}
+
+bool CPStreakShot::CastStep(CPRayQuery& query, float length) const {
+  query.origin = startPosition;
+  query.direction = direction;
+  query.length = length;
+  return CastShotRay(query, playerShot, true);
+}
 
 void CPStreakShot::ReadStreakParams(const std::vector<std::string>& params) {
   playerShot = params[0] != "enemy";

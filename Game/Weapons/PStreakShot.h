@@ -18,11 +18,16 @@
 
 #include "Game/Weapons/PShot.h"
 
+struct CPRayQuery;
+
 class CPStreakShot : public CPShot {
  public:
   explicit CPStreakShot(const std::string& name);
   ~CPStreakShot() override;
 
+  // Flies, or closes the band once the head has stopped; false when the
+  // shot has ended. Any other state changes nothing.
+  bool Update() override;
   virtual std::string GetType() const { return "simple"; }
 
   enum State : int32_t { FLYING = 0, CLOSING = 1 };
@@ -47,6 +52,14 @@ class CPStreakShot : public CPShot {
   CPRef<CPRenderObject> streak;
 
  protected:
+  // One step of the flying head.
+  virtual bool Fly() = 0;
+  // The tail's share of the head's speed, flying and closing.
+  virtual float TailShare() const = 0;
+  // The step's ray from the head along the flight: a player's asks the
+  // world, an enemy's the world with the car and the enemies.
+  bool CastStep(CPRayQuery& query, float length) const;
+
   // The eight leading parameters and the band's quad with its material.
   void ReadStreakParams(const std::vector<std::string>& params);
   // The clone's sound, its own copy of the band, and the fields a new

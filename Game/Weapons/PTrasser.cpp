@@ -35,24 +35,10 @@ void CPTrasser::Launch(const Vec3& position, const Vec3& launchDirection, float 
   StartFlight(position, launchDirection, launchDamage, owner, length);
 }
 
-bool CPTrasser::Update() {
-  switch (state) {
-    case FLYING:
-      return Fly();
-    case CLOSING:
-      return CloseStep(TAIL_SHARE);
-    default:
-      return true;
-  }
-}
-
 bool CPTrasser::Fly() {
   const float step = speed * deltaTime;
   CPRayQuery query;
-  query.origin = startPosition;
-  query.direction = direction;
-  query.length = step;
-  if (!CastShotRay(query, playerShot, true)) {
+  if (!CastStep(query, step)) {
     Advance(step, TAIL_SHARE);
     PlaceStreak();
     if (headDistance > range) {

@@ -21,7 +21,6 @@ class CPTrasser : public CPStreakShot {
   explicit CPTrasser(const std::string& name) : CPStreakShot(name) {}
 
   CPRef<CPShot> Clone() override;
-  bool Update() override;
   size_t GetParamCount() const override { return 11; }
   bool SetParams(const std::vector<std::string>& params) override;
   void Launch(const Vec3& position, const Vec3& launchDirection, float launchDamage,
@@ -37,6 +36,7 @@ class CPTrasser : public CPStreakShot {
   float impulse = 0.0f;
   float range = DEFAULT_RANGE;
 
- private:
-  bool Fly();
+ protected:
+  bool Fly() override;
+  float TailShare() const override { return TAIL_SHARE; }
 };

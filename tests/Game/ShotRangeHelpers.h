@@ -62,7 +62,7 @@ class ShotRange : public ::testing::Test {
     for (const char* name : {"hit_sparks", "rocket_exp", "plazma_ball", "boom"}) {
       weapons->FilePrototype(CPRef<CPShot>(new RecordingShot(name, &fired)));
     }
-    PlaceCar(Vec3(0.0f, -40.0f, 0.0f));
+    PlaceTestCar(*level, Vec3(0.0f, -40.0f, 0.0f));
   }
 
   ~ShotRange() override {
@@ -74,16 +74,6 @@ class ShotRange : public ::testing::Test {
     scripts.clear();
     deltaTime = 0.0f;
     IPMMObject::CollectGarbage();
-  }
-
-  // The car: a 2 x 4 x 1 box at its position.
-  void PlaceCar(const Vec3& at) {
-    level->player = new CPPlayer();
-    CPPlayer& car = *level->player;
-    car.partBoxes.emplace_back(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0));
-    car.SetBoundingData(CPObb(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0)));
-    car.SetPosition(at);
-    car.UpdateTransform();
   }
 
   // A box in the level's tree; the tree is rebuilt with it.
