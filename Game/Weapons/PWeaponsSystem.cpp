@@ -2,8 +2,14 @@
 
 #include "Core/File.h"
 #include "Core/Log.h"
+#include "Game/Weapons/PGauss.h"
+#include "Game/Weapons/PPlazma.h"
+#include "Game/Weapons/PRocket.h"
+#include "Game/Weapons/PSPlazma.h"
+#include "Game/Weapons/PSRocket.h"
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PSparks.h"
+#include "Game/Weapons/PTrasser.h"
 #include "Game/Weapons/WeaponsFile.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
@@ -55,6 +61,18 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
     shot = new CPSimpleShot(name);
   } else if (type == "sparks") {
     shot = new CPSparks(name);
+  } else if (type == "rocket") {
+    shot = new CPRocket(name);
+  } else if (type == "s_rocket") {
+    shot = new CPSRocket(name);
+  } else if (type == "trasser") {
+    shot = new CPTrasser(name);
+  } else if (type == "gauss") {
+    shot = new CPGauss(name);
+  } else if (type == "plazma") {
+    shot = new CPPlazma(name);
+  } else if (type == "s_plazma") {
+    shot = new CPSPlazma(name);
   } else {
     LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
     return CPRef<CPShot>();

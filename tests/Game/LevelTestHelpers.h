@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Core/BoundingBox.h"
+#include "Game/World/PLevel.h"
+#include "Game/World/PPlayer.h"
 #include "Game/World/PGameObject.h"
 #include "GameObjectTestHelpers.h"
 
@@ -21,6 +23,16 @@ inline CPRef<CPGameObject> MakePlacedBox(const std::string& name, const Vec3& po
   node->SetPosition(position);
   node->UpdateTransform();
   return node;
+}
+
+// Gives the level a car: a 2 x 4 x 1 box at the position.
+inline void PlaceTestCar(CPLevel& level, const Vec3& at) {
+  level.player = new CPPlayer();
+  CPPlayer& car = *level.player;
+  car.partBoxes.emplace_back(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0));
+  car.SetBoundingData(CPObb(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0)));
+  car.SetPosition(at);
+  car.UpdateTransform();
 }
 
 // The names of the objects, in order.

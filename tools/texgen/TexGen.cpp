@@ -14,6 +14,7 @@
 #include "tools/texgen/CarAtlas.h"
 #include "tools/texgen/CarTexture.h"
 #include "tools/texgen/TerrainTextures.h"
+#include "tools/texgen/ShotTextures.h"
 
 namespace {
 
@@ -147,5 +148,6 @@ int main(int argc, char** argv) {
     p[2] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, core * 0.7)));
     p[3] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, glow) * reach));
   });
+  ok = ok && PaintShotTextures(folder);
   return ok ? 0 : 1;
 }
