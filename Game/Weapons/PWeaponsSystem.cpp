@@ -13,6 +13,9 @@ CPWeaponsSystem* CPWeaponsSystem::instance = nullptr;
 CPWeaponsSystem::CPWeaponsSystem() { instance = this; }
 
 CPWeaponsSystem::~CPWeaponsSystem() {
+  for (const CPRef<CPShot>& shot : liveShots) {
+    shot->OnDropped();
+  }
   if (instance == this) {
     instance = nullptr;
   }
@@ -133,7 +136,13 @@ void CPWeaponsSystem::Update() {
 }
 
 void CPWeaponsSystem::ClearShots() {
-  liveShots.clear();
+  // Taken out of the list first: a shot that puts things back must not
+  // find itself still live.
+  std::vector<CPRef<CPShot>> dropped;
+  dropped.swap(liveShots);
+  for (const CPRef<CPShot>& shot : dropped) {
+    shot->OnDropped();
+  }
   if (walking) {
     clearedDuringWalk = true;
   }
