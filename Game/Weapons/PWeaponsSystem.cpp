@@ -2,8 +2,11 @@
 
 #include "Core/File.h"
 #include "Core/Log.h"
+#include "Game/Weapons/PExplosion.h"
+#include "Game/Weapons/PGib.h"
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PSparks.h"
+#include "Game/Weapons/PSplatter.h"
 #include "Game/Weapons/WeaponsFile.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
@@ -56,8 +59,20 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
   CPRef<CPShot> shot;
   if (type == "simple") {
     shot = new CPSimpleShot(name);
+  } else if (type == "s_explosion") {
+    shot = new CPSExplosion(name, 0);
+  } else if (type == "s_explosion1") {
+    shot = new CPSExplosion(name, 1);
+  } else if (type == "g_explosion") {
+    shot = new CPGroundExplosion(name);
+  } else if (type == "gib") {
+    shot = new CPGib(name);
+  } else if (type == "gib1") {
+    shot = new CPGib1(name);
   } else if (type == "sparks") {
     shot = new CPSparks(name);
+  } else if (type == "blood" || type == "oil" || type == "alien") {
+    shot = new CPSplatter(name);
   } else {
     LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
     return CPRef<CPShot>();
