@@ -2,8 +2,10 @@
 
 #include "Core/File.h"
 #include "Core/Log.h"
+#include "Game/Weapons/PEmp.h"
 #include "Game/Weapons/PExplosion.h"
 #include "Game/Weapons/PGib.h"
+#include "Game/Weapons/PMine.h"
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PSparks.h"
 #include "Game/Weapons/PSplatter.h"
@@ -73,6 +75,10 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
     shot = new CPSparks(name);
   } else if (type == "blood" || type == "oil" || type == "alien") {
     shot = new CPSplatter(name);
+  } else if (type == "mine") {
+    shot = new CPMine(name);
+  } else if (type == "emp") {
+    shot = new CPEmp(name);
   } else {
     LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
     return CPRef<CPShot>();
