@@ -2,6 +2,7 @@
 
 #include "Core/File.h"
 #include "Core/Log.h"
+#include "Game/Weapons/PBonus.h"
 #include "Game/Weapons/PEmp.h"
 #include "Game/Weapons/PExplosion.h"
 #include "Game/Weapons/PGib.h"
@@ -79,6 +80,8 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
     shot = new CPMine(name);
   } else if (type == "emp") {
     shot = new CPEmp(name);
+  } else if (type == "bonus") {
+    shot = new CPBonus(name);
   } else {
     LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
     return CPRef<CPShot>();
