@@ -10,6 +10,7 @@
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PSparks.h"
 #include "Game/Weapons/PSplatter.h"
+#include "Game/Weapons/PSuperShot.h"
 #include "Game/Weapons/WeaponsFile.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
@@ -82,6 +83,8 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
     shot = new CPEmp(name);
   } else if (type == "bonus") {
     shot = new CPBonus(name);
+  } else if (type == "super") {
+    shot = new CPSuperShot(name);
   } else {
     LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
     return CPRef<CPShot>();
