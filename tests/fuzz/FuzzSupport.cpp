@@ -20,6 +20,7 @@ namespace {
 
 std::filesystem::path scratch;
 CPRecordingDevice* recordingDevice = nullptr;
+CPRef<CPRender> render;
 
 void RemoveScratch() {
   if (!scratch.empty()) {
@@ -99,13 +100,19 @@ void StartRecordingRender() {
   };
   new CPMaterialManager();
   // Kept for the whole run: the fuzz program ends with the process.
-  static CPRef<CPRender> render(new CPRender());
+  render = new CPRender();
   if (!render->Start()) {
     std::abort();
   }
 }
 
 void ForgetRenderCalls() {
+  // A frame drawn as the game draws one lets go of whatever an input queued;
+  // without it the queues would keep every input's objects alive.
+  if (render) {
+    render->Update();
+    IPMMObject::CollectGarbage();
+  }
   if (recordingDevice != nullptr) {
     recordingDevice->ClearCalls();
   }
