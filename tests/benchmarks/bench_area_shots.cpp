@@ -1,7 +1,8 @@
 // The shots that act on an area: a frame in which 20 explosions go off (each
 // with flames, glow, sparks, debris, a scorch spot and two thrown chunks), a
-// blast over 50 objects, and a physics step with 100 live chunks of debris
-// against one without. No drawing: no render task here.
+// blast over 50 objects, a physics step with 100 live chunks of debris
+// against one without, and the frame drawn at 1024x768 on llvmpipe with the
+// 20 explosions against the empty frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +18,8 @@
 #include "Physics/PPhysics.h"
 #include "Physics/PhysicsDemo.h"
 #include "Render/PMaterialManager.h"
+#include "Game/World/PCamera.h"
+#include "GlRenderer.h"
 #include "Render/PParticlesManager.h"
 
 namespace {
@@ -165,5 +168,51 @@ void BM_PhysicsStepWithChunks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PhysicsStepWithChunks)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Frames at 1024x768 on llvmpipe under the level's camera: with the
+// argument 0 nothing is drawn; with 1, 20 explosions go off every second
+// (their flames, glows, lights, sparks, smoke and scorch spots drawn, their
+// chunks flying). Reports the draw calls of the last frame.
+void BM_ExplosionFramesAt1024x768(benchmark::State& state) {
+  GlRenderer gl(1024, 768);
+  if (!gl.ready) {
+    state.SkipWithError("no OpenGL device");
+    return;
+  }
+  for (const char* name : {"light.fx", "particle_light.fx", "particle.fx"}) {
+    gl.folder.WriteFile(std::string("Data/Effects/") + name, kEffect);
+  }
+  std::vector<uint8_t> pixels(64 * 64 * 4, 200);
+  for (const char* name : {"fire.tga", "glow_shot.tga", "t.tga"}) {
+    gl.folder.WriteFile(std::string("Data/Textures/") + name, EncodeTga(64, 64, pixels.data()));
+  }
+  const bool explosions = state.range(0) != 0;
+  {
+    Range range;
+    range.level->camera = new CPCamera();
+    range.level->camera->SetTarget(Vec3(0, 10, 0));
+    range.level->camera->Update();
+    for (int layer = 17; layer < 64; ++layer) {
+      range.level->camera->AttachToLayer(layer);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+      if (explosions && frame % 60 == 0) {
+        for (int i = 0; i < 20; ++i) {
+          range.Fire("boom", Vec3(-19.0f + 2.0f * static_cast<float>(i), 10.0f + static_cast<float>(i % 3), 1.0f));
+        }
+      }
+      ++frame;
+      deltaTime = 1.0f / 60.0f;
+      range.weapons->Update();
+      range.particles->Update();
+      gl.render->Update();
+    }
+    state.counters["draw_calls"] = gl.render->GetDrawCalls();
+    deltaTime = 0.0f;
+  }
+  IPMMObject::CollectGarbage();
+}
+BENCHMARK(BM_ExplosionFramesAt1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
