@@ -134,3 +134,20 @@ TEST_F(MineTest, ADropIsPushedByThreeTimesItsDirectionAndAZeroDirectionNotAtAll)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MineTest, AMineWithoutAPhysicsDescriptionLiesStillAndStillGoesOff) {
+  ASSERT_TRUE(Define("mine", "mine", {"boom", "0.5", "timer", "none"}));
+  CPRef<CPShot> mine = Fire("mine", Vec3(10, 10, 0.5f), Vec3(0, 2, 0));
+  ASSERT_TRUE(mine);
+  EXPECT_FALSE(mine->physics) << "the model carries none";
+  EXPECT_FALSE(physics->IsMoving(mine.Get()));
+  EXPECT_TRUE(Near(mine->position, Vec3(10, 10, 0.5f)));
+  Step(0.5f);
+  Step(0.0f);
+  EXPECT_FALSE(IsLive(mine));
+  EXPECT_EQ(LaunchesOf("boom"), 1u) << "the timer still sets it off";
+}
+
+}  // namespace
