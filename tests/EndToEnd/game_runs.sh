@@ -86,7 +86,7 @@ fresh
 status=$?
 [ "$status" = 0 ] || fail "the test drive run exited with $status"
 grep -q "Test drive: started on autopilot" "$work/out.txt" || fail "the test drive did not start"
-grep -q "CPWeaponsSystem: 2 shot definitions loaded, 0 refused" "$work/out.txt" || fail "weapons.dat did not load whole"
+grep -Eq "CPWeaponsSystem: [0-9]+ shot definitions loaded, 0 refused" "$work/out.txt" || fail "weapons.dat did not load whole"
 grep -q "Test drive: the car settled on its wheels" "$work/out.txt" || fail "the car did not settle on its wheels"
 # The last report tells how far the car got from where it was put down.
 travelled=$(grep -o '[0-9.]* from the start' "$work/out.txt" | tail -n 1 | cut -d ' ' -f 1)

@@ -22,6 +22,7 @@
 #include "Game/World/PLevel.h"
 #include "Game/World/PPlayer.h"
 #include "GameObjectTestHelpers.h"
+#include "LevelTestHelpers.h"
 #include "Render/PCamera.h"
 #include "Render/PParticleRenderObject.h"
 #include "Render/PParticlesManager.h"
@@ -180,16 +181,8 @@ class AreaShotFixture : public RenderFixture {
     placed.push_back(box);
     return box;
   }
-  // The player's car, a 2 x 4 x 1 box, with "gamemenu"'s script on it to hear its hits.
-  CPRef<CPPlayer> PlaceCar(const Vec3& at) {
-    level->player = new CPPlayer();
-    CPPlayer& car = *level->player;
-    car.partBoxes.emplace_back(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0));
-    car.SetBoundingData(CPObb(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0)));
-    car.SetPosition(at);
-    car.UpdateTransform();
-    return level->player;
-  }
+  // The player's car, a 2 x 4 x 1 box.
+  CPRef<CPPlayer> PlaceCar(const Vec3& at) { return PlaceBoxCar(*level, at); }
 
   Vec3 Velocity(const CPRef<CPGameObject>& object) const {
     return physics->GetWorld()->GetLinearVelocity(object->physics->rigidBody);
