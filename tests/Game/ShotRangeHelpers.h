@@ -62,7 +62,7 @@ class ShotRange : public ::testing::Test {
     for (const char* name : {"hit_sparks", "rocket_exp", "plazma_ball", "boom"}) {
       weapons->FilePrototype(CPRef<CPShot>(new RecordingShot(name, &fired)));
     }
-    PlaceTestCar(*level, Vec3(0.0f, -40.0f, 0.0f));
+    PlaceBoxCar(*level, Vec3(0.0f, -40.0f, 0.0f));
   }
 
   ~ShotRange() override {

@@ -31,7 +31,7 @@ class LevelQueryTest : public ::testing::Test {
   }
 
   // The car: a 2 x 4 x 1 box at its position.
-  void PlaceCar(const Vec3& at) { PlaceTestCar(*level, at); }
+  void PlaceCar(const Vec3& at) { PlaceBoxCar(*level, at); }
 
   void SetTree(const Objects& objects) {
     level->root = new CPLevelBranch();
