@@ -1,6 +1,6 @@
 #pragma once
 // The super weapon's blow: every enemy of the level takes the amount at once.
-// The enemies' list answers it; until one is set the blow lands on nobody.
+// The AI's enemy list answers it unless a test sets a target of its own.
 class IPEnemyStrike {
  public:
   virtual ~IPEnemyStrike() = default;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AI/PEnemyList.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
 #include "Game/Weapons/EnemyStrike.h"
@@ -101,6 +102,8 @@ bool CPSuperShot::Update() {
         phase = HOLDING;
         if (IPEnemyStrike* enemies = GetEnemyStrike()) {
           enemies->DamageAll(BLOW_DAMAGE);
+        } else if (CPEnemyList* enemyList = CPEnemyList::GetInstance()) {
+          enemyList->DamageAll(BLOW_DAMAGE);
         }
       }
       break;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AI/PAI.h"
 #include "Core/GeometryUtils.h"
 #include "Core/GlobalTimer.h"
 #include "Game/Weapons/PWeaponsSystem.h"
@@ -106,6 +107,12 @@ void CPLevel::OnFrame() {
   const float yaw = heading.y < 0.0f ? -SafeAcos(heading.x) : SafeAcos(heading.x);
   const CPCar* car = static_cast<const CPCar*>(player->car.Get());
   carSpeed = car != nullptr ? car->speed : 0.0f;
+  // The enemies steer at a vehicle standing for the car: backing up, it
+  // moves against its heading.
+  if (AI_Task* ai = AI_Task::GetInstance()) {
+    Vec3 aiHeading = heading;
+    ai->SetTarget(player, aiHeading, player->throttle < 0.0f ? carSpeed : -carSpeed);
+  }
   camera->SetTargetYaw(WrapAngleTwoPi(yaw));
   playerHeading = yaw;
   camera->SetTargetZoom(carSpeed * ZOOM_PER_SPEED);

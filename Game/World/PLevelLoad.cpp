@@ -3,6 +3,7 @@
 // the spatial tree, the physics and the player's car.
 #include <cmath>
 
+#include "AI/PAI.h"
 #include "Core/File.h"
 #include "Core/GeometryUtils.h"
 #include "Core/Log.h"
@@ -171,6 +172,11 @@ bool CPLevel::Load(const std::string& levelName) {
   root->SetObjects(staticObjects);
   root->Build(0);
   staticObjects.clear();
+
+  // The enemy kinds are read at the first load of the run only.
+  if (AI_Task* ai = AI_Task::GetInstance()) {
+    ai->LoadLevelData();
+  }
 
   MakePlayer(Vec3(start.x, start.y, START_HEIGHT), startRotation);
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "AI/PAI.h"
+#include "AI/PEnemyList.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
@@ -147,8 +148,11 @@ void CPLevel::Stop() {
   if (player) {
     player->Deactivate();
   }
-  if (AI_Task* ai = AI_Task::GetInstance(); ai != nullptr && ai->IsStarted()) {
-    ai->Stop();
+  if (AI_Task* ai = AI_Task::GetInstance()) {
+    ai->GetEnemyList()->RemoveAll();
+    if (ai->IsStarted()) {
+      ai->Stop();
+    }
   }
   if (CPPhysics* physics = CPPhysics::GetInstance()) {
     physics->Stop();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "AI/PAI.h"
+#include "AI/PEnemyList.h"
 #include "Core/Kernel.h"
 #include "LevelLoadTestHelpers.h"
 #include "Physics/PPhysicData.h"
@@ -171,4 +173,22 @@ TEST_F(LevelFrameTest, AStoppedLevelLeavesNoShotBodyOrObjectInPlay) {
     EXPECT_FALSE(physics->IsMoving(crate.Get()));
   }
   EXPECT_FALSE(level->player->IsActive());
+}
+
+TEST_F(LevelFrameTest, TheLevelLoadsTheEnemyKindsStartsTheEnemiesTargetsTheCarAndStopsThem) {
+  CPKernel kernel;
+  CPRef<AI_Task> ai(new AI_Task());
+  CPLevel* level = LevelWithCarAt(0, 0);
+  EXPECT_TRUE(ai->IsLoaded()) << "the load reads the enemy kinds";
+  level->Start();
+  EXPECT_TRUE(ai->IsStarted()) << "the start adds the AI to the kernel";
+  EXPECT_EQ(ai->GetPriority(), 100);
+
+  level->player->position = Vec3(3.0f, -7.0f, 2.5f);
+  level->OnFrame();
+  EXPECT_EQ(ai->GetTarget()->position, level->player->position) << "the enemies' target stands on the car";
+
+  level->Stop();
+  EXPECT_FALSE(ai->IsStarted());
+  EXPECT_EQ(ai->GetEnemyList()->GetSize(), 0u);
 }
