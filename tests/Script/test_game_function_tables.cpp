@@ -55,6 +55,16 @@ const std::vector<std::string> kShopOptionsAndSaves = {
     "ClearGlobalTimer", "GetDifficulty", "SaveGame", "LoadGame", "GetSaves", "AddScore", "GetScore",
     "IsInTable", "SetScoreLine", "GetScoreLine"};
 
+// The rows of the world side: cameras, rays, the car's damage, objects, the
+// in-game display, and the mission's enemies and checkpoints.
+const std::vector<std::string> kWorldSide = {
+    "SetDefaultCamera", "SetCameraPos", "SetCameraZAngle", "CrossPlayerRay", "CrossInterfaceRay",
+    "GetMoveDirection", "ChangeCheckpointPosition", "PlayerShot", "SetCurrentWeapon", "DamagePlayer",
+    "KillPlayer", "Shot", "Jump", "IsRigid", "StartAnimation", "FindObject", "EngineState", "InitGameInterface",
+    "UpdateGameInterface", "UpdateScore", "UpdateTime", "GetEnemyData", "AddEnemy", "GetPositionForEnemy",
+    "GetEnemyType", "IsEnemySourceNear", "LoadMissionInfo", "GetCheckPointInfo", "GetCheckPointsCount",
+    "GetAICount", "DumpAIInfo"};
+
 std::vector<std::string> RowNames(const LuaFunctionRow* table) {
   std::vector<std::string> names;
   for (const LuaFunctionRow* row = table; row->name != nullptr; ++row) {
@@ -88,8 +98,10 @@ TEST(GameFunctionTables, RowsStandInTableOrderAndNoNameRepeats) {
 
   std::vector<std::string> registered = game;
   registered.insert(registered.end(), play.begin(), play.end());
-  for (const std::string& name : kShopOptionsAndSaves) {
-    EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end()) << name;
+  for (const std::vector<std::string>* group : {&kShopOptionsAndSaves, &kWorldSide}) {
+    for (const std::string& name : *group) {
+      EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end()) << name;
+    }
   }
 }
 
