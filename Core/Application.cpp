@@ -8,6 +8,7 @@
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/Settings.h"
+#include "Game/Autoplay/PAutoplay.h"
 #include "Game/Data/PEnemyTypes.h"
 #include "Game/Data/PGameData.h"
 #include "Game/Weapons/PWeaponsSystem.h"
@@ -267,6 +268,7 @@ int CPApplication::Run() {
       statistics = new CPStatisticsDisplay();
       statistics->SetPriority(CPStatisticsDisplay::PRIORITY);
       kernel->AddTask(statistics);
+      AddAutoplayTask(*kernel);
 
       Step("run main loop");
       kernel->Execute();
@@ -336,7 +338,7 @@ int CPApplication::Run() {
     std::fputs(bindingsKept ? kUnreadableBindingsKept : kEmptyBindingsWritten, stderr);
     return 1;
   }
-  return renderStarted ? 0 : 1;
+  return renderStarted ? CPAutoplay::GetExitStatus() : 1;
 }
 
 int RunGame() {

@@ -68,6 +68,9 @@ class IWindowSystem {
   // Hands a message to the window procedure.
   virtual int DispatchMessage(const WindowMessage& message) = 0;
   virtual void PostQuitMessage(int exitCode) = 0;
+  // Queues a message as if the platform had sent it: tests, and the
+  // unattended play-through, which types and closes the window this way.
+  virtual void Post(const WindowMessage& message) = 0;
   // Lets the process rest a little when it has nothing to do.
   virtual void WaitForEvents(int milliseconds) = 0;
 };
@@ -83,9 +86,8 @@ class CPMessageQueue : public IWindowSystem {
   int DispatchMessage(const WindowMessage& message) override;
   void PostQuitMessage(int exitCode) override;
   void WaitForEvents(int milliseconds) override;
+  void Post(const WindowMessage& message) override { queue.push_back(message); }
 
-  // Queues a message as if the platform had sent it.
-  void Post(const WindowMessage& message) { queue.push_back(message); }
   int GetExitCode() const { return exitCode; }
 
  protected:

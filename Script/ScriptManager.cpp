@@ -111,7 +111,7 @@ void CPScriptManager::SendCommandByName(const std::string& name, const std::stri
   if (found == scriptsByName.end() || !found->second || !found->second->CanTakeCommand()) {
     return;
   }
-  found->second->QueueCommand(MakeScriptCommand(command, params));
+  Queue(*found->second, MakeScriptCommand(command, params), params);
 }
 
 void CPScriptManager::SendCommandByCategory(const std::string& category, const std::string& command,
@@ -130,13 +130,19 @@ void CPScriptManager::SendCommandByCategory(const std::string& category, const s
       record = MakeScriptCommand(command, params);
       split = true;
     }
-    script->QueueCommand(record);
+    Queue(*script, record, params);
   }
 }
 
 void CPScriptManager::SendCommandByObject(const CPRef<CPLuaScript>& script, const std::string& command,
                                           const std::string& params) {
   if (script && script->CanTakeCommand()) {
-    script->QueueCommand(MakeScriptCommand(command, params));
+    Queue(*script, MakeScriptCommand(command, params), params);
+  }
+}
+
+void CPScriptManager::Queue(CPLuaScript& script, const ScriptCommand& record, const std::string& params) {
+  if (script.QueueCommand(record) && commandObserver) {
+    commandObserver(script.GetName(), record.command, params);
   }
 }

@@ -8,6 +8,7 @@
 // (by name), of every script of a category, or of one given script. Only a
 // started script whose queue is not full takes it; otherwise it is dropped
 // without a word. At shut-down every script is told "release_all".
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Core/MMObject.h"
 
 class CPLuaScript;
+struct ScriptCommand;
 
 class CPScriptManager {
  public:
@@ -47,7 +49,17 @@ class CPScriptManager {
   void SendCommandByCategory(const std::string& category, const std::string& command, const std::string& params);
   void SendCommandByObject(const CPRef<CPLuaScript>& script, const std::string& command, const std::string& params);
 
+  // Hears every command a script takes (once per script that queues it),
+  // with the parameter text as sent: the unattended play-through waits on
+  // them. One observer at a time; an empty one stops listening.
+  using CommandObserver =
+      std::function<void(const std::string& scriptName, const std::string& command, const std::string& params)>;
+  void SetCommandObserver(CommandObserver observer) { commandObserver = std::move(observer); }
+
  private:
+  void Queue(CPLuaScript& script, const ScriptCommand& record, const std::string& params);
+
+  CommandObserver commandObserver;
   std::unordered_map<std::string, CPRef<CPLuaScript>> scriptsByName{100};
   std::unordered_map<std::string, std::vector<CPRef<CPLuaScript>>> scriptsByCategory{100};
 };

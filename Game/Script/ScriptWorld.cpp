@@ -1,14 +1,22 @@
 #include "Game/Script/ScriptWorld.h"
 
-#include "Game/World/PGameObject.h"
 #include "Game/Weapons/PWeaponsSystem.h"
+#include "Game/World/PGameObject.h"
+#include "Game/World/PLevel.h"
+#include "Game/World/PPlayer.h"
 
 namespace {
 
 class GameWorld : public IPScriptWorld {
  public:
-  // The game has no level yet, so there is no player's car to stand anywhere.
-  bool GetPlayerPosition(Vec3&) override { return false; }
+  bool GetPlayerPosition(Vec3& position) override {
+    CPLevel* level = CPLevel::GetInstance();
+    if (level == nullptr || !level->player) {
+      return false;
+    }
+    position = level->player->position;
+    return true;
+  }
 
   void FireShot(const std::string& name, const Vec3& position, const Vec3& direction) override {
     if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {

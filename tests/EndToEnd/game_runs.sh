@@ -3,24 +3,7 @@
 # shuts down in order on a terminate signal; without its link file it fails.
 set -u
 game="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORDAVAN_TESTING=1
-# Mesa keeps allocations until exit; leaks of our own are caught by the unit tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# Counts failed cases (a case fails once however many of its checks fail).
-failures=0
-case_failed=0
-fail() { echo "FAIL: $*"; case_failed=1; }
-end_case() { failures=$((failures + case_failed)); case_failed=0; }
-
-fresh() {
-  rm -rf "$work/game"
-  cp -r "$game" "$work/game"
-  rm -f "$work/game/config.cfg"
-  rm -rf "$work/game/Data/Saves"
-  mkdir "$work/game/Data/Saves"
-}
+source "$(dirname "$0")/common.sh"
 
 # Runs the game, terminates it after a while, prints its exit status.
 run_and_terminate() {
@@ -133,10 +116,4 @@ status=$(run_and_terminate 2)
 grep -q $'^fire;Fire;";"\r$' "$work/game/Actions.cfg" || fail "the ; binding was lost: $(head -n 1 "$work/game/Actions.cfg")"
 end_case
 
-cases=8
-if [ "$failures" -eq 0 ]; then
-  echo "$cases passed, 0 failed"
-  exit 0
-fi
-echo "$((cases - failures)) passed, $failures failed"
-exit 1
+finish 8

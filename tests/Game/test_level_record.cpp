@@ -8,6 +8,7 @@
 #include "Core/MMObject.h"
 #include "Core/Task.h"
 #include "Game/Data/PGameData.h"
+#include "Game/Script/ScriptWorld.h"
 #include "Game/World/PCamera.h"
 #include "Game/World/PLevel.h"
 #include "Game/World/PPlayer.h"
@@ -172,6 +173,21 @@ TEST(LevelRecord, DeletingTheLevelLetsGoOfItsCameraAndCar) {
   }
   IPMMObject::CollectGarbage();
   EXPECT_EQ(CurrentGameCamera, nullptr) << "no pointer to the deleted camera is left behind";
+}
+
+TEST(LevelRecord, ScriptsFindThePlayersCarOnlyWhileALevelHoldsOne) {
+  Vec3 found(7.0f, 7.0f, 7.0f);
+  EXPECT_FALSE(GetScriptWorld().GetPlayerPosition(found)) << "no level";
+  {
+    CPLevel level;
+    EXPECT_FALSE(GetScriptWorld().GetPlayerPosition(found)) << "a level without a car";
+    level.player = new CPPlayer();
+    level.player->position = Vec3(12.0f, -4.0f, 1.5f);
+    ASSERT_TRUE(GetScriptWorld().GetPlayerPosition(found));
+    EXPECT_EQ(found, Vec3(12.0f, -4.0f, 1.5f));
+  }
+  EXPECT_FALSE(GetScriptWorld().GetPlayerPosition(found)) << "the level is gone";
+  IPMMObject::CollectGarbage();
 }
 
 TEST(LevelRecord, ALevelDeletedWithoutStoppingLeavesNoTaskOrShadowBehind) {

@@ -43,18 +43,7 @@ class InputFixture : public ::testing::Test {
   }
 
   // Every command queued since the last call, as "command p1|p2|...".
-  std::vector<std::string> TakeCommands() {
-    std::vector<std::string> taken;
-    while (listener->NextCommand()) {
-      const ScriptCommand* command = listener->GetCurrentCommand();
-      std::string line = command->command;
-      for (size_t i = 0; i < command->params.size(); ++i) {
-        line += (i == 0 ? " " : "|") + command->params[i];
-      }
-      taken.push_back(line);
-    }
-    return taken;
-  }
+  std::vector<std::string> TakeCommands() { return DrainCommandLines(listener); }
 
   ScratchFolder folder;
   CPScriptManager scripts;

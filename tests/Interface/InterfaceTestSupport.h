@@ -153,18 +153,7 @@ class InterfaceFixture : public RenderFixture {
   }
 
   // Every command the screen script got since the last call, as "command p1|p2".
-  std::vector<std::string> TakeCommands() {
-    std::vector<std::string> taken;
-    while (screenScript->NextCommand()) {
-      const ScriptCommand* command = screenScript->GetCurrentCommand();
-      std::string line = command->command;
-      for (size_t i = 0; i < command->params.size(); ++i) {
-        line += (i == 0 ? " " : "|") + command->params[i];
-      }
-      taken.push_back(line);
-    }
-    return taken;
-  }
+  std::vector<std::string> TakeCommands() { return DrainCommandLines(screenScript); }
 
   // The commands without the mouse moves, which every move sends to every screen script.
   std::vector<std::string> TakeScreenCommands() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Core/Task.h"
 #include "Script/LuaScript.h"
@@ -18,6 +19,20 @@ inline CPRef<CPLuaScript> MakeScript(const std::string& name, const std::string&
     script->Start();
   }
   return script;
+}
+
+// Every command waiting in a script's queue, read off it, as "command p1|p2|...".
+inline std::vector<std::string> DrainCommandLines(const CPRef<CPLuaScript>& script) {
+  std::vector<std::string> taken;
+  while (script->NextCommand()) {
+    const ScriptCommand* command = script->GetCurrentCommand();
+    std::string line = command->command;
+    for (size_t i = 0; i < command->params.size(); ++i) {
+      line += (i == 0 ? " " : "|") + command->params[i];
+    }
+    taken.push_back(line);
+  }
+  return taken;
 }
 
 // Reads a script's global with the given reader, leaving the stack as it was.

@@ -8,6 +8,7 @@
 #include "Script/LuaScript.h"
 #include "Script/ScriptCommand.h"
 #include "Script/ScriptManager.h"
+#include "ScriptTestHelpers.h"
 #include "TestSupport.h"
 
 namespace {
@@ -172,6 +173,43 @@ TEST_F(ScriptManagerRoutingTest, LaterScriptOfTheSameNameReplacesOnlyTheNameEntr
   manager.SendCommandByCategory("interface", "key", "13");
   EXPECT_EQ(Drain(menu).size(), 1u);
   EXPECT_EQ(Drain(second).size(), 1u);
+}
+
+TEST(ScriptManagerObserver, HearsEveryTakenCommandOncePerScriptAndNoDroppedOne) {
+  CPScriptManager manager;
+  CPRef<CPLuaScript> main = MakeScript("main", "");
+  CPRef<CPLuaScript> menu = MakeScript("menu", "");
+  CPRef<CPLuaScript> idle = MakeScript("idle", "", false);
+  manager.FileScript("main", main, {"interface"});
+  manager.FileScript("menu", menu, {"interface"});
+  manager.FileScript("idle", idle, {"interface"});
+  std::vector<std::string> heard;
+  manager.SetCommandObserver([&heard](const std::string& script, const std::string& command, const std::string& params) {
+    heard.push_back(script + " " + command + " [" + params + "]");
+  });
+
+  manager.SendCommandByName("main", "menu_choice", "new, \"a, b\"");
+  manager.SendCommandByCategory("interface", "key", "27");
+  manager.SendCommandByObject(menu, "button", "quit");
+  manager.SendCommandByName("idle", "lost", "");
+  EXPECT_EQ(heard, (std::vector<std::string>{"main menu_choice [new, \"a, b\"]", "main key [27]", "menu key [27]",
+                                             "menu button [quit]"}))
+      << "each script that takes a command is heard once, with the text as sent; a script that is not started "
+         "takes nothing";
+
+  heard.clear();
+  for (int i = 0; i < 120; ++i) {
+    manager.SendCommandByName("menu", "flood", std::to_string(i));
+  }
+  EXPECT_EQ(heard.size(), 99u) << "commands past a full queue are dropped, and not heard";
+
+  heard.clear();
+  manager.SetCommandObserver(nullptr);
+  manager.SendCommandByName("main", "after", "");
+  EXPECT_TRUE(heard.empty()) << "an empty observer stops listening";
+  main = nullptr;
+  menu = nullptr;
+  idle = nullptr;
 }
 
 TEST(ScriptManagerLifecycle, SingletonAndReleaseAllAtShutDown) {

@@ -1,0 +1,42 @@
+#pragma once
+// What the unattended driver needs to see of a running mission: the player's
+// car, the checkpoint to reach next and the nearest enemy, with where a point
+// of the world shows on the screen (to aim the mouse at it).
+//
+// The world is z-up and left-handed: seen from above with y ahead, x lies to
+// the left.
+#include <memory>
+
+#include "Platform/Maths.h"
+
+class IAutoplayWorld {
+ public:
+  virtual ~IAutoplayWorld() = default;
+
+  // True while a mission runs with the player's car in it.
+  virtual bool IsMissionRunning() = 0;
+  // The player's car: where it stands and the way it faces (a direction in
+  // the x-y plane, any length). False when there is no car.
+  virtual bool GetPlayer(Vec3& position, Vec3& forward) = 0;
+  // The checkpoint the mission wants next; false when none is left.
+  virtual bool GetNextCheckpoint(Vec3& position) = 0;
+  // The nearest living enemy; false when none is about.
+  virtual bool GetNearestEnemy(Vec3& position) = 0;
+  // Where a point of the world shows on the screen, in pixels from the top
+  // left; false when it is not on the screen.
+  virtual bool ProjectToScreen(const Vec3& point, float& x, float& y) = 0;
+};
+
+// A world with no mission in it ever: what the driver sees while the game
+// has no levels.
+class CPNullAutoplayWorld : public IAutoplayWorld {
+ public:
+  bool IsMissionRunning() override { return false; }
+  bool GetPlayer(Vec3&, Vec3&) override { return false; }
+  bool GetNextCheckpoint(Vec3&) override { return false; }
+  bool GetNearestEnemy(Vec3&) override { return false; }
+  bool ProjectToScreen(const Vec3&, float&, float&) override { return false; }
+};
+
+// The game's own world as the driver sees it.
+std::unique_ptr<IAutoplayWorld> CreateAutoplayWorld();

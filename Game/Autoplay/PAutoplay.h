@@ -1,0 +1,128 @@
+#pragma once
+// The unattended play-through: a task that plays the game from a plan
+// through the player's own input path, for CI and for checking a flow by hand.
+//
+// KORDAVAN_AUTOPLAY=<plan file> adds it at start-up, just before the input
+// task in each frame, so what it presses this frame the input task reads this
+// frame. It runs the plan's steps in order (see AutoplayPlan.h); a step that
+// acts ends its frame, a wait that is met lets the next step start at once.
+//
+// When the last step is done the game closes, as the window's close box
+// closes it, and the run succeeds. A step that is not done within its timeout,
+// a plan that cannot be read, or a game that ends before the plan is done
+// fails the run: a line on stderr and in the log names the step, the game
+// closes, and the process ends with a failure status.
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/Task.h"
+#include "Game/Autoplay/AutoplayDriving.h"
+#include "Game/Autoplay/AutoplayPlan.h"
+#include "Game/Autoplay/AutoplayWorld.h"
+
+class CPInterface;
+class CPKernel;
+class CPScriptManager;
+class CPWindow;
+
+class CPAutoplay : public IPTask {
+ public:
+  // Just before the input task (12), after the global timer (10).
+  static constexpr int PRIORITY = 11;
+  // The exit status of a failed run (1 is the game's own start-up failure).
+  static constexpr int EXIT_FAILED = 2;
+  // The commands heard between two acting steps are kept up to this many.
+  static constexpr size_t HEARD_LIMIT = 4096;
+
+  CPAutoplay(std::string planName, std::vector<AutoplayStep> steps, std::unique_ptr<IAutoplayWorld> world);
+  ~CPAutoplay() override;
+
+  // Starts listening to the commands the scripts take.
+  bool Start() override;
+  void Update() override;
+  // The kernel's last word: a plan not done by then fails.
+  void Stop() override;
+  int GetKind() const override { return TASK_KIND_SYSTEM; }
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "CPAutoplay"; }
+
+  bool IsFinished() const { return finished; }
+  bool HasFailed() const { return failed; }
+  const std::string& GetFailure() const { return failure; }
+  // The step being played (the count of steps when all are done).
+  size_t GetCurrentStep() const { return current; }
+
+  // Reports a run that cannot go on (stderr and log), sets the failure
+  // status and closes the game.
+  static void ReportFailure(const std::string& message);
+  // 0, or EXIT_FAILED once a run has failed in this process.
+  static int GetExitStatus() { return exitStatus; }
+  static void ResetExitStatus() { exitStatus = 0; }
+
+ private:
+  enum class Progress {
+    Waiting,    // not done: again next frame
+    Done,       // done: the next step starts at once
+    DoneFrame,  // done, having acted: the next step starts next frame
+  };
+
+  struct Heard {
+    std::string script;
+    std::string command;
+    std::string params;
+  };
+
+  void BeginStep(const AutoplayStep& step);
+  Progress RunStep(const AutoplayStep& step);
+  Progress RunClick(const AutoplayStep& step);
+  Progress RunType(const AutoplayStep& step);
+  Progress RunKey(const AutoplayStep& step);
+  Progress RunWaitCommand(const AutoplayStep& step);
+  Progress RunDrive(const AutoplayStep& step);
+
+  // Moves the cursor toward a point with one relative move; false when the
+  // mouse speed keeps the cursor from moving.
+  bool MoveCursorToward(float x, float y);
+  // The button a click step aims at, or null with the reason in why.
+  CPWindow* FindClickTarget(const AutoplayStep& step, CPInterface*& screen, std::string& why) const;
+  // The key of a press, hold or release step; 0 with the reason when it has none.
+  int ResolveKey(const AutoplayStep& step, std::string& why) const;
+  void ApplyDriveControls(const DriveControls& controls);
+  void HoldKey(int code, bool down);
+  void ReleaseHeldKeys();
+
+  void Fail(const std::string& message);
+  void FinishPlan();
+  void Listen(bool on);
+  double Now() const;
+
+  std::string planName;
+  std::vector<AutoplayStep> steps;
+  std::unique_ptr<IAutoplayWorld> world;
+  size_t current = 0;
+  bool stepBegun = false;
+  // Frames and wall-clock time since the current step began, and how far it got.
+  int stepFrames = 0;
+  double stepStart = 0.0;
+  int phase = 0;
+  int stepKey = 0;
+  std::string waitingFor;
+  std::deque<Heard> heard;
+  // Keys the plan holds down; they go up when the plan ends.
+  std::set<int> heldKeys;
+  bool finished = false;
+  bool failed = false;
+  std::string failure;
+  CPScriptManager* listenedTo = nullptr;
+
+  static int exitStatus;
+};
+
+// Reads KORDAVAN_AUTOPLAY: without it nothing happens. With it, the plan is
+// read and its task added to the kernel; a plan that cannot be read or has
+// a bad line is refused whole, reported, and the game closes at once with a
+// failure status.
+void AddAutoplayTask(CPKernel& kernel);

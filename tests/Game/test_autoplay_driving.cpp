@@ -1,0 +1,173 @@
+// The unattended driver: which keys it holds for what it sees, and a whole
+// mission driven through the keys in a small world that moves a car by them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "AutoplayTestSupport.h"
+#include "Game/Autoplay/AutoplayDriving.h"
+#include "Game/Autoplay/AutoplayWorld.h"
+
+namespace {
+
+struct DriveCase {
+  const char* label;
+  DriveView view;
+  DriveControls controls;
+};
+
+DriveView Facing(Vec3 forward) {
+  DriveView view;
+  view.position = Vec3(10.0f, 10.0f, 0.0f);
+  view.forward = forward;
+  return view;
+}
+
+DriveView WithCheckpoint(DriveView view, Vec3 at) {
+  view.hasCheckpoint = true;
+  view.checkpoint = at;
+  return view;
+}
+
+DriveView WithEnemy(DriveView view, Vec3 at) {
+  view.hasEnemy = true;
+  view.enemy = at;
+  return view;
+}
+
+TEST(AutoplayDriving, SteersToTheCheckpointAndFiresAtEnemiesInRange) {
+  const Vec3 north(0.0f, 1.0f, 0.0f);
+  // Seen from above with y ahead, x lies to the left.
+  const DriveCase cases[] = {
+      {"nothing to do", Facing(north), {}},
+      {"checkpoint ahead", WithCheckpoint(Facing(north), Vec3(10.0f, 50.0f, 3.0f)), {true, false, false, false}},
+      {"checkpoint slightly off the heading", WithCheckpoint(Facing(north), Vec3(12.0f, 50.0f, 0.0f)),
+       {true, false, false, false}},
+      {"checkpoint on the left", WithCheckpoint(Facing(north), Vec3(40.0f, 20.0f, 0.0f)), {true, true, false, false}},
+      {"checkpoint on the right", WithCheckpoint(Facing(north), Vec3(-40.0f, 20.0f, 0.0f)), {true, false, true, false}},
+      {"checkpoint behind, to the left", WithCheckpoint(Facing(north), Vec3(11.0f, -50.0f, 0.0f)),
+       {true, true, false, false}},
+      {"facing east, the north is on the left", WithCheckpoint(Facing(Vec3(-2.0f, 0.0f, 0.0f)), Vec3(10.0f, 60.0f, 0.0f)),
+       {true, true, false, false}},
+      {"standing on the checkpoint", WithCheckpoint(Facing(north), Vec3(10.0f, 10.0f, 5.0f)), {true, false, false, false}},
+      {"no checkpoint left: turn to the enemy and fire", WithEnemy(Facing(north), Vec3(-20.0f, 10.0f, 0.0f)),
+       {false, false, true, true}},
+      {"an enemy in range while driving on",
+       WithEnemy(WithCheckpoint(Facing(north), Vec3(10.0f, 90.0f, 0.0f)), Vec3(10.0f - DRIVE_FIRE_RANGE, 10.0f, 50.0f)),
+       {true, false, false, true}},
+      {"an enemy out of range",
+       WithEnemy(WithCheckpoint(Facing(north), Vec3(10.0f, 90.0f, 0.0f)), Vec3(10.0f, 10.0f - DRIVE_FIRE_RANGE - 1.0f, 0.0f)),
+       {true, false, false, false}},
+  };
+  for (const DriveCase& c : cases) {
+    const DriveControls got = DecideDrive(c.view);
+    EXPECT_TRUE(got == c.controls) << c.label << ": ahead " << got.ahead << ", left " << got.left << ", right "
+                                   << got.right << ", fire " << got.fire;
+  }
+}
+
+// A car on a plane that the arrow keys drive: Up moves it ahead, Left and
+// Right turn it. The mission is over when the last checkpoint is reached.
+class KeyDrivenWorld : public IAutoplayWorld {
+ public:
+  static constexpr float SPEED = 1.5f;       // units a frame
+  static constexpr float TURN_RATE = 0.08f;  // radians a frame
+  static constexpr float REACHED = 4.0f;
+
+  bool IsMissionRunning() override { return started && next < checkpoints.size(); }
+  bool GetPlayer(Vec3& at, Vec3& facing) override {
+    at = position;
+    facing = forward;
+    return true;
+  }
+  bool GetNextCheckpoint(Vec3& at) override {
+    if (next >= checkpoints.size()) {
+      return false;
+    }
+    at = checkpoints[next];
+    return true;
+  }
+  bool GetNearestEnemy(Vec3& at) override {
+    at = enemy;
+    return true;
+  }
+  bool ProjectToScreen(const Vec3& point, float& x, float& y) override {
+    // A map of the ground: one pixel a unit, the origin at the screen's middle.
+    x = 320.0f + point.x;
+    y = 240.0f - point.y;
+    return true;
+  }
+
+  // One frame of the world, after the input task has read the keys.
+  void Step() {
+    if (!IsMissionRunning()) {
+      return;
+    }
+    ++frames;
+    // The fire key was pressed for where the car stood when the driver looked.
+    const float dx = enemy.x - position.x;
+    const float dy = enemy.y - position.y;
+    const bool inRange = std::sqrt(dx * dx + dy * dy) <= DRIVE_FIRE_RANGE;
+    const bool firing = IsKeyDown(0x1D);
+    firedInRange += firing && inRange ? 1 : 0;
+    firedOutOfRange += firing && !inRange ? 1 : 0;
+    // Left turns the heading toward its left side, which is (fy, -fx) here.
+    const float turn = (IsKeyDown(0xCB) ? TURN_RATE : 0.0f) - (IsKeyDown(0xCD) ? TURN_RATE : 0.0f);
+    const Vec3 left(forward.y, -forward.x, 0.0f);
+    forward = Vec3(forward.x * std::cos(turn) + left.x * std::sin(turn),
+                   forward.y * std::cos(turn) + left.y * std::sin(turn), 0.0f);
+    if (IsKeyDown(0xC8)) {
+      position = Vec3(position.x + forward.x * SPEED, position.y + forward.y * SPEED, 0.0f);
+    }
+    const float cx = checkpoints[next].x - position.x;
+    const float cy = checkpoints[next].y - position.y;
+    if (cx * cx + cy * cy < REACHED * REACHED) {
+      ++next;
+    }
+  }
+
+  bool started = false;
+  Vec3 position{0.0f, 0.0f, 0.0f};
+  Vec3 forward{0.0f, 1.0f, 0.0f};
+  std::vector<Vec3> checkpoints{{0.0f, 60.0f, 0.0f}, {-80.0f, 120.0f, 0.0f}, {100.0f, 40.0f, 0.0f}};
+  Vec3 enemy{-120.0f, 130.0f, 0.0f};
+  size_t next = 0;
+  int frames = 0;
+  int firedInRange = 0;
+  int firedOutOfRange = 0;
+};
+
+class AutoplayDriveTest : public AutoplayFixture {};
+
+TEST_F(AutoplayDriveTest, DrivesAMissionThroughItsCheckpointsWithTheKeys) {
+  auto made = std::make_unique<KeyDrivenWorld>();
+  KeyDrivenWorld* world = made.get();
+  bool upHeldAtEnd = true;
+  Play("drive timeout 60\nwait 2 frames\n", std::move(made), [&](int frame) {
+    // The mission begins a little after the step does, as a level loads.
+    world->started = world->started || frame == 10;
+    world->Step();
+    if (autoplay->GetCurrentStep() == 1) {
+      upHeldAtEnd = IsKeyDown(0xC8);
+    }
+  });
+  EXPECT_FALSE(autoplay->HasFailed()) << autoplay->GetFailure();
+  EXPECT_EQ(world->next, world->checkpoints.size()) << "every checkpoint is reached, in order";
+  EXPECT_LT(world->frames, 1000) << "by a fairly straight road";
+  EXPECT_GT(world->firedInRange, 0) << "the enemy is fired at while in range";
+  EXPECT_EQ(world->firedOutOfRange, 0) << "and never from out of range";
+  EXPECT_FALSE(upHeldAtEnd) << "the drive lets the keys go when the mission ends";
+  const CNInput* cursor = input.Get();
+  EXPECT_NEAR(cursor->GetCursorX(), 320.0f - 120.0f, 1.0f) << "the mouse aims at the enemy";
+  EXPECT_NEAR(cursor->GetCursorY(), 240.0f - 130.0f, 1.0f);
+}
+
+TEST_F(AutoplayDriveTest, WithoutAMissionTheDriveFailsAtItsTimeout) {
+  Play("drive timeout 1\n", std::make_unique<CPNullAutoplayWorld>());
+  EXPECT_EQ(autoplay->GetFailure(), "Autoplay: test.plan line 1 (drive timeout 1): no mission began within 1 s");
+  EXPECT_EQ(CPAutoplay::GetExitStatus(), CPAutoplay::EXIT_FAILED);
+}
+
+}  // namespace
