@@ -8,9 +8,11 @@
 #include "Game/Script/DamageFunctions.h"
 #include "Game/Script/DisplayFunctions.h"
 #include "Game/Script/InterfaceFunctions.h"
+#include "Game/Script/LevelFunctions.h"
 #include "Game/Script/MissionFunctions.h"
 #include "Game/Script/MoneyFunctions.h"
 #include "Game/Script/OptionsFunctions.h"
+#include "Game/Script/PlayerFunctions.h"
 #include "Game/Script/RayFunctions.h"
 #include "Game/Script/SaveFunctions.h"
 #include "Game/Script/ScoreFunctions.h"
@@ -42,8 +44,14 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"ActivateInterface", LuaActivateInterface},  // 15
     {"DeactivateInterface", LuaDeactivateObject},  // 16
     {"SetDefaultCamera", LuaSetDefaultCamera},  // 17
+    {"InitLevel", LuaInitLevel},  // 18
+    {"StartLevel", LuaStartLevel},  // 19
+    {"StopLevel", LuaStopLevel},  // 20
+    {"DeleteLevel", LuaDeleteLevel},  // 21
     {"SetCameraPos", LuaSetCameraPos},  // 22
     {"SetCameraZAngle", LuaSetCameraZAngle},  // 23
+    {"SetCarParams", LuaSetCarParams},  // 24
+    {"SetWeaponPos", LuaSetWeaponPos},  // 25
     {"CrossInterfaceRay", LuaCrossInterfaceRay},  // 26
     {"GetWeaponInfo", LuaGetWeaponInfo},  // 27
     {"GetMineInfo", LuaGetMineInfo},  // 28
@@ -70,6 +78,7 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"GetMoney", LuaGetMoney},  // 49
     {"IsValidGameDataName", LuaIsValidGameDataName},  // 50
     {"AddEnemy", LuaAddEnemy},  // 51
+    {"GetPlayerPosition", LuaGetPlayerPosition},  // 52
     {"GetPositionForEnemy", LuaGetPositionForEnemy},  // 53
     {"GetEnemyType", LuaGetEnemyType},  // 54
     {"LoadMissionInfo", LuaLoadMissionInfo},  // 55
@@ -77,6 +86,7 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"IsEnemySourceNear", LuaIsEnemySourceNear},  // 57
     {"GetCheckPointsCount", LuaGetCheckPointsCount},  // 58
     {"UpdateInterfaceBuffers", LuaUpdateInterfaceBuffers},  // 59
+    {"SetLevelTime", LuaSetLevelTime},  // 60
     {"SetBonus", LuaSetBonus},  // 61
     {"CommitCarSettings", LuaCommitCarSettings},  // 62
     {"SmartBomb", LuaSmartBomb},  // 63
@@ -128,12 +138,17 @@ const LuaFunctionRow PlayLuaFunctions[] = {
     {"StopVideo", LuaStopVideo},  // 12
     {"UpdateScore", LuaUpdateScore},  // 13
     {"UpdateTime", LuaUpdateTime},  // 14
+    {"ShowCheckPoint", LuaShowCheckPoint},  // 15
     {"KillPlayer", LuaKillPlayer},  // 16
     {"DamagePlayer", LuaDamagePlayer},  // 17
+    {"SetShot", LuaSetShot},  // 18
+    {"SetMineShot", LuaSetMineShot},  // 19
     {"IsRigid", LuaIsRigid},  // 20
     {"StartAnimation", LuaStartAnimation},  // 21
     {"FindObject", LuaFindObject},  // 22
     {"SetCurrentWeapon", LuaSetCurrentWeapon},  // 23
+    {"SetPrevWeapon", LuaSetPrevWeapon},  // 24
+    {"SetNextWeapon", LuaSetNextWeapon},  // 25
     {"GetRealCarInfo", LuaGetRealCarInfo},  // 26
     {"GetWindowPosition", LuaGetWindowPosition},  // 27
     {"InitGameInterface", LuaInitGameInterface},  // 28
@@ -143,7 +158,9 @@ const LuaFunctionRow PlayLuaFunctions[] = {
     {"ClearGlobalTimer", LuaClearGlobalTimer},  // 32
     {"SetDifficult", LuaSetDifficult},  // 33
     {"GetDifficulty", LuaGetDifficulty},  // 34
+    {"GetPlayerDirection", LuaGetPlayerDirection},  // 35
     {"GetMoveDirection", LuaGetMoveDirection},  // 36
+    {"GetRotateDirection", LuaGetRotateDirection},  // 37
     {nullptr, nullptr},
 };
 
@@ -176,7 +193,7 @@ const char* const PlayTableOrder[] = {
 
 std::string FindRepeatedScriptFunctionName() {
   std::unordered_set<std::string> names{"Update"};
-  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions, DemoLuaFunctions}) {
+  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions}) {
     for (const LuaFunctionRow* row = table; row->name != nullptr; ++row) {
       if (!names.insert(row->name).second) {
         return row->name;

@@ -61,22 +61,20 @@ grep -q "main: release_all" "$work/out.txt" || fail "main did not receive releas
 ! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended run showed the opening clip"
 end_case
 
-# 5. The test drive on autopilot: the car drops onto the ground, settles on
-#    its wheels and drives off, and the drive ends with the game; the shots
-#    it fires come from a weapons.dat that loaded whole.
+# 5. Mission 1 driven unattended: a new game starts at once, the level loads
+#    from its file, the car drives through the first gate and the mission
+#    script hears it; the shots it fires come from a weapons.dat that loaded
+#    whole, and the run ends with the game.
 fresh
-(cd "$work/game" && KORDAVAN_DEMO_DRIVE=7 KORDAVAN_LOG=1 timeout 120 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_MISSION=30 KORDAVAN_LOG=1 timeout 150 ./kordavan >"$work/out.txt" 2>&1)
 status=$?
-[ "$status" = 0 ] || fail "the test drive run exited with $status"
-grep -q "Test drive: started on autopilot" "$work/out.txt" || fail "the test drive did not start"
+[ "$status" = 0 ] || fail "the unattended mission exited with $status"
+grep -q "main: level1 begins" "$work/out.txt" || fail "mission 1 did not begin"
+grep -q "Level: level1 loaded" "$work/out.txt" || fail "level1 did not load from its file"
 grep -q "CPWeaponsSystem: 2 shot definitions loaded, 0 refused" "$work/out.txt" || fail "weapons.dat did not load whole"
-grep -q "Test drive: the car settled on its wheels" "$work/out.txt" || fail "the car did not settle on its wheels"
-# The last report tells how far the car got from where it was put down.
-travelled=$(grep -o '[0-9.]* from the start' "$work/out.txt" | tail -n 1 | cut -d ' ' -f 1)
-awk -v d="${travelled:-0}" 'BEGIN { exit !(d > 15) }' || fail "the car did not drive off (${travelled:-no report})"
-grep -q "main: 7 seconds of test drive done" "$work/out.txt" || fail "the drive did not run its time"
-grep -q "Test drive: ended" "$work/out.txt" || fail "the drive did not end with the game"
-! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended drive showed the opening clip"
+grep -q "mission: checkpoint 1 passed" "$work/out.txt" || fail "the car did not pass the first checkpoint"
+grep -q "main: 30 seconds of the mission done" "$work/out.txt" || fail "the mission did not run its time"
+! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended mission showed the opening clip"
 end_case
 
 # 6. A screen width no screen can have: the game starts at the default width
