@@ -95,6 +95,8 @@ TEST(GameFunctionTables, RowsStandInTableOrderAndNoNameRepeats) {
   EXPECT_TRUE(FollowsTableOrder(game, kGameTable)) << "the first game table's rows, in its order";
   EXPECT_TRUE(FollowsTableOrder(play, kPlayTable)) << "the second game table's rows, in its order";
   EXPECT_EQ(FindRepeatedScriptFunctionName(), "") << "no registration may replace another";
+  EXPECT_EQ(game.size(), kGameTable.size()) << "every row of the first game table is filled";
+  EXPECT_EQ(play.size(), kPlayTable.size()) << "every row of the second game table is filled";
 
   std::vector<std::string> registered = game;
   registered.insert(registered.end(), play.begin(), play.end());
