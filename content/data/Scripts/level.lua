@@ -32,7 +32,7 @@ local function Begin()
   sinceSent = SEND_INTERVAL
   over = false
   count = GetCheckPointsCount()
-  print("level: mission " .. GetCurrentMission() .. " begins, " .. count .. " checkpoints")
+  print("level: mission " .. tostring(GetCurrentMission()) .. " begins, " .. count .. " checkpoints")
 end
 
 -- Sends one enemy for the current checkpoint when its counts allow.

@@ -93,6 +93,13 @@ end
 -- out of the way.
 local function PlayLevel(name, missionFile)
   InitLevel(name)
+  -- A level whose file cannot be read has no car: back to the menu.
+  if GetPlayerPosition() == nil then
+    DeleteLevel()
+    print("main: " .. name .. " could not begin")
+    ShowMenu()
+    return
+  end
   if missionFile then
     LoadMissionInfo(missionFile)
   end
@@ -117,8 +124,13 @@ local function EndLevel()
   SendCommandByName("drivehint", "hide", "")
 end
 
+-- The mission in hand (1 when the game has no data to say).
+local function CurrentMission()
+  return GetCurrentMission() or 1
+end
+
 local function PlayMission()
-  PlayLevel("level" .. GetCurrentMission(), "level" .. GetCurrentMission() .. ".mis")
+  PlayLevel("level" .. CurrentMission(), "level" .. CurrentMission() .. ".mis")
 end
 
 local function FitPreset(index)
@@ -198,7 +210,7 @@ local function HandleCommand(command)
     elseif choice == "load" then
       LoadGame("save13.sav")
       SetCarInfo(GetRealCarInfo())
-      print("main: continuing mission " .. GetCurrentMission())
+      print("main: continuing mission " .. CurrentMission())
       PlayMission()
     elseif choice == "range" then
       PlayRange()
@@ -229,7 +241,7 @@ local function HandleCommand(command)
   elseif command == "player_dead" then
     print("main: the car's armour is gone")
   elseif command == "mission_complete" and playing then
-    local mission = GetCurrentMission()
+    local mission = CurrentMission()
     EndLevel()
     print("main: mission " .. mission .. " complete")
     if mission < LAST_MISSION then
