@@ -1,27 +1,135 @@
 #pragma once
-// The enemy that drives a game object, as the object sees it.
+// One enemy: the parameters of its kind, the steering vehicle through which
+// its behaviours move it, and the game object that is its model in the world.
 //
-// A model that belongs to an enemy passes on the hits it takes and the events
-// of its frame animations; the enemy decides what they do to it. The object
-// keeps a plain pointer to the enemy (the enemy list owns it), so the enemy
-// clears that pointer before it goes.
+// The AI task builds one prototype per kind and makes every enemy as a copy
+// of one (CreateEnemy). The enemy list steps the live enemies once a frame;
+// an enemy acts on every second step. The model passes on the hits it takes
+// (Damage) and the events of its frame animations, which time the enemy's
+// strikes. When its life runs out the enemy pays the kind's reward, reports
+// its death to the level scripts, may burst into debris, and enters the
+// death state; its behaviour later sets remove and the enemy list drops it.
+//
+// The model keeps a plain pointer back to the enemy; the enemy clears it
+// before it goes.
+#include <string>
+
+#include "AI/AIKind.h"
+#include "AI/AIStateMachine.h"
+#include "AI/SimpleVehicle.h"
 #include "Core/MMObject.h"
+#include "Game/World/PGameObject.h"
 #include "Platform/Maths.h"
 
-class AI_Entity : public IPMMObject {
- public:
-  // A hit: where, from which direction, how hard (already scaled by the
-  // weapons' damage factor), and three flags: no hit effect to show, only oil
-  // can harm it (a second-variant explosion), and a ram by the player's car.
-  virtual void Damage(const Vec3& hitPosition, const Vec3& direction, float amount, bool noHitEffect, bool oilOnly,
-                      bool ramming) = 0;
-  // An animation with a loop limit reached it.
-  virtual void OnAnimationEnd() = 0;
-  // The animation passed its first or its second report frame: the strike
-  // frames of the enemy's attacks. The value is the model's scale.
-  virtual void OnAnimationFrame1(float value) = 0;
-  virtual void OnAnimationFrame2(float value) = 0;
+// How long an enemy stays in each state before it chooses again.
+constexpr float AI_WANDER_DURATION = 1.0f;
+constexpr float AI_PURSUIT_DURATION = 0.25f;
+constexpr float AI_FIRE_DURATION = 3.0f;
+constexpr float AI_MELEE_DURATION = 3.0f;
+constexpr float AI_DEATH_DURATION = 4.0f;
+constexpr float AI_EVASION_DURATION = 0.25f;
+constexpr float AI_IDLE_STATE_DURATION = 1.0f;  // states 5, 6 and 7
 
-  // Set by the model's SetGibOnDeath: the enemy bursts into debris when it dies.
+// Below this life a ram by the player's car hurts (twice over).
+constexpr float AI_RAM_LIFE_LIMIT = 5.0f;
+
+class AI_Entity : public IPMMObject, public AIStateMachine {
+ public:
+  // An enemy of the named kind standing at position and facing heading (its
+  // z cleared, then normalised), with every state of the machine and no
+  // vehicle or model yet.
+  AI_Entity(const std::string& name, const Vec3& position, const Vec3& heading);
+  ~AI_Entity() override;
+
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "AI_Entity"; }
+
+  void ChooseNextState() override;
+  void RunState(float dt) override;
+
+  // Makes a prototype of the kind: its parameters, sounds and a new vehicle.
+  void InitFromKind(const AIKind& kind);
+  // A live enemy of the prototype's kind at (x, y) on the ground: a copy of
+  // the prototype's model in the physics and in the level's enemy list.
+  // Null (logged) when the prototype has no model to copy.
+  CPRef<AI_Entity> CreateEnemy(float x, float y) const;
+  // Binds the model: the model points back here, its body will be held at
+  // the velocity the behaviour chooses, and the vehicle's radius becomes the
+  // largest half size of the model's collision box.
+  void SetModel(const CPRef<CPGameObject>& newModel);
+  CPGameObject* GetModel() const { return model.Get(); }
+
+  // A step on every second call, the first included, with that call's time.
+  void Update(float dt);
+
+  // A hit: where, from where (the hit effect flies back along it), how hard,
+  // and three flags. A ram hurts only an enemy at 5 life or less, and then
+  // twice; an oil-only hit spares every kind but the oily ones.
+  virtual void Damage(const Vec3& hitPoint, const Vec3& direction, float amount, bool noHitEffect, bool oilOnly,
+                      bool ramming);
+
+  // Frame-animation events passed on by the model: an animation with a loop
+  // limit stopped, or passed its first or second report frame (the strike
+  // frames of the attacks). The value is the model's scale.
+  virtual void OnAnimationEnd();
+  virtual void OnAnimationFrame1(float value);
+  virtual void OnAnimationFrame2(float value);
+
+  // Writes the enemy's name, position, life, flags and state to the log.
+  void Dump() const;
+
+  bool updateSkip = false;
+  CPRef<SimpleVehicle> vehicle;
+  CPRef<CPGameObject> model;
+  Vec3 heading;
+  Vec3 down{0.0f, 0.0f, -1.0f};
+  Vec3 position;
+  Vec3 previousPosition;
+  float life = 0.0f;
+  float maxLife = 0.0f;
+  float giveUpDistance = 0.0f;
+  float fireRange = 0.0f;
+  float keepAwayDistance = 0.0f;
+  bool canFire = false;
+  bool canMelee = false;
+  std::string weaponKind;
+  int32_t meleeAnimationCount = 0;
+  float height = 0.0f;
+  float speed = 0.0f;
+  float tiltFactor = 0.0f;
+  AnimationRequest animation;  // the animation last started on the model
+  std::string hitEffect;
+  float tilt = 0.0f;
+  std::string meleeAnimation = "melee1";
+  AIAttack melee1Attack;
+  AIAttack melee2Attack;
+  AIAttack fireAttack;
+  float phaseTime = 0.0f;
+  float sinkTime = 0.0f;
+  float travelled = 0.0f;
+  int32_t firePhase = 1;
+  float pursuitPrediction = 0.0f;  // 0: pursue the player's present position
+  bool dead = false;     // hits are ignored from now on
+  bool remove = false;   // the enemy list drops the enemy at its next update
   bool gibOnDeath = false;
+  std::string name;      // the kind
+  bool gaveUp = false;
+  AISoundMap sounds{100};
+  bool soundStarted = false;
+  std::string soundKey;
+  int32_t reward = 0;
+  bool killed = false;   // the killing blow has been paid and reported
+  bool invisibleReported = false;
+  bool deathReported = false;
+
+ private:
+  // The killing blow: count, money, score, debris and the death report, once.
+  void OnKilled();
+  void BurstIntoDebris();
+  // The parameters every enemy of a kind shares, from a kind record or a prototype.
+  template <class Source>
+  void TakeKindParameters(const Source& source);
+  // A vehicle at rest at the entity's position, facing its heading, with
+  // the kind's speed as its limits.
+  void MakeVehicle();
 };

@@ -82,6 +82,27 @@ void CNAudio::ReadSoundList() {
 
 CPRef<CNSound> CNAudio::GetSound(const std::string& name) { return sounds[name]; }
 
+void CNAudio::PlaySoundByName(const std::string& name, bool loop) {
+  const CPRef<CNSound> sound = GetSound(name);
+  if (!sound) {
+    return;
+  }
+  if (sound->IsPlaying() && !loop) {
+    sound->Stop();
+    sound->Rewind();
+  }
+  sound->Play(0, loop ? DSBPLAY_LOOPING : 0);
+}
+
+void CNAudio::StopSoundByName(const std::string& name) {
+  const CPRef<CNSound> sound = GetSound(name);
+  if (!sound) {
+    return;
+  }
+  sound->Stop();
+  sound->Rewind();
+}
+
 CPRef<CNSound> CNAudio::LoadSound(const std::string& fileName, bool threeD, bool newInstance) {
   if (!cache) {
     // Asked before the start: a silent sound that nobody shares.

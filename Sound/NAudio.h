@@ -44,6 +44,11 @@ class CNAudio {
   CPRef<CNSound> GetSound(const std::string& name);
   // Forwards to the sound cache.
   CPRef<CNSound> LoadSound(const std::string& fileName, bool threeD, bool newInstance);
+  // Plays the named sound: looped, or once from its start (a playing one is
+  // stopped and rewound first). A name the sound list lacks plays nothing.
+  void PlaySoundByName(const std::string& name, bool loop);
+  // Stops the named sound and rewinds it; nothing for an unknown name.
+  void StopSoundByName(const std::string& name);
   // Place a 3-D sound; plain sounds are left alone.
   void SetSoundPosition(CNSound* sound, const Vec3& position, const Vec3& velocity);
   void SetSoundDistances(CNSound* sound, float minDistance, float maxDistance);

@@ -6,7 +6,10 @@ set(DEMO_SOUND_FILES
   motor_low.wav motor_med.wav motor_high.wav
   shot_gun.wav shot_rocket.wav shot_plasma.wav fire_gun_flame.wav
   explosion.wav hit.wav pickup.wav super.wav
-  menu_move.wav menu_select.wav)
+  menu_move.wav menu_select.wav
+  group_mute.wav group_scav.wav group_tank.wav group_cybe.wav group_boomer.wav
+  steps_heavy.wav steps_light.wav steps_metal.wav tracks.wav swing.wav fuse.wav
+  enemy_mgun.wav enemy_hmgun.wav death_growl.wav death_cry.wav death_metal.wav)
 set(DEMO_SOUND_OUTPUTS ${GAME_DIR}/Data/Music/theme.ogg)
 foreach(name ${DEMO_SOUND_FILES})
   list(APPEND DEMO_SOUND_OUTPUTS ${GAME_DIR}/Data/Sounds/${name})

@@ -22,6 +22,8 @@ class RecordingEntity : public AI_Entity {
     bool ramming = false;
   };
 
+  RecordingEntity() : AI_Entity("recording", Vec3(), Vec3(0.0f, 1.0f, 0.0f)) {}
+
   int GetSize() const override { return sizeof(*this); }
   std::string GetClassName() const override { return "RecordingEntity"; }
   void Damage(const Vec3& hitPosition, const Vec3& direction, float amount, bool noHitEffect, bool oilOnly,

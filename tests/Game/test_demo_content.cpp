@@ -132,9 +132,9 @@ TEST_F(DemoContent, CoefficientsRead) {
 TEST_F(DemoContent, MissionsReadCleanly) {
   CPEnemyTypes types;
   ASSERT_TRUE(types.Load("data\\enemies.dat"));
-  EXPECT_EQ(types.GetCount(), 4u);
+  EXPECT_EQ(types.GetCount(), 5u);
   DemoKinds kinds;
-  for (const char* kind : {"mute", "scav", "tankjr", "cybe"}) {
+  for (const char* kind : {"mute", "scav", "tankjr", "cybe", "boomer"}) {
     kinds.kinds.insert(kind);
     EXPECT_FALSE(types.GetEnemyType(kind).text2.empty()) << kind << " has a name to show";
   }

@@ -227,3 +227,25 @@ TEST(SoundManagerWithoutDevice, TheSystemDeviceMayBeMissing) {
 }
 
 }  // namespace
+
+TEST_F(SoundManagerTest, PlayingAndStoppingByName) {
+  Start("motor;motor.wav;3d\n");
+  CPRef<CNSound> motor = audio->GetSound("motor");
+  audio->PlaySoundByName("motor", true);
+  EXPECT_TRUE(motor->IsPlaying());
+  audio->GetDevice()->Render(kMixRate / 50);
+  const int played = motor->GetPlayPosition();
+  EXPECT_GT(played, 0);
+  audio->PlaySoundByName("motor", true);
+  EXPECT_GE(motor->GetPlayPosition(), played) << "a looping sound asked to loop again carries on";
+  audio->PlaySoundByName("motor", false);
+  EXPECT_TRUE(motor->IsPlaying());
+  EXPECT_EQ(motor->GetPlayPosition(), 0) << "played once: started again from its beginning";
+  audio->GetDevice()->Render(kMixRate / 50);
+  audio->StopSoundByName("motor");
+  EXPECT_FALSE(motor->IsPlaying());
+  EXPECT_EQ(motor->GetPlayPosition(), 0) << "stopping rewinds";
+  audio->PlaySoundByName("missing", true);
+  audio->StopSoundByName("missing");
+  EXPECT_FALSE(audio->GetSound("missing")) << "an unknown name plays and stops nothing";
+}

@@ -16,6 +16,9 @@
 //   kordavan_meshtool lift <mesh file> <animation file>
 //       a prop with a lid ("base" and "lid") and the part animation that
 //       raises and lowers the lid
+//   kordavan_meshtool enemies <Data folder>
+//       every enemy kind's frame files into <Data folder>/Meshes and their
+//       palette texture into <Data folder>/Textures
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "tools/meshtool/DemoModels.h"
+#include "tools/meshtool/EnemyModels.h"
 #include "tools/meshtool/LevelModels.h"
 
 namespace {
@@ -38,7 +42,8 @@ int Usage() {
                "       kordavan_meshtool box <file> <size x> <size y> <size z>\n"
                "       kordavan_meshtool car <file>\n"
                "       kordavan_meshtool enemy <file> [frames]\n"
-               "       kordavan_meshtool lift <mesh file> <animation file>\n");
+               "       kordavan_meshtool lift <mesh file> <animation file>\n"
+               "       kordavan_meshtool enemies <Data folder>\n");
   return 2;
 }
 
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
       return Usage();
     }
     ok = Save(target, WriteFrameFile(MakeEnemy(static_cast<int>(frames), 1.0f)));
+  } else if (command == "enemies" && argc == 3) {
+    ok = enemy_models::WriteEnemies(target, "meshtool");
   } else if (command == "lift" && argc == 4) {
     ok = Save(target, WriteMeshFile(MakeLift())) && Save(argv[3], WritePartAnimationFile(MakeLiftAnimation()));
   } else {

@@ -271,6 +271,171 @@ std::vector<int16_t> MusicTrack(int rate) {
   return samples;
 }
 
+// ------------------------------------------------------------ enemy sounds
+// Group sounds loop while two or more enemies of a kind are about, so each
+// is made of whole periods and ends where it starts. The others play once.
+
+// A growl for the mutants: a low buzz whose pitch wobbles, swelling and
+// fading twice in its two seconds.
+Signal MutantGroup() {
+  return Normalise(Generate(2.0,
+                            [](double t, int) {
+                              const double wobble = 0.8 * std::sin(2.0 * kPi * 3.0 * t);
+                              double s = 0.0;
+                              for (int k = 1; k <= 5; ++k) {
+                                s += std::sin(2.0 * kPi * 55.0 * k * t + k * wobble) / k;
+                              }
+                              return s * (0.6 + 0.4 * std::sin(2.0 * kPi * 1.5 * t));
+                            }),
+                   0.6);
+}
+
+// The scavengers' chatter: eight whistled syllables, each fading in and out.
+Signal ScavengerGroup() {
+  const double pitches[] = {320.0, 400.0, 280.0, 360.0, 440.0, 300.0, 380.0, 340.0};
+  return Normalise(Generate(2.0,
+                            [&](double t, int) {
+                              const int syllable = std::min(7, static_cast<int>(t / 0.25));
+                              const double local = t - syllable * 0.25;
+                              const double envelope = std::pow(std::sin(kPi * local / 0.25), 2.0);
+                              const double f = pitches[syllable];
+                              return envelope * std::sin(2.0 * kPi * f * t + 2.0 * std::sin(2.0 * kPi * 24.0 * t));
+                            }),
+                   0.5);
+}
+
+// The cyborgs' whine: a steady tone with a beep every half second.
+Signal CyborgGroup() {
+  return Normalise(Generate(2.0,
+                            [](double t, int) {
+                              const double local = std::fmod(t, 0.5);
+                              const double beep = local < 0.06 ? std::sin(kPi * local / 0.06) : 0.0;
+                              return 0.5 * std::sin(2.0 * kPi * 220.0 * t) * (0.8 + 0.2 * std::sin(2.0 * kPi * 2.0 * t)) +
+                                     0.4 * beep * std::sin(2.0 * kPi * 1320.0 * t);
+                            }),
+                   0.5);
+}
+
+// The exploders' ticking: four sharp ticks a second.
+Signal BoomerGroup() {
+  return Normalise(Generate(1.0,
+                            [](double t, int) {
+                              const double local = std::fmod(t, 0.25);
+                              return std::sin(2.0 * kPi * 1500.0 * local) * std::exp(-local * 90.0);
+                            }),
+                   0.6);
+}
+
+// Footfalls, `count` in a second: a low thump (heavy) or a tap (light), or a
+// clank with ringing partials (metal).
+Signal Steps(Noise& noise, int count, double pitch, double ring) {
+  const double gap = 1.0 / count;
+  return Normalise(LowPass(Generate(1.0,
+                                    [&](double t, int) {
+                                      const double local = std::fmod(t, gap);
+                                      const double thump = std::sin(2.0 * kPi * pitch * local) * std::exp(-local * 30.0);
+                                      const double scuff = 0.3 * noise.Next() * std::exp(-local * 60.0);
+                                      const double clank = ring * (std::sin(2.0 * kPi * 870.0 * local) +
+                                                                   std::sin(2.0 * kPi * 1390.0 * local)) *
+                                                           std::exp(-local * 18.0);
+                                      return thump + scuff + clank;
+                                    }),
+                           3000.0),
+                   0.7);
+}
+
+// Tracks: a fast clatter over a rumble.
+Signal TankTracks(Noise& noise) {
+  return Normalise(LowPass(Generate(1.0,
+                                    [&](double t, int) {
+                                      const double local = std::fmod(t, 1.0 / 12.0);
+                                      return noise.Next() * std::exp(-local * 80.0) +
+                                             0.4 * std::sin(2.0 * kPi * 48.0 * t);
+                                    }),
+                           1600.0),
+                   0.7);
+}
+
+// A whoosh of air rising and falling.
+Signal Swing(Noise& noise) {
+  return Normalise(LowPass(Generate(0.35,
+                                    [&](double t, int) { return noise.Next() * std::sin(kPi * t / 0.35); }),
+                           900.0),
+                   0.6);
+}
+
+// A burning fuse: hiss with crackles.
+Signal Fuse(Noise& noise) {
+  return Normalise(Generate(1.0,
+                            [&](double t, int i) {
+                              const double crackle = (i % 1321 < 40) ? noise.Next() : 0.0;
+                              return 0.35 * noise.Next() * std::min(1.0, t * 10.0) + crackle;
+                            }),
+                   0.6);
+}
+
+// A burst of three shots a tenth of a second apart.
+Signal GunBurst(Noise& noise) {
+  const Signal shot = GunShot(noise);
+  Signal burst(static_cast<size_t>(0.45 * kSoundRate), 0.0);
+  for (int k = 0; k < 3; ++k) {
+    const size_t start = static_cast<size_t>(k * 0.1 * kSoundRate);
+    for (size_t i = 0; i < shot.size() && start + i < burst.size(); ++i) {
+      burst[start + i] += shot[i];
+    }
+  }
+  return Normalise(burst, 0.9);
+}
+
+// A cry that falls away: low and rough for the mutants, higher for people.
+Signal DeathCry(Noise& noise, double from, double to, double rough) {
+  double phase = 0.0;
+  return Normalise(Generate(0.8,
+                            [&](double t, int) {
+                              const double f = to + (from - to) * std::exp(-t * 4.0);
+                              phase += 2.0 * kPi * f / kSoundRate;
+                              const double voice = std::sin(phase) + 0.4 * std::sin(2.0 * phase);
+                              return (voice + rough * noise.Next()) * std::sin(kPi * t / 0.8);
+                            }),
+                   0.7);
+}
+
+// A machine running down, then the crash of its fall.
+Signal DeathMetal(Noise& noise) {
+  double phase = 0.0;
+  return Normalise(Generate(0.9,
+                            [&](double t, int) {
+                              const double f = 900.0 * std::exp(-t * 3.0) + 60.0;
+                              phase += 2.0 * kPi * f / kSoundRate;
+                              const double whine = 0.5 * std::sin(phase) * std::exp(-t * 2.0);
+                              const double crash = t > 0.55 ? noise.Next() * std::exp(-(t - 0.55) * 12.0) : 0.0;
+                              return whine + crash;
+                            }),
+                   0.8);
+}
+
+// Every enemy sound; all mono, so that the sound list can place them.
+bool WriteEnemySounds(const std::filesystem::path& sounds, Noise& noise) {
+  bool ok = true;
+  ok = WriteSound(sounds, "group_mute.wav", 16, {MutantGroup()}) && ok;
+  ok = WriteSound(sounds, "group_scav.wav", 16, {ScavengerGroup()}) && ok;
+  ok = WriteSound(sounds, "group_tank.wav", 16, {EngineHum(38.0, 6.0, 0.55)}) && ok;
+  ok = WriteSound(sounds, "group_cybe.wav", 16, {CyborgGroup()}) && ok;
+  ok = WriteSound(sounds, "group_boomer.wav", 8, {BoomerGroup()}) && ok;
+  ok = WriteSound(sounds, "steps_heavy.wav", 16, {Steps(noise, 2, 70.0, 0.0)}) && ok;
+  ok = WriteSound(sounds, "steps_light.wav", 8, {Steps(noise, 4, 160.0, 0.0)}) && ok;
+  ok = WriteSound(sounds, "steps_metal.wav", 16, {Steps(noise, 3, 110.0, 0.25)}) && ok;
+  ok = WriteSound(sounds, "tracks.wav", 16, {TankTracks(noise)}) && ok;
+  ok = WriteSound(sounds, "swing.wav", 8, {Swing(noise)}) && ok;
+  ok = WriteSound(sounds, "fuse.wav", 8, {Fuse(noise)}) && ok;
+  ok = WriteSound(sounds, "enemy_mgun.wav", 16, {GunShot(noise)}) && ok;
+  ok = WriteSound(sounds, "enemy_hmgun.wav", 16, {GunBurst(noise)}) && ok;
+  ok = WriteSound(sounds, "death_growl.wav", 16, {DeathCry(noise, 160.0, 60.0, 0.3)}) && ok;
+  ok = WriteSound(sounds, "death_cry.wav", 16, {DeathCry(noise, 520.0, 220.0, 0.05)}) && ok;
+  ok = WriteSound(sounds, "death_metal.wav", 16, {DeathMetal(noise)}) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +465,7 @@ int main(int argc, char** argv) {
   ok = WriteSound(sounds, "super.wav", 16, {SuperSweep()}) && ok;
   ok = WriteSound(sounds, "menu_move.wav", 8, Click(1800.0, 0.08, 0.004)) && ok;
   ok = WriteSound(sounds, "menu_select.wav", 16, Confirm()) && ok;
+  ok = WriteEnemySounds(sounds, noise) && ok;
 
   constexpr int kMusicRate = 22050;
   const std::string track = (musicFolder / "theme.ogg").string();
