@@ -3,6 +3,7 @@
 // the spatial tree, the physics and the player's car.
 #include <cmath>
 
+#include "AI/PAI.h"
 #include "Core/File.h"
 #include "Core/GeometryUtils.h"
 #include "Core/Log.h"
@@ -81,6 +82,11 @@ bool CPLevel::Load(const std::string& levelName) {
   if (!ReadLevelFile(file.GetData(), file.GetSize(), data, error)) {
     LOG_PRINT(0, "Level: %s is damaged: %s\n", path.c_str(), error.c_str());
     return false;
+  }
+  // The enemy kinds are read once, with the first level that loads, so that
+  // the mission read next knows them.
+  if (AI_Task* ai = AI_Task::GetInstance()) {
+    ai->LoadLevelData();
   }
 
   enemySources.clear();
