@@ -54,6 +54,7 @@ local function SendEnemy()
   end
   AddEnemy(kind, x, y)
   sent = sent + 1
+  print("level: " .. kind .. " sent to " .. math.floor(x) .. ", " .. math.floor(y) .. (fromSource and " from a source" or ""))
   sinceSent = 0
 end
 
