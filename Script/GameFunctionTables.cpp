@@ -2,18 +2,24 @@
 
 #include <unordered_set>
 
+#include "Game/Script/CameraFunctions.h"
 #include "Game/Script/CarFunctions.h"
 #include "Game/Script/ControlFunctions.h"
+#include "Game/Script/DamageFunctions.h"
+#include "Game/Script/DisplayFunctions.h"
 #include "Game/Script/InterfaceFunctions.h"
 #include "Game/Script/LevelFunctions.h"
+#include "Game/Script/MissionFunctions.h"
 #include "Game/Script/MoneyFunctions.h"
 #include "Game/Script/OptionsFunctions.h"
 #include "Game/Script/PlayerFunctions.h"
+#include "Game/Script/RayFunctions.h"
 #include "Game/Script/SaveFunctions.h"
 #include "Game/Script/ScoreFunctions.h"
 #include "Game/Script/ShopFunctions.h"
 #include "Game/Script/SoundFunctions.h"
 #include "Game/Script/TimerFunctions.h"
+#include "Game/Script/WorldObjectFunctions.h"
 #include "Script/EngineFunctions.h"
 
 // The rows stand in the tables' fixed order, one per line, each with its row
@@ -23,8 +29,12 @@
 const LuaFunctionRow GameLuaFunctions[] = {
     {"SetKills", LuaSetKills},  // 1
     {"GetChar", LuaGetChar},  // 2
+    {"GetAICount", LuaGetAICount},  // 3
     {"InitPlayer", LuaInitPlayer},  // 4
+    {"Shot", LuaShot},  // 5
+    {"GetEnemyData", LuaGetEnemyData},  // 6
     {"StopScript", LuaStopScript},  // 7
+    {"CrossPlayerRay", LuaCrossPlayerRay},  // 8
     {"ClearTimer", LuaClearTimer},  // 9
     {"SetActions", LuaSetActions},  // 10
     {"PlaySpecialSound3D", LuaPlaySpecialSound3D},  // 11
@@ -33,12 +43,16 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"CreateInterface", LuaCreateInterface},  // 14
     {"ActivateInterface", LuaActivateInterface},  // 15
     {"DeactivateInterface", LuaDeactivateObject},  // 16
+    {"SetDefaultCamera", LuaSetDefaultCamera},  // 17
     {"InitLevel", LuaInitLevel},  // 18
     {"StartLevel", LuaStartLevel},  // 19
     {"StopLevel", LuaStopLevel},  // 20
     {"DeleteLevel", LuaDeleteLevel},  // 21
+    {"SetCameraPos", LuaSetCameraPos},  // 22
+    {"SetCameraZAngle", LuaSetCameraZAngle},  // 23
     {"SetCarParams", LuaSetCarParams},  // 24
     {"SetWeaponPos", LuaSetWeaponPos},  // 25
+    {"CrossInterfaceRay", LuaCrossInterfaceRay},  // 26
     {"GetWeaponInfo", LuaGetWeaponInfo},  // 27
     {"GetMineInfo", LuaGetMineInfo},  // 28
     {"GetSuperWeaponInfo", LuaGetSuperWeaponInfo},  // 29
@@ -63,7 +77,14 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"SetMoney", LuaSetMoney},  // 48
     {"GetMoney", LuaGetMoney},  // 49
     {"IsValidGameDataName", LuaIsValidGameDataName},  // 50
+    {"AddEnemy", LuaAddEnemy},  // 51
     {"GetPlayerPosition", LuaGetPlayerPosition},  // 52
+    {"GetPositionForEnemy", LuaGetPositionForEnemy},  // 53
+    {"GetEnemyType", LuaGetEnemyType},  // 54
+    {"LoadMissionInfo", LuaLoadMissionInfo},  // 55
+    {"GetCheckPointInfo", LuaGetCheckPointInfo},  // 56
+    {"IsEnemySourceNear", LuaIsEnemySourceNear},  // 57
+    {"GetCheckPointsCount", LuaGetCheckPointsCount},  // 58
     {"UpdateInterfaceBuffers", LuaUpdateInterfaceBuffers},  // 59
     {"SetLevelTime", LuaSetLevelTime},  // 60
     {"SetBonus", LuaSetBonus},  // 61
@@ -89,8 +110,10 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"SaveGame", LuaSaveGame},  // 81
     {"LoadGame", LuaLoadGame},  // 82
     {"GetSaves", LuaGetSaves},  // 83
+    {"ChangeCheckpointPosition", LuaChangeCheckpointPosition},  // 84
     {"AutoSetting", LuaAutoSetting},  // 85
     {"GetCurrentResolution", LuaGetCurrentResolution},  // 86
+    {"DumpAIInfo", LuaDumpAIInfo},  // 87
     {"SetDifficulty", LuaSetDifficulty},  // 88
     {"GetDifficult", LuaGetDifficult},  // 89
     {"IsTimerStopped", LuaIsTimerStopped},  // 90
@@ -106,23 +129,37 @@ const LuaFunctionRow PlayLuaFunctions[] = {
     {"IsInTable", LuaIsInTable},  // 3
     {"SetScoreLine", LuaSetScoreLine},  // 4
     {"GetScoreLine", LuaGetScoreLine},  // 5
+    {"PlayerShot", LuaPlayerShot},  // 6
+    {"Jump", LuaJump},  // 7
     {"SetCursor", LuaSetCursor},  // 8
+    {"EngineState", LuaEngineState},  // 9
     {"GetCursor", LuaGetCursor},  // 10
     {"PlayVideo", LuaPlayVideo},  // 11
     {"StopVideo", LuaStopVideo},  // 12
+    {"UpdateScore", LuaUpdateScore},  // 13
+    {"UpdateTime", LuaUpdateTime},  // 14
     {"ShowCheckPoint", LuaShowCheckPoint},  // 15
+    {"KillPlayer", LuaKillPlayer},  // 16
+    {"DamagePlayer", LuaDamagePlayer},  // 17
     {"SetShot", LuaSetShot},  // 18
     {"SetMineShot", LuaSetMineShot},  // 19
+    {"IsRigid", LuaIsRigid},  // 20
+    {"StartAnimation", LuaStartAnimation},  // 21
+    {"FindObject", LuaFindObject},  // 22
+    {"SetCurrentWeapon", LuaSetCurrentWeapon},  // 23
     {"SetPrevWeapon", LuaSetPrevWeapon},  // 24
     {"SetNextWeapon", LuaSetNextWeapon},  // 25
     {"GetRealCarInfo", LuaGetRealCarInfo},  // 26
     {"GetWindowPosition", LuaGetWindowPosition},  // 27
+    {"InitGameInterface", LuaInitGameInterface},  // 28
+    {"UpdateGameInterface", LuaUpdateGameInterface},  // 29
     {"StopGlobalTimer", LuaStopGlobalTimer},  // 30
     {"StartGlobalTimer", LuaStartGlobalTimer},  // 31
     {"ClearGlobalTimer", LuaClearGlobalTimer},  // 32
     {"SetDifficult", LuaSetDifficult},  // 33
     {"GetDifficulty", LuaGetDifficulty},  // 34
     {"GetPlayerDirection", LuaGetPlayerDirection},  // 35
+    {"GetMoveDirection", LuaGetMoveDirection},  // 36
     {"GetRotateDirection", LuaGetRotateDirection},  // 37
     {nullptr, nullptr},
 };

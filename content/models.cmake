@@ -8,7 +8,7 @@ set(DEMO_MODEL_OUTPUTS
   ${MESH_DIR}/demo_crate.msh ${MESH_DIR}/demo_pillar.msh ${MESH_DIR}/demo_car.p3d
   ${MESH_DIR}/demo_box.p3d ${MESH_DIR}/demo_platform.p3d
   ${MESH_DIR}/demo_enemy_idle.frm ${MESH_DIR}/demo_enemy_walk.frm ${MESH_DIR}/demo_lift.msh
-  ${MESH_DIR}/beacon.msh ${MESH_DIR}/cursor_arrow.msh ${MESH_DIR}/rocket.msh
+  ${MESH_DIR}/beacon.msh ${MESH_DIR}/cursor_arrow.msh ${MESH_DIR}/rocket.msh ${MESH_DIR}/crosshair.msh
   ${ANIMATION_DIR}/demo_lift.anm)
 
 add_custom_command(

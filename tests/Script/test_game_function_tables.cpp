@@ -55,6 +55,16 @@ const std::vector<std::string> kShopOptionsAndSaves = {
     "ClearGlobalTimer", "GetDifficulty", "SaveGame", "LoadGame", "GetSaves", "AddScore", "GetScore",
     "IsInTable", "SetScoreLine", "GetScoreLine"};
 
+// The rows of the world side: cameras, rays, the car's damage, objects, the
+// in-game display, and the mission's enemies and checkpoints.
+const std::vector<std::string> kWorldSide = {
+    "SetDefaultCamera", "SetCameraPos", "SetCameraZAngle", "CrossPlayerRay", "CrossInterfaceRay",
+    "GetMoveDirection", "ChangeCheckpointPosition", "PlayerShot", "SetCurrentWeapon", "DamagePlayer",
+    "KillPlayer", "Shot", "Jump", "IsRigid", "StartAnimation", "FindObject", "EngineState", "InitGameInterface",
+    "UpdateGameInterface", "UpdateScore", "UpdateTime", "GetEnemyData", "AddEnemy", "GetPositionForEnemy",
+    "GetEnemyType", "IsEnemySourceNear", "LoadMissionInfo", "GetCheckPointInfo", "GetCheckPointsCount",
+    "GetAICount", "DumpAIInfo"};
+
 std::vector<std::string> RowNames(const LuaFunctionRow* table) {
   std::vector<std::string> names;
   for (const LuaFunctionRow* row = table; row->name != nullptr; ++row) {
@@ -85,11 +95,15 @@ TEST(GameFunctionTables, RowsStandInTableOrderAndNoNameRepeats) {
   EXPECT_TRUE(FollowsTableOrder(game, kGameTable)) << "the first game table's rows, in its order";
   EXPECT_TRUE(FollowsTableOrder(play, kPlayTable)) << "the second game table's rows, in its order";
   EXPECT_EQ(FindRepeatedScriptFunctionName(), "") << "no registration may replace another";
+  EXPECT_EQ(game.size(), kGameTable.size()) << "every row of the first game table is filled";
+  EXPECT_EQ(play.size(), kPlayTable.size()) << "every row of the second game table is filled";
 
   std::vector<std::string> registered = game;
   registered.insert(registered.end(), play.begin(), play.end());
-  for (const std::string& name : kShopOptionsAndSaves) {
-    EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end()) << name;
+  for (const std::vector<std::string>* group : {&kShopOptionsAndSaves, &kWorldSide}) {
+    for (const std::string& name : *group) {
+      EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end()) << name;
+    }
   }
 }
 

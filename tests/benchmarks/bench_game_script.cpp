@@ -11,6 +11,8 @@
 #include "Core/MMObject.h"
 #include "Game/Data/PGameData.h"
 #include "Game/Script/SaveGameFile.h"
+#include "Script/EngineFunctions.h"
+#include "Script/GameFunctionTables.h"
 #include "Script/LuaScript.h"
 #include "TestSupport.h"
 
@@ -96,5 +98,28 @@ BENCHMARK_CAPTURE(CallFromScript, SetMoney, "SetMoney(5)");
 BENCHMARK_CAPTURE(CallFromScript, IsValidGameDataName, "IsValidGameDataName(\"gauss\")");
 BENCHMARK_CAPTURE(CallFromScript, GetRealCarInfo, "GetRealCarInfo()");
 BENCHMARK_CAPTURE(CallFromScript, GetScoreLine, "GetScoreLine(3)");
+BENCHMARK_CAPTURE(CallFromScript, GetAICount, "GetAICount()");
+BENCHMARK_CAPTURE(CallFromScript, GetMoveDirection, "GetMoveDirection(1, 0)");
+BENCHMARK_CAPTURE(CallFromScript, DamagePlayerOfNone, "DamagePlayer(nil, 1)");
+
+// Registering the engine table and both game tables as globals of a new
+// script state, as every script's state gets them.
+void RegisteringTheFunctionTables(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    lua_State* lua = luaL_newstate();
+    state.ResumeTiming();
+    for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions}) {
+      for (const LuaFunctionRow* row = table; row->name != nullptr; ++row) {
+        lua_pushcfunction(lua, row->function);
+        lua_setglobal(lua, row->name);
+      }
+    }
+    state.PauseTiming();
+    lua_close(lua);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(RegisteringTheFunctionTables)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,11 @@
 
 #include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
+#include "Game/Data/PGameData.h"
+#include "Game/Script/DisplayFunctions.h"
+#include "Game/World/PCamera.h"
+#include "Game/World/PLevel.h"
+#include "Game/World/PPlayer.h"
 #include "Game/World/PGameObject.h"
 #include "Input/NInput.h"
 #include "Interface/FontFiles.h"
@@ -25,6 +30,8 @@
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PRenderObject.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptValues.h"
 #include "TestSupport.h"
 
 namespace {
@@ -225,6 +232,85 @@ void ScreenDrawCalls(benchmark::State& state, int windows, int texts) {
 }
 
 void MainMenuDrawCalls(benchmark::State& state) { ScreenDrawCalls(state, 9, 7); }
+
+// The in-game display's refresh of a frame, called from a script: a screen
+// with the display's windows and texts, a car with a weapon and a mine, and
+// a checkpoint off screen, so every step runs (the arrow blinks).
+void UpdateGameInterfaceOfTheDisplay(benchmark::State& state) {
+  InterfaceBench bench;
+  InterfaceFileDesc desc;
+  desc.texture = "ui.tga";
+  desc.textureWidth = 256.0f;
+  desc.textureHeight = 256.0f;
+  for (const char* name : {"slot2", "no_mina", "lgun", "mgun", "shotgun", "hmgun", "ssrlauncher", "firethrower",
+                           "rlauncher", "plasma", "gauss", "mine", "bigmine", "mines", "super1", "engine1",
+                           "checkpoint", "arrow"}) {
+    InterfaceBlock block;
+    block.kind = InterfaceBlock::Kind::Window;
+    block.lines.push_back(InterfaceWindowLine{name, 10.0f, 10.0f, 50.0f, 30.0f, 0.0f, 0.0f, 50.0f, 30.0f});
+    desc.blocks.push_back(block);
+  }
+  for (const char* name : {"score", "time", "life", "bombs", "mines", "money", "checkpoint"}) {
+    InterfaceBlock block;
+    block.kind = InterfaceBlock::Kind::Text;
+    block.name = name;
+    block.font = "display";
+    block.text = "00";
+    desc.blocks.push_back(block);
+  }
+  InterfaceBlock cursor;
+  cursor.kind = InterfaceBlock::Kind::Cursor;
+  cursor.name = "bullet";
+  cursor.model = "arrow.rdf";
+  desc.blocks.push_back(cursor);
+  bench.folder.WriteFile("Data/Interface/gamemenu1024.int", WriteInterfaceFile(desc));
+  CPRef<CPInterface> screen(new CPInterface());
+  screen->Load("gamemenu", 0);
+  screen->SelectCursor("bullet");
+
+  CPGameData data;
+  for (const char* weapon : {"lgun", "mgun", "shotgun", "hmgun", "ssrlauncher", "firethrower", "rlauncher",
+                             "plasma", "gauss"}) {
+    data.weaponList.emplace_back(weapon, WeaponRecord());
+  }
+  data.mineList = {{"mine", MineRecord()}, {"bigmine", MineRecord()}};
+  data.committedCar.weapons = {"lgun", "mgun", ""};
+  data.committedCar.superWeaponCount = 2;
+  auto level = std::make_unique<CPLevel>();
+  level->player = new CPPlayer();
+  level->player->maxArmour = 100.0f;
+  level->player->mineMounted = true;
+  level->player->mineShotName = "mine";
+  level->player->mineRecord.ammoCapacity = 3;
+  CPRef<CPGameObject> gate(new CPGameObject("chk1_gate"));
+  gate->SetPosition(Vec3(1000.0f, 0.0f, 0.0f));
+  level->checkpoints.push_back(LevelCheckpoint{"1", 1, gate});
+  level->currentCheckpoint = gate;
+  level->camera = new CPCamera();
+  level->camera->SetDistance(30.0f);
+  level->camera->Update();
+
+  CPRef<CPLuaScript> script(new CPLuaScript());
+  script->LoadScriptText("bench", "function Frame(s) UpdateGameInterface(s) end");
+  script->Start();
+  script->Update();
+  lua_State* lua = script->GetLuaState();
+  deltaTime = 0.02f;
+  for (auto _ : state) {
+    lua_getglobal(lua, "Frame");
+    PushObject(lua, screen.Get());
+    if (lua_pcall(lua, 1, 0, 0) != 0) {
+      state.SkipWithError(lua_tostring(lua, -1));
+      break;
+    }
+  }
+  deltaTime = 0.0f;
+  ResetGameInterfaceTimers();
+  script = nullptr;
+  level.reset();
+  screen = nullptr;
+  IPMMObject::CollectGarbage();
+}
 void DisplaySizedScreenDrawCalls(benchmark::State& state) { ScreenDrawCalls(state, 60, 12); }
 
 }  // namespace
@@ -236,4 +322,5 @@ BENCHMARK(DrawTextOf1000Characters);
 BENCHMARK(LoadingTheFonts)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadingAScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainMenuDrawCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(UpdateGameInterfaceOfTheDisplay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DisplaySizedScreenDrawCalls)->Unit(benchmark::kMillisecond);

@@ -521,6 +521,19 @@ inline MeshFile MakeCursorArrow() {
   return mesh;
 }
 
+// The in-game display's crosshairs: a square of kCursorSize pixels centred
+// on the pointer, so the aim lies where the crosshair's middle is; each
+// weapon kind's picture (crosshair_<kind>.tga) gives it its shape.
+inline MeshFile MakeCrosshair() {
+  MeshFile mesh = MakeCursorArrow();
+  for (Vertex48& vertex : mesh.meshNodes[0].vertices) {
+    vertex.position.x -= kCursorSize * 0.5f;
+    vertex.position.y -= kCursorSize * 0.5f;
+  }
+  mesh.meshNodes[0].name = "crosshair";
+  return mesh;
+}
+
 inline bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!SaveBinaryFile(path, bytes)) {
     std::fprintf(stderr, "meshtool: cannot write %s\n", path.c_str());
@@ -548,6 +561,7 @@ inline bool WriteDemo(const std::string& dataFolder) {
          Save(mesh("beacon.msh"), WriteMeshFile(MakeBeacon())) &&
          Save(mesh("cursor_arrow.msh"), WriteMeshFile(MakeCursorArrow())) &&
          Save(mesh("rocket.msh"), WriteMeshFile(MakeRocket())) &&
+         Save(mesh("crosshair.msh"), WriteMeshFile(MakeCrosshair())) &&
          Save((animations / "demo_lift.anm").string(), WritePartAnimationFile(MakeLiftAnimation()));
 }
 

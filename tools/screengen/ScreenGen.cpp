@@ -8,8 +8,8 @@
 //   script <name>               the screen's script
 //   atlas <width> <height>      the texture's size in pixels
 //   window <name> <style> <x> <y> <w> <h> [hidden]
-//                               a picture on the screen; style panel, locked
-//                               or strip
+//                               a picture on the screen; style panel, locked,
+//                               strip, warning, arrow or icon0 to icon9
 //   button <name> <x> <y> <w> <h>
 //                               a button: normal, hover and pressed faces
 //   text <name> <font> <x> <y> <text>
@@ -145,13 +145,14 @@ class ScreenBuilder {
       desc.textureHeight = static_cast<float>(Number(f[2]));
     } else if (word == "window" && (f.size() == 7 || f.size() == 8)) {
       PictureStyle style = PictureStyle::Panel;
-      if (!ParsePictureStyle(f[2], style)) {
+      int variant = 0;
+      if (!ParsePictureStyle(f[2], style, variant)) {
         return Fail("unknown style " + f[2]);
       }
       const Rect at{Number(f[3]), Number(f[4]), Number(f[5]), Number(f[6])};
       InterfaceBlock block;
       block.kind = InterfaceBlock::Kind::Window;
-      block.lines.push_back(PaintLine(f[1], style, at));
+      block.lines.push_back(PaintLine(f[1], style, at, variant));
       if (f.size() == 8 && f[7] == "hidden") {
         block.lines.back().visibility = InterfaceWindowLine::Visibility::Hidden;
       }
@@ -195,7 +196,7 @@ class ScreenBuilder {
     return true;
   }
 
-  InterfaceWindowLine PaintLine(const std::string& windowName, PictureStyle style, const Rect& at) {
+  InterfaceWindowLine PaintLine(const std::string& windowName, PictureStyle style, const Rect& at, int variant = 0) {
     InterfaceWindowLine line;
     line.name = windowName;
     line.x = static_cast<float>(at.x);
@@ -208,7 +209,7 @@ class ScreenBuilder {
       failed = true;
       return line;
     }
-    picture->Paint(style, in.x, in.y, in.w, in.h);
+    picture->Paint(style, in.x, in.y, in.w, in.h, variant);
     line.u = static_cast<float>(in.x);
     line.v = static_cast<float>(in.y);
     line.du = static_cast<float>(in.w);

@@ -12,23 +12,31 @@ enum class PictureStyle {
   ButtonPressed,  // darker, lit from below, with an amber frame
   ButtonLocked,   // grey: a button that cannot be used yet
   Strip,          // a translucent black strip, for hints over the game
+  Arrow,          // an amber arrow pointing up, on nothing
+  Warning,        // a red plate: something is about to go wrong
+  Icon,           // a small plate with a device on it; its variant picks the device
 };
 
-// False for a word that names no style.
-bool ParsePictureStyle(const std::string& word, PictureStyle& style);
+// False for a word that names no style. "icon0" to "icon9" are the icon's
+// variants.
+bool ParsePictureStyle(const std::string& word, PictureStyle& style, int& variant);
 
 class Picture {
  public:
   Picture(int width, int height);
 
   // Paints a w x h picture of the style with its top-left corner at (x, y).
-  void Paint(PictureStyle style, int x, int y, int w, int h);
+  void Paint(PictureStyle style, int x, int y, int w, int h, int variant = 0);
 
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
   const std::vector<uint8_t>& GetPixels() const { return pixels; }
 
  private:
+  void PaintArrow(int x, int y, int w, int h);
+  void PaintDevice(int x, int y, int w, int h, int variant);
+  void Put(int px, int py, float r, float g, float b, float a);
+
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;

@@ -78,6 +78,45 @@ void PaintArrow(int x, int y, uint8_t* p) {
   Set(p, tone, tone, tone, static_cast<int>(255.0f * cover));
 }
 
+// The crosshairs of the in-game display, 32 x 32 with the aim at the
+// centre, one shape per kind of weapon: a ring with a gap for guns, a ring
+// with four ticks for rockets, a diamond for plasma, a wide broken circle
+// for the shotgun's spread.
+float CrosshairCover(const std::string& kind, float x, float y) {
+  const float dx = x - 16.0f;
+  const float dy = y - 16.0f;
+  const float r = std::sqrt(dx * dx + dy * dy);
+  const bool dot = r < 1.5f;
+  if (kind == "bullet") {
+    const bool ring = std::fabs(r - 9.0f) < 1.2f;
+    const bool cross = (std::fabs(dx) < 0.9f || std::fabs(dy) < 0.9f) && r > 4.0f && r < 15.0f;
+    return (ring && !(std::fabs(dx) < 3.0f || std::fabs(dy) < 3.0f)) || cross || dot ? 1.0f : 0.0f;
+  }
+  if (kind == "rocket") {
+    const bool ring = std::fabs(r - 11.0f) < 1.3f;
+    const bool ticks = (std::fabs(dx) < 1.0f || std::fabs(dy) < 1.0f) && r > 5.0f && r < 9.0f;
+    return ring || ticks || dot ? 1.0f : 0.0f;
+  }
+  if (kind == "plazma") {
+    const float d = std::fabs(dx) + std::fabs(dy);
+    return std::fabs(d - 11.0f) < 1.3f || dot ? 1.0f : 0.0f;
+  }
+  const bool arcs = std::fabs(r - 13.0f) < 1.2f && std::fabs(std::fabs(dx) - std::fabs(dy)) > 4.0f;
+  return arcs || dot ? 1.0f : 0.0f;
+}
+
+void PaintCrosshair(const std::string& kind, int x, int y, uint8_t* p) {
+  float cover = 0.0f;
+  for (int sy = 0; sy < 4; ++sy) {
+    for (int sx = 0; sx < 4; ++sx) {
+      cover += CrosshairCover(kind, static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
+                              static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f) /
+               16.0f;
+    }
+  }
+  Set(p, 255, 235, 120, static_cast<int>(255.0f * cover));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +175,11 @@ int main(int argc, char** argv) {
   ok = ok && Write(folder, "demo_car.tga", car_atlas::kSize, car_atlas::kSize, PaintCarTexture);
   // The interface screens' mouse arrow (Data/Meshes/cursor_arrow.rdf).
   ok = ok && Write(folder, "cursor_arrow.tga", 32, 32, PaintArrow);
+  for (const char* kind : {"bullet", "rocket", "plazma", "shotgun"}) {
+    const std::string file = std::string("crosshair_") + kind + ".tga";
+    ok = ok && Write(folder, file.c_str(), 32, 32,
+                     [kind](int x, int y, uint8_t* p) { PaintCrosshair(kind, x, y, p); });
+  }
   // The laser sight's beam, laid along u from the muzzle (u = 0) with v
   // across it: a white-hot thread in a red glow, fading toward its far end.
   ok = ok && Write(folder, "lazer.tga", 64, 16, [](int x, int y, uint8_t* p) {

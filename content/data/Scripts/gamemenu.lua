@@ -1,19 +1,59 @@
--- The game's display while a level runs. Until it exists, it writes what it
--- is told to the log: every command the first time, and the ones that come
--- every frame (money, the display's refresh) only then.
+-- The game's display while a mission runs: the screen gamemenu over the
+-- level. main says "show" before the level starts and "hide" when it ends;
+-- in between the display is refreshed every frame (the weapon and mine
+-- windows, the armour and the counters, the prompt and the arrow toward the
+-- next checkpoint, the crosshair of the weapon), the clock and the score
+-- follow the level, the money follows what the level says, and the engine's
+-- warning shows while the engine is hot.
 
 local self = globalObject
-local EVERY_FRAME = { change_money = true, update_game_interface = true }
-local heard = {}
+local screen = CreateInterface("gamemenu", 0)
+local shown = false
+
+local function WriteMoney(money)
+  SetText(screen, "money", tostring(math.floor(tonumber(money) or 0)))
+end
+
+local function Show()
+  if not shown then
+    ActivateInterface(screen)
+    SetCursor(screen, "bullet")
+    EngineState(screen, false)
+    WriteMoney(GetMoney())
+    shown = true
+  end
+end
+
+local function Hide()
+  if shown then
+    DeactivateInterface(screen)
+    shown = false
+  end
+end
 
 while true do
   while SetNextCommand(self) do
     local command = GetCurrentCommand(self)
-    if not (EVERY_FRAME[command] and heard[command]) then
-      local a, b, c = GetCurrentParams(self)
-      print("gamemenu: " .. command .. " " .. (a or "") .. " " .. (b or "") .. " " .. (c or ""))
+    if command == "show" then
+      Show()
+    elseif command == "hide" then
+      Hide()
+    elseif command == "set_money" or command == "change_money" then
+      WriteMoney(GetCurrentParams(self))
+    elseif command == "init_game_interface" then
+      InitGameInterface(screen)
+    elseif command == "engine_temp" then
+      EngineState(screen, GetCurrentParams(self) == "1")
+    elseif command == "release_all" then
+      Release(screen)
+      screen = nil
     end
-    heard[command] = true
+  end
+  if shown and screen ~= nil then
+    UpdateGameInterface(screen)
+    UpdateTime(screen)
+    UpdateScore(screen, GetScore())
+    UpdateInterface(screen)
   end
   Update()
 end

@@ -2,8 +2,11 @@
 -- for pressed, 0 for released) and drives the car screen-relative: the
 -- arrows name a direction on the screen, and the car turns toward it,
 -- driving backward when that is the shorter way round. "fire" and "mine"
--- hold the triggers, the wheel and the weapon keys change the weapon, and
--- every frame the weapon aims 25 units ahead of the car.
+-- hold the triggers, the wheel and the weapon keys change the weapon (on
+-- ",0": the wheel sends nothing else), and every frame the weapon aims at
+-- the ground under the crosshair (the pointer, from "mouse_move"). Every hit
+-- the car takes ("damage") goes through DamagePlayer, which alone lowers the
+-- armour; when it says the car is done, the car is killed, once.
 --
 -- KORDAVAN_DEMO_MISSION (set by unattended runs) drives the car itself:
 -- straight ahead at full throttle, firing in bursts.
@@ -19,6 +22,11 @@ local AIM_DISTANCE = 25
 local FULL_LOCK = 0.45
 -- The engine's three figures ("set_car_params"); the first scales the throttle.
 local enginePower = 1
+-- The third scales the steering.
+local grip = 1
+-- The pointer as fractions of the screen, and whether the car is done.
+local pointerX, pointerY = 0.5, 0.5
+local dead = false
 local fireTime = 0
 
 local function ScreenDirection()
@@ -52,9 +60,9 @@ local function Drive()
   local dx = fx * y + rx * x
   local dy = fy * y + ry * x
   local turn, reverse = GetRotateDirection(0, 0, math.floor(dx * 1000 + 0.5), math.floor(dy * 1000 + 0.5))
-  local steering = turn
-  if steering > FULL_LOCK then steering = FULL_LOCK end
-  if steering < -FULL_LOCK then steering = -FULL_LOCK end
+  local steering = turn * grip
+  if steering > FULL_LOCK * grip then steering = FULL_LOCK * grip end
+  if steering < -FULL_LOCK * grip then steering = -FULL_LOCK * grip end
   local throttle = enginePower
   if reverse then
     throttle = -enginePower
@@ -62,13 +70,22 @@ local function Drive()
   SetCarParams(car, throttle, steering)
 end
 
+-- The weapon turns toward the ground point under the crosshair (and tilts
+-- toward what lies there); the autopilot aims ahead of the car.
 local function Aim()
-  local px, py = GetPlayerPosition()
-  if px == nil then
+  if autopilot then
+    local px, py = GetPlayerPosition()
+    if px == nil then
+      return
+    end
+    local h = GetPlayerDirection()
+    SetWeaponPos(px + math.sin(h) * AIM_DISTANCE, py - math.cos(h) * AIM_DISTANCE, 1, nil)
     return
   end
-  local h = GetPlayerDirection()
-  SetWeaponPos(px + math.sin(h) * AIM_DISTANCE, py - math.cos(h) * AIM_DISTANCE, 1, nil)
+  local hit, what, gx, gy = CrossInterfaceRay(pointerX, pointerY)
+  if gx ~= nil then
+    SetWeaponPos(gx, gy, 0, hit and what or nil)
+  end
 end
 
 local function OnKey(action, pressed)
@@ -81,9 +98,9 @@ local function OnKey(action, pressed)
     SetShot(car, pressed)
   elseif action == "mine" or action == "mouse1" then
     SetMineShot(car, pressed)
-  elseif action == "next_weapon" and pressed then
+  elseif action == "next_weapon" and not pressed then
     SetNextWeapon(car)
-  elseif action == "prev_weapon" and pressed then
+  elseif action == "prev_weapon" and not pressed then
     SetPrevWeapon(car)
   end
 end
@@ -93,17 +110,27 @@ while true do
     local command = GetCurrentCommand(globalObject)
     if command == "add_object" then
       car = StringToPointer(GetCurrentParams(globalObject))
+      dead = false
     elseif command == "delete_object" then
       car = nil
     elseif command == "key_action" then
       local action, state = GetCurrentParams(globalObject)
-      -- The wheel sends its change with 0, as a key let go.
-      local wheel = action == "next_weapon" or action == "prev_weapon"
-      OnKey(action, state == "1" or (wheel and state == "0"))
+      OnKey(action, state == "1")
+    elseif command == "mouse_move" then
+      local x, y = GetCurrentParams(globalObject)
+      pointerX = tonumber(x) or pointerX
+      pointerY = tonumber(y) or pointerY
+    elseif command == "damage" then
+      local amount = GetCurrentParams(globalObject)
+      if car ~= nil and not DamagePlayer(car, tonumber(amount) or 0) and not dead then
+        dead = true
+        KillPlayer(car)
+      end
     elseif command == "set_car_params" then
-      local power = GetCurrentParams(globalObject)
+      local power, _, steer = GetCurrentParams(globalObject)
       enginePower = tonumber(power) or 1
-      print("jeep: engine power " .. enginePower)
+      grip = tonumber(steer) or 1
+      print("jeep: engine power " .. enginePower .. ", grip " .. grip)
     end
   end
   if autopilot and car ~= nil then
@@ -117,7 +144,7 @@ while true do
     -- Lua 5.0's name, the other 5.1's).
     SetShot(car, fireTime - math.floor(fireTime / 4) * 4 < 2)
   end
-  if car ~= nil then
+  if car ~= nil and not dead then
     Drive()
     Aim()
   end

@@ -86,8 +86,12 @@ local function NextSoundVolume()
   print("main: sound volume " .. volume)
 end
 
--- A level: made from its file, started, and the menu out of the way.
-local function PlayLevel(name)
+-- A level: made from its file, its mission read (the sources take their
+-- places from the level, so the level comes first), the display shown
+-- before the start (which tells it the money: a script not yet running would
+-- miss that), started, the clock set for the first checkpoint, and the menu
+-- out of the way.
+local function PlayLevel(name, missionFile)
   InitLevel(name)
   -- A level whose file cannot be read has no car: back to the menu.
   if GetPlayerPosition() == nil then
@@ -96,7 +100,15 @@ local function PlayLevel(name)
     ShowMenu()
     return
   end
+  if missionFile then
+    LoadMissionInfo(missionFile)
+  end
+  SendCommandByName("gamemenu", "show", "")
   StartLevel()
+  local _, _, _, seconds = GetCheckPointInfo(0)
+  if missionFile and seconds then
+    SetLevelTime(seconds)
+  end
   print("main: " .. name .. " begins")
   playing = true
   SendCommandByName("mainmenu", "hide", "")
@@ -104,6 +116,7 @@ local function PlayLevel(name)
 end
 
 local function EndLevel()
+  SendCommandByName("gamemenu", "hide", "")
   StopLevel()
   DeleteLevel()
   playing = false
@@ -117,7 +130,7 @@ local function CurrentMission()
 end
 
 local function PlayMission()
-  PlayLevel("level" .. CurrentMission())
+  PlayLevel("level" .. CurrentMission(), "level" .. CurrentMission() .. ".mis")
 end
 
 local function FitPreset(index)
@@ -221,6 +234,12 @@ local function HandleCommand(command)
     EndLevel()
     print("main: the time ran out")
     ShowMenu()
+  elseif command == "mission_failed" and playing then
+    EndLevel()
+    print("main: the car was destroyed")
+    ShowMenu()
+  elseif command == "player_dead" then
+    print("main: the car's armour is gone")
   elseif command == "mission_complete" and playing then
     local mission = CurrentMission()
     EndLevel()

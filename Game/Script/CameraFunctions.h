@@ -1,0 +1,8 @@
+#pragma once
+// Script functions of the cameras: the fixed top-down camera of the scripts'
+// own layer, and where the level's chase camera looks and from which side.
+#include "Script/ScriptValues.h"
+
+int LuaSetDefaultCamera(lua_State* state);
+int LuaSetCameraPos(lua_State* state);
+int LuaSetCameraZAngle(lua_State* state);

@@ -1,0 +1,347 @@
+// The in-game display's functions on a screen with the display's windows,
+// texts and cursors: the counters and the clock as they are written, the
+// weapon and mine windows, the prompt and the blinking arrow toward the
+// checkpoint, the weapon's cursor and the engine warning.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../Interface/InterfaceTestSupport.h"
+#include "Core/GlobalTimer.h"
+#include "Game/Data/PGameData.h"
+#include "Game/Script/DisplayFunctions.h"
+#include "Game/World/PCamera.h"
+#include "Game/World/PLevel.h"
+#include "Game/World/PPlayer.h"
+#include "Render/PCamera.h"
+#include "Script/ObjectRegistry.h"
+
+namespace {
+
+const char kFontCharacters[] = " 0123456789:-!ACEGHIKNOPT";
+
+class DisplayFunctionsTest : public InterfaceFixture {
+ protected:
+  void SetUp() override {
+    InterfaceFixture::SetUp();
+    FontMetrics metrics = TestFontMetrics();
+    metrics.glyphs.clear();
+    for (const char* c = kFontCharacters; *c != 0; ++c) {
+      metrics.glyphs.push_back(FontGlyph{static_cast<uint8_t>(*c), 8.0f});
+    }
+    folder->WriteFile("Data/Fonts/fonts.dat", WriteFontList({FontListEntry{"digits", 2.0f, 0, 0}}));
+    folder->WriteFile("Data/Fonts/digits.fnt", WriteFontMetrics(metrics));
+    WriteTexture("digits.tga", 4, 4);
+    delete fonts;
+    fonts = new CPFontManager();
+    fonts->LoadFonts();
+
+    std::vector<InterfaceBlock> blocks;
+    for (const char* name : {"slot2", "no_mina", "lgun", "mgun", "hmgun", "mine", "bigmine", "engine1", "checkpoint",
+                             "arrow", "mines", "super1", "contact"}) {
+      blocks.push_back(WindowBlock(WindowLine(name, 10, 10, 20, 20)));
+    }
+    for (const char* name : {"score", "time", "life", "bombs", "mines", "checkpoint"}) {
+      blocks.push_back(TextBlock(name, "digits", 0, 0, ""));
+    }
+    for (const char* name : {"bullet", "rocket", "plazma", "shotgun"}) {
+      blocks.push_back(CursorBlock(name, "arrow.rdf"));
+    }
+    WriteScreen("gamemenu", blocks);
+    screen = LoadScreen("gamemenu");
+    Window("slot2").x = 100;
+    Window("slot2").y = 200;
+    Window("no_mina").x = 300;
+    Window("no_mina").y = 200;
+    data.committedCar.weapons = {"lgun", "mgun", ""};
+    data.committedCar.engine = "engine1";
+    data.committedCar.superWeaponCount = 3;
+    data.weaponList = {{"lgun", WeaponRecord()}, {"mgun", WeaponRecord()}, {"hmgun", WeaponRecord()}};
+    data.mineList = {{"mine", MineRecord()}, {"bigmine", MineRecord()}};
+    ResetGameInterfaceTimers();
+  }
+  void TearDown() override {
+    level.reset();
+    screen = nullptr;
+    deltaTime = 0.0f;
+    ResetGameInterfaceTimers();
+    InterfaceFixture::TearDown();
+  }
+
+  CPWindow& Window(const std::string& name) { return *screen->FindWindow(name); }
+
+  // The text an element shows, read back from its glyphs.
+  std::string Drawn(const std::string& name) {
+    const SPFont* font = fonts->GetFont("digits");
+    const auto* mesh = dynamic_cast<CPRenderObject*>(screen->FindText(name)->textObject->renderObject.Get());
+    std::string text;
+    for (size_t v = 0; v < mesh->modelVertices.size(); v += 4) {
+      const Vec2 uv = mesh->modelVertices[v].tex0;
+      char found = '?';
+      for (const char* c = kFontCharacters; *c != 0; ++c) {
+        const SPFont::Glyph& glyph = font->glyphs[static_cast<uint8_t>(*c)];
+        if (glyph.uLeft == uv.x && glyph.vTop == uv.y) {
+          found = *c;
+          break;
+        }
+      }
+      text += found;
+    }
+    return text;
+  }
+
+  // Runs the statements in a script that names the screen `s`.
+  void Run(const std::string& body) {
+    CPRef<CPLuaScript> script =
+        MakeScript("probe", "local s = StringToPointer(\"" + PointerToString(screen.Get()) + "\")\n" + body);
+    script->Update();
+    ASSERT_FALSE(script->CanKill()) << body;
+  }
+
+  // A level with the car at the origin, a checkpoint to reach at target,
+  // and the camera looking down on the car from above.
+  CPPlayer& MakeLevel(const Vec3& target) {
+    level = std::make_unique<CPLevel>();
+    level->player = new CPPlayer();
+    level->player->maxArmour = 100.0f;
+    level->player->armour = 100.0f;
+    CPRef<CPGameObject> gate(new CPGameObject("chk1_gate"));
+    gate->SetPosition(target);
+    level->checkpoints.push_back(LevelCheckpoint{"1", 1, gate});
+    level->currentCheckpoint = gate;
+    level->camera = new CPCamera();
+    CPPerspectiveCamera& lens = *level->camera->GetPerspectiveCamera();
+    lens.eye = Vec3(0, 0, 40);
+    lens.lookAt = Vec3(0, 0, 0);
+    lens.up = Vec3(0, -1, 0);
+    lens.fieldOfView = 1.0f;
+    lens.nearDistance = 1.0f;
+    lens.farDistance = 500.0f;
+    lens.projectionDirty = lens.viewDirty = true;
+    lens.UpdateMatrices();
+    return *level->player;
+  }
+
+  CPGameData data;
+  CPRef<CPInterface> screen;
+  std::unique_ptr<CPLevel> level;
+};
+
+TEST_F(DisplayFunctionsTest, TheClockAndTheScoreAreWrittenAsTheyStand) {
+  MakeLevel(Vec3(0, 0, 0));
+  const struct {
+    float seconds;
+    const char* shows;
+  } clocks[] = {{125.0f, "02:05"}, {59.5f, "00:59"}, {0.0f, "00:00"}, {-3.5f, "00:-3"}, {-65.0f, "-1:-5"}};
+  for (const auto& c : clocks) {
+    level->levelTime = c.seconds;
+    Run("UpdateTime(s)");
+    EXPECT_EQ(Drawn("time"), c.shows) << c.seconds << " seconds left";
+  }
+  const struct {
+    const char* score;
+    const char* shows;
+  } scores[] = {{"42.9", "00042"}, {"'17'", "00017"}, {"123456", "123456"}, {"nil", "00000"}};
+  for (const auto& c : scores) {
+    Run(std::string("UpdateScore(s, ") + c.score + ")");
+    EXPECT_EQ(Drawn("score"), c.shows) << c.score;
+  }
+  level.reset();
+  Run("UpdateTime(s)");
+  EXPECT_EQ(Drawn("time"), "-1:-5") << "without a level the clock is left as it was";
+}
+
+TEST_F(DisplayFunctionsTest, CountersShowArmourBombsAndMines) {
+  CPPlayer& player = MakeLevel(Vec3(0, 0, 0));
+  const struct {
+    float armour;
+    float maxArmour;
+    bool mineMounted;
+    int magazine;
+    float mineAmmo;
+    const char* life;
+    const char* mines;
+    bool noMineShown;
+  } cases[] = {
+      {37.5f, 100.0f, true, 10, 0.55f, "037", "05", false},
+      {100.0f, 100.0f, true, 3, 1.0f, "100", "03", false},
+      {50.0f, 0.0f, false, 10, 1.0f, "000", "00", true},
+      {0.0f, 150.0f, false, 0, 0.0f, "000", "00", true},
+  };
+  for (const auto& c : cases) {
+    player.armour = c.armour;
+    player.maxArmour = c.maxArmour;
+    player.mineMounted = c.mineMounted;
+    player.mineRecord.ammoCapacity = c.magazine;
+    player.mineAmmo = c.mineAmmo;
+    player.mineShotName = "mine";
+    Run("UpdateGameInterface(s)");
+    EXPECT_EQ(Drawn("life"), c.life) << c.armour << " of " << c.maxArmour;
+    EXPECT_EQ(Drawn("mines"), c.mines);
+    EXPECT_EQ(Drawn("bombs"), "03");
+    EXPECT_EQ(Window("no_mina").visible, c.noMineShown);
+    EXPECT_EQ(Window("mine").visible, c.mineMounted) << "the mine's window stands in for no_mina";
+  }
+  player.mineMounted = true;
+  Run("UpdateGameInterface(s)");
+  EXPECT_EQ(Window("mine").x, 300.0f);
+  EXPECT_EQ(Window("mine").y, 200.0f);
+  // A screen without the place leaves the mine's window where it stands.
+  screen->windowMap.erase("no_mina");
+  Window("mine").x = 7;
+  Run("UpdateGameInterface(s)");
+  EXPECT_TRUE(Window("mine").visible);
+  EXPECT_EQ(Window("mine").x, 7.0f);
+}
+
+TEST_F(DisplayFunctionsTest, OnlyTheSelectedWeaponsWindowShowsInThePlaceOfSlot2) {
+  CPPlayer& player = MakeLevel(Vec3(0, 0, 0));
+  Window("hmgun").SetVisible(true);
+  Window("bigmine").SetVisible(true);
+  player.weaponSlot = 0;
+  Run("UpdateGameInterface(s)");
+  EXPECT_TRUE(Window("lgun").visible);
+  EXPECT_EQ(Window("lgun").x, 100.0f);
+  EXPECT_EQ(Window("lgun").y, 200.0f);
+  EXPECT_FALSE(Window("slot2").visible) << "the place's own window stays hidden";
+  EXPECT_FALSE(Window("hmgun").visible);
+  EXPECT_FALSE(Window("bigmine").visible) << "every mine item's window is hidden first";
+  EXPECT_TRUE(Window("super1").visible);
+
+  player.weaponSlot = 1;
+  Run("UpdateGameInterface(s)");
+  EXPECT_FALSE(Window("lgun").visible) << "the window of the weapon left goes";
+  EXPECT_TRUE(Window("mgun").visible);
+
+  for (int slot : {2, -1}) {
+    player.weaponSlot = slot;
+    Run("UpdateGameInterface(s)");
+    EXPECT_FALSE(Window("lgun").visible || Window("mgun").visible) << "no weapon in slot " << slot;
+  }
+
+  // A screen without the place leaves the window where it stands.
+  screen->windowMap.erase("slot2");
+  Window("mgun").x = 7;
+  player.weaponSlot = 1;
+  Run("UpdateGameInterface(s)");
+  EXPECT_TRUE(Window("mgun").visible);
+  EXPECT_EQ(Window("mgun").x, 7.0f);
+}
+
+TEST_F(DisplayFunctionsTest, WithoutALevelTheListedWindowsHideAndTheBombsAreWritten) {
+  Window("super1").SetVisible(false);
+  Window("checkpoint").SetVisible(true);
+  Run("UpdateGameInterface(s)");
+  EXPECT_TRUE(Window("super1").visible);
+  EXPECT_FALSE(Window("checkpoint").visible);
+  EXPECT_FALSE(Window("arrow").visible);
+  EXPECT_FALSE(Window("contact").visible);
+  EXPECT_EQ(Drawn("bombs"), "03");
+  EXPECT_EQ(Drawn("life"), "") << "no car, no armour";
+}
+
+TEST_F(DisplayFunctionsTest, ThePromptShowsForFourSecondsOfATarget) {
+  MakeLevel(Vec3(0, 0, 0));
+  deltaTime = 1.0f;
+  std::vector<std::string> seen;
+  for (int call = 1; call <= 5; ++call) {
+    Run("UpdateGameInterface(s)");
+    seen.push_back(std::string(Window("checkpoint").visible ? "shown " : "hidden ") + Drawn("checkpoint"));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"shown GO TO CHECKPOINT!", "shown GO TO CHECKPOINT!",
+                                            "shown GO TO CHECKPOINT!", "hidden ", "hidden "}));
+  // A call without a target starts it again.
+  level->currentCheckpoint = nullptr;
+  Run("UpdateGameInterface(s)");
+  EXPECT_FALSE(Window("checkpoint").visible);
+  level->currentCheckpoint = level->checkpoints[0].object;
+  Run("UpdateGameInterface(s)");
+  EXPECT_TRUE(Window("checkpoint").visible);
+  // Past the last checkpoint there is no target.
+  level->nextCheckpoint = 1;
+  Run("UpdateGameInterface(s)");
+  EXPECT_FALSE(Window("checkpoint").visible);
+}
+
+TEST_F(DisplayFunctionsTest, AnUnseenCheckpointGetsABlinkingArrowAtTheScreensEdge) {
+  // Seen: no arrow.
+  MakeLevel(Vec3(5, 5, 0));
+  Window("arrow").SetVisible(true);
+  deltaTime = 0.1f;
+  Run("UpdateGameInterface(s)");
+  EXPECT_FALSE(Window("arrow").visible);
+
+  // Far off along +x: the arrow stands at the right edge, turned a quarter
+  // round, and changes its visibility every 0.25 seconds.
+  level->checkpoints[0].object->SetPosition(Vec3(1000, 0, 0));
+  std::string blinks;
+  for (int call = 0; call < 9; ++call) {
+    Run("UpdateGameInterface(s)");
+    blinks += Window("arrow").visible ? '+' : '-';
+  }
+  EXPECT_EQ(blinks, "--+++---+");
+  const Vec2 expected = ScreenBorderPoint(Vec2(2048, 0), screenWidth, screenHeight);
+  EXPECT_FLOAT_EQ(Window("arrow").x, expected.x);
+  EXPECT_FLOAT_EQ(Window("arrow").y, expected.y);
+  EXPECT_NEAR(Window("arrow").angle, 1.5707964f, 1e-5f);
+  level->checkpoints[0].object->SetPosition(Vec3(-1000, 0, 0));
+  Run("UpdateGameInterface(s)");
+  EXPECT_NEAR(Window("arrow").angle, -1.5707964f, 1e-5f) << "toward -x the angle is negative";
+}
+
+TEST_F(DisplayFunctionsTest, TheArrowStandsFifteenPixelsInsideWhereTheLineLeavesTheScreen) {
+  const struct {
+    Vec2 q;
+    Vec2 place;
+    const char* what;
+  } cases[] = {
+      {Vec2(1320, 240), Vec2(625, 240), "right edge"},
+      {Vec2(320, -760), Vec2(320, 15), "top edge"},
+      {Vec2(320, 1240), Vec2(320, 465), "bottom edge"},
+      {Vec2(-680, 240), Vec2(15, 240), "left edge"},
+      {Vec2(1120, 840), Vec2(628, 471), "through the corner"},
+      {Vec2(320, 240), Vec2(0, 0), "no direction: the corner of the screen"},
+  };
+  for (const auto& c : cases) {
+    const Vec2 place = ScreenBorderPoint(c.q, 640, 480);
+    EXPECT_NEAR(place.x, c.place.x, 1e-3f) << c.what;
+    EXPECT_NEAR(place.y, c.place.y, 1e-3f) << c.what;
+  }
+}
+
+TEST_F(DisplayFunctionsTest, TheCursorFollowsTheWeaponKindOnceTheScreenHasOne) {
+  CPPlayer& player = MakeLevel(Vec3(0, 0, 0));
+  EXPECT_EQ(screen->currentCursorName, "bullet") << "the first cursor of the file is the screen's own";
+  const struct {
+    int kind;
+    const char* cursor;
+  } cases[] = {{0, "bullet"}, {3, "rocket"}, {4, "rocket"}, {5, "plazma"}, {7, "plazma"},
+               {8, "shotgun"}, {6, "bullet"}, {9, "bullet"}, {-1, "bullet"}};
+  for (const auto& c : cases) {
+    player.weaponKind = c.kind;
+    Run("UpdateGameInterface(s)");
+    EXPECT_EQ(screen->currentCursorName, c.cursor) << "weapon kind " << c.kind;
+  }
+  screen->currentCursor = nullptr;
+  screen->currentCursorName.clear();
+  player.weaponKind = 3;
+  Run("UpdateGameInterface(s)");
+  EXPECT_EQ(screen->currentCursorName, "") << "a screen without a cursor gets none";
+}
+
+TEST_F(DisplayFunctionsTest, TheEngineWarningIsTheEnginesWindow) {
+  Run("EngineState(s, true)");
+  EXPECT_TRUE(Window("engine1").visible);
+  Run("EngineState(s, 0)");
+  EXPECT_TRUE(Window("engine1").visible) << "0 is true";
+  Run("EngineState(s)");
+  EXPECT_FALSE(Window("engine1").visible);
+  data.committedCar.engine.clear();
+  Run("EngineState(s, true)");
+  EXPECT_FALSE(Window("engine1").visible) << "a car without an engine shows nothing";
+  Run("InitGameInterface(s)");
+}
+
+}  // namespace

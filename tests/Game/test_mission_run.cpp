@@ -1,0 +1,176 @@
+// A mission played headless from start to end: a small level with three
+// gates, the shipped mission script ("level") reading its checkpoint
+// records, and a driver script that steers the car from gate to gate with
+// GetPlayerPosition, GetRotateDirection and SetCarParams. The commands the
+// scripts hear on the way are the mission's trail; once it is over the level
+// is stopped and deleted and nothing of it is left running.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Game/Data/PGameData.h"
+#include "LevelLoadTestHelpers.h"
+#include "Render/PParticlesManager.h"
+#include "Game/Script/ScriptEnemies.h"
+#include "Script/GameFunctionTables.h"
+#include "Script/ObjectRegistry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ShippedScript(const std::string& name) {
+  const fs::path path =
+      fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts" / (name + ".lua");
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Drives to each gate in turn: full throttle, turned toward the gate (or
+// backing round when it lies behind), the next gate once the level says
+// the car passed ("check_point" to the category "level").
+const char* const kDriver = R"lua(
+local gates = { {0, -30}, {-30, -60}, {20, -70} }
+local next = 1
+local car = nil
+while true do
+  while SetNextCommand(globalObject) do
+    local command = GetCurrentCommand(globalObject)
+    if command == "check_point" then
+      next = next + 1
+    elseif command == "add_object" then
+      car = StringToPointer(GetCurrentParams(globalObject))
+    end
+  end
+  local x, y = GetPlayerPosition()
+  if car ~= nil and x ~= nil and gates[next] ~= nil then
+    local dx, dy = gates[next][1] - x, gates[next][2] - y
+    -- The level's heading counts from +x while the turn's heading counts
+    -- from -y: the direction is turned a quarter back to match.
+    local turn, reverse = GetRotateDirection(0, 0, math.floor(dy * 100), math.floor(-dx * 100))
+    if turn > 0.45 then turn = 0.45 elseif turn < -0.45 then turn = -0.45 end
+    SetCarParams(car, reverse and -1 or 1, turn)
+  elseif car ~= nil then
+    SetCarParams(car, 0, 0)
+  end
+  Update()
+end
+)lua";
+
+class MissionRunTest : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    particles = new CPParticlesManager();
+    // The level's own model runs the mission's script.
+    folder->WriteFile("Data/Meshes/mission1.rdf", "mesh = rock.msh\n[rock]\neffectfile = a.fx\nscript = level\n");
+    // Three gates; two enemies alive at most and three in all at the
+    // first, none later; no sources near.
+    folder->WriteFile("Data/Levels/mission1.mis",
+                      "90 2 3 100 grunt,100 0 C,100\n"
+                      "80 0 0 100 grunt,100 0 C,100\n"
+                      "70 0 0 100 grunt,100 0 C,100\n");
+    LevelFileData file = LevelOfSize(200, 200);
+    file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
+    AddObject(file, "chk1_gate", Vec3(0, -30, 0));
+    AddObject(file, "chk2_gate", Vec3(-30, -60, 0));
+    AddObject(file, "chk3_gate", Vec3(20, -70, 0));
+    WriteLevel("mission1", file);
+
+    levelScript = MakeScript("level", ShippedScript("level"));
+    manager->FileScript("level", levelScript, {"level"});
+    driver = MakeScript("driver", kDriver);
+    manager->FileScript("driver", driver, {"level"});
+    // The driver takes the car's place as the script the car wakes.
+    manager->FileScript("jeep", driver, {"action_listener"});
+  }
+  void TearDown() override {
+    levelScript = nullptr;
+    driver = nullptr;
+    delete particles;
+    LevelFixture::TearDown();
+  }
+
+  CPParticlesManager* particles = nullptr;
+  CPRef<CPLuaScript> levelScript;
+  CPRef<CPLuaScript> driver;
+};
+
+TEST_F(MissionRunTest, TheCarDrivesThroughEveryGateAndTheMissionEndsWithNothingLeft) {
+  ASSERT_FALSE(levelScript->CanKill()) << "the shipped mission script compiles";
+  // What main does for a mission: the level, then its mission, the start,
+  // the clock of the first checkpoint.
+  const std::string start = "InitLevel('mission1')\nLoadMissionInfo('mission1.mis')\nStartLevel()\n"
+                            "local _, _, _, seconds = GetCheckPointInfo(0)\nSetLevelTime(seconds)\n";
+  CPRef<CPLuaScript> mainSteps = MakeScript("steps", start);
+  mainSteps->Update();
+  ASSERT_FALSE(mainSteps->CanKill());
+  CPLevel* level = CPLevel::GetInstance();
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(level->checkpoints.size(), 3u);
+  EXPECT_FLOAT_EQ(level->levelTime, 90.0f * data->levelTimeFactor);
+
+  std::vector<std::string> trail;
+  const auto listen = [&](const char* script) {
+    for (const std::string& line : Heard(script)) {
+      const std::string command = line.substr(0, line.find(':'));
+      if (command != "change_money" && command != "update_game_interface" && command != "say_point" &&
+          command != "say_show" && command != "engine_temp") {
+        trail.push_back(std::string(script) + " " + command);
+      }
+    }
+  };
+  bool complete = false;
+  deltaTime = 0.02f;
+  for (int frame = 0; frame < 50 * 120 && !complete; ++frame) {
+    driver->Update();
+    levelScript->Update();
+    weapons->Update();
+    physics->Update();
+    level->OnFrame();
+    for (const char* script : {"gamemenu", "levelscript", "main"}) {
+      listen(script);
+    }
+    complete = std::find(trail.begin(), trail.end(), "main mission_complete") != trail.end();
+  }
+  std::string heard;
+  for (const std::string& line : trail) {
+    heard += line + "; ";
+  }
+  ASSERT_TRUE(complete) << "the car did not pass the three gates in two minutes; the car stands at "
+                        << level->player->position.x << ", " << level->player->position.y << "; heard " << heard;
+  EXPECT_EQ(trail, (std::vector<std::string>{"gamemenu set_money", "gamemenu init_game_interface",
+                                             "gamemenu check_point", "levelscript check_point",
+                                             "gamemenu check_point", "levelscript check_point",
+                                             "gamemenu check_point", "levelscript check_point",
+                                             "main mission_complete"}));
+  EXPECT_FLOAT_EQ(level->levelTime > 0.0f ? 1.0f : 0.0f, 1.0f) << "the clock did not run out";
+
+  // The objects of the level, by their script ids: gone once it is deleted.
+  std::vector<std::string> ids = {PointerToString(level->player.Get()), PointerToString(level->levelModel.Get())};
+  for (const LevelCheckpoint& gate : level->checkpoints) {
+    ids.push_back(PointerToString(gate.object.Get()));
+  }
+  CPRef<CPLuaScript> stop = MakeScript("steps", "StopLevel()\n");
+  stop->Update();
+  EXPECT_FALSE(level->frameUpdater) << "the level's tasks are stopped and let go";
+  EXPECT_FALSE(level->lightUpdater);
+  EXPECT_TRUE(level->grid.empty());
+  EXPECT_TRUE(weapons->GetLiveShots().empty()) << "no shot is left";
+  EXPECT_EQ(GetScriptEnemies().GetCount(), 0) << "no enemy is left";
+  CPRef<CPLuaScript> remove = MakeScript("steps", "DeleteLevel()\n");
+  remove->Update();
+  EXPECT_EQ(CPLevel::GetInstance(), nullptr);
+  IPMMObject::CollectGarbage();
+  for (const std::string& id : ids) {
+    EXPECT_EQ(StringToPointer<CPGameObject>(id), nullptr) << "object " << id << " of the level is left";
+  }
+  EXPECT_FALSE(physics->GetWorld() && physics->GetPlayer() != nullptr) << "the physics holds no car";
+}
+
+}  // namespace
