@@ -125,6 +125,37 @@ struct GfxScreenVertex {
   float v = 0.0f;
 };
 
+// What one frame asked of a device, from BeginScene to Present.
+struct GfxFrameStats {
+  // Draws handed to the driver: indexed draws, screen quads, copies between
+  // surfaces and the copy of an off-screen back buffer to the window.
+  int drawCalls = 0;
+  // Draws and copies that cover a whole surface of the screen's size: each
+  // is a pass over every pixel, the most a software rasteriser pays for.
+  int fullScreenPasses = 0;
+};
+
+// Counts a frame the same way on every device.
+class GfxFrameCounter {
+ public:
+  void BeginFrame() { current = GfxFrameStats(); }
+  // The frame is finished: its figures become the ones reported.
+  void EndFrame() { last = current; }
+  void Draw() { ++current.drawCalls; }
+  // A draw or copy over a whole surface (one of the screen's size when
+  // fullScreen) or a part of one.
+  void Pass(bool fullScreen);
+  // A screen quad on a surface of the given size; it is a full-screen pass
+  // when it covers every pixel centre of a surface at least as big as the screen.
+  void Quad(const GfxScreenVertex (&vertices)[4], int surfaceWidth, int surfaceHeight, int screenWidth,
+            int screenHeight);
+  const GfxFrameStats& Last() const { return last; }
+
+ private:
+  GfxFrameStats current;
+  GfxFrameStats last;
+};
+
 // A program made from the GLSL of one effect pass. Sampler i (named
 // samplers[i]) reads texture stage i.
 struct GfxProgramDesc {
@@ -183,6 +214,12 @@ class IGfxDevice {
 
   // The back buffer as RGBA rows, top row first.
   virtual bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) = 0;
+
+  // The figures of the last presented frame.
+  virtual GfxFrameStats GetFrameStats() const = 0;
+  // Waits until the driver has carried out every command given so far, so
+  // that a clock around a frame sees all of its cost.
+  virtual void Finish() = 0;
 
   // Render targets, for full-screen effects. A target is a colour texture of
   // its own size (RGBA8, one level, linear filtering, clamped edges) that can

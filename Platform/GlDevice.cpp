@@ -456,6 +456,7 @@ class GlDevice : public IGfxDevice {
   }
 
   void BeginScene() override {
+    counter.BeginFrame();
     SetRenderTarget(0);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, width, height);
@@ -585,6 +586,7 @@ class GlDevice : public IGfxDevice {
     glBindVertexArray(sceneArray);
     BindTextures();
     UploadUniforms();
+    counter.Draw();
     glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(minIndex), static_cast<GLuint>(minIndex + numVertices - 1),
                         primitiveCount * 3, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2));
@@ -599,6 +601,7 @@ class GlDevice : public IGfxDevice {
     glBindVertexArray(quadArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(GfxScreenVertex) * 4, vertices);
+    counter.Quad(vertices, targetWidth, targetHeight, width, height);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(sceneArray);
     glUseProgram(currentProgram != nullptr ? currentProgram->program : 0);
@@ -663,6 +666,7 @@ class GlDevice : public IGfxDevice {
     if (source == destination || (source != 0 && from == nullptr) || (destination != 0 && to == nullptr)) {
       return false;
     }
+    counter.Pass(ScreenSized(from) || ScreenSized(to));
     // Both surfaces keep row 0 at GL's y = 0, so the copy needs no flip.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from != nullptr ? from->frameBuffer : frameBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to != nullptr ? to->frameBuffer : frameBuffer);
@@ -686,6 +690,7 @@ class GlDevice : public IGfxDevice {
     glBindVertexArray(quadArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(GfxScreenVertex) * 4, vertices);
+    counter.Quad(vertices, targetWidth, targetHeight, width, height);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(sceneArray);
     glUseProgram(currentProgram != nullptr ? currentProgram->program : 0);
@@ -699,6 +704,8 @@ class GlDevice : public IGfxDevice {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    counter.Pass(true);
+    counter.EndFrame();
     SDL_GL_SwapWindow(window);
     SetRenderTarget(0);
   }
@@ -714,12 +721,20 @@ class GlDevice : public IGfxDevice {
     return glGetError() == GL_NO_ERROR;
   }
 
+  GfxFrameStats GetFrameStats() const override { return counter.Last(); }
+  void Finish() override { glFinish(); }
+
  private:
   static constexpr int kStages = 8;
 
   const TextureInfo* FindTarget(GfxHandle handle) const {
     auto found = textures.find(handle);
     return found != textures.end() && found->second.frameBuffer != 0 ? &found->second : nullptr;
+  }
+
+  // The back buffer (null) or a target at least as big as the screen.
+  bool ScreenSized(const TextureInfo* target) const {
+    return target == nullptr || (target->width >= width && target->height >= height);
   }
 
   GLuint CurrentFrameBuffer() const {
@@ -871,6 +886,7 @@ class GlDevice : public IGfxDevice {
   std::unordered_map<GfxHandle, GLuint> buffers;
   std::unordered_map<GfxHandle, size_t> bufferSizes;
 
+  GfxFrameCounter counter;
   GfxRenderState state;
   ProgramInfo* currentProgram = nullptr;
   ProgramInfo* lastUploaded = nullptr;
