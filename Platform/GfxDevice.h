@@ -11,7 +11,8 @@
 // Conventions every implementation keeps:
 // - matrices are the maths library's row-vector matrices (p x World x View x Proj);
 // - the back buffer is screen width x height, row 0 at the top, and pixel
-//   centres sit at integer coordinates;
+//   centres sit at integer coordinates, whether the frame is drawn into the
+//   window's own buffer or an off-screen one;
 // - culling CCW removes triangles that appear counter-clockwise on screen;
 // - resources are plain handles (0 = none). Handles are never reused, so a
 //   stale handle names nothing and destroying it is harmless.
@@ -30,6 +31,10 @@ struct GfxDeviceDesc {
   int height = 480;
   bool fullScreen = false;
   int bitsPerPixel = 32;
+  // Draw every frame into an off-screen back buffer that Present copies to
+  // the window, even where the window's own buffer would do (the device
+  // falls back to it by itself when the window's size is not the screen's).
+  bool offScreenBackBuffer = false;
 };
 
 using GfxHandle = uint32_t;

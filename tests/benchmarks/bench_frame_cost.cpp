@@ -12,54 +12,29 @@
 // KORDAVAN_FRAME_DUMP=<folder> also writes each scene's last frame there as
 // a TGA, to compare pictures before and after a change.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Core/Archive.h"
-#include "Core/GlobalTimer.h"
-#include "Core/Kernel.h"
-#include "Core/Settings.h"
-#include "Game/Weapons/PWeaponsSystem.h"
-#include "Game/World/TestDrive.h"
-#include "Physics/PPhysics.h"
-#include "Platform/Image.h"
-#include "Platform/Services.h"
-#include "Platform/Window.h"
-#include "Render/GeometryNode.h"
-#include "Render/PAnimationLibrary.h"
-#include "Render/PCamera.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PMeshBuffer.h"
-#include "Render/PModelLoader.h"
-#include "Render/PParticlesManager.h"
-#include "Render/PRender.h"
-#include "Render/PRenderBlock.h"
+#include "../Render/GameSceneRig.h"
 #include "Game/World/PGameObject.h"
+#include "Platform/Image.h"
+#include "Render/GeometryNode.h"
+#include "Render/PCamera.h"
+#include "Render/PRenderBlock.h"
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
 // Frames per block, and how many blocks of each kind alternate.
 constexpr int kBlockFrames = 10;
 constexpr int kRounds = 12;
-
-// The game folder the build makes beside the tests.
-std::filesystem::path GameFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return program.parent_path().parent_path() / "game";
-}
 
 std::string RasteriserThreads() {
   const char* threads = std::getenv("LP_NUM_THREADS");
@@ -83,151 +58,23 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
-// The engine as the game runs it, on the game's content, with a window and
-// the GL device, the kernel and the tasks a level uses. Frames run the
-// kernel's tasks in their order and wait for the rasteriser to finish.
-class FrameRig {
- public:
-  FrameRig(int width, int height) {
-    // Figures are comparable only at one thread count; 2 unless the run says.
-    setenv("LP_NUM_THREADS", "2", 0);
-    if (std::getenv("DISPLAY") == nullptr) {
-      setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    const std::filesystem::path game = GameFolder();
-    if (!std::filesystem::exists(game / "Data")) {
-      error = "no game folder at " + game.string();
-      return;
-    }
-    previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(game);
-    MountArchives();
-    savedWidth = screenWidth;
-    savedHeight = screenHeight;
-    screenWidth = width;
-    screenHeight = height;
+// Figures are comparable only at one rasteriser thread count: 2 unless the
+// run says otherwise. The rasteriser reads it when a GL context is made.
+void UseTwoRasteriserThreads() { setenv("LP_NUM_THREADS", "2", 0); }
 
-    windows = CreateDesktopWindowSystem();
-    WindowDesc desc;
-    desc.width = width;
-    desc.height = height;
-    if (!windows || !windows->CreateMainWindow(desc, [](const WindowMessage&) { return 0; })) {
-      error = "no window here";
-      return;
-    }
-    kernel = std::make_unique<CPKernel>();
-    kernel->SetWindow(windows->GetWindow(), windows.get());
-    materials = new CPMaterialManager();
-    loader = std::make_unique<CPModelLoader>();
-    library = std::make_unique<CPAnimationLibrary>();
-    totalTime = 10.0;
-    frameCount = 0;
-
-    render = new CPRender();
-    render->SetPriority(10000);
-    if (!kernel->AddTask(CPRef<IPTask>(render.Get()))) {
-      error = "no OpenGL device";
-      return;
-    }
-    particles = new CPParticlesManager();
-    particles->SetPriority(9000);
-    kernel->AddTask(CPRef<IPTask>(particles.Get()));
-    weapons = new CPWeaponsSystem();
-    weapons->SetPriority(390);
-    kernel->AddTask(CPRef<IPTask>(weapons.Get()));
-    physics = new CPPhysics();
-    ready = true;
+// Writes the frame just drawn to the dump folder, when one is asked for.
+void Dump(const GameSceneRig& rig, const std::string& name) {
+  const char* folder = std::getenv("KORDAVAN_FRAME_DUMP");
+  const std::vector<uint8_t> pixels = folder != nullptr ? rig.Picture() : std::vector<uint8_t>();
+  if (pixels.empty()) {
+    return;
   }
-
-  ~FrameRig() {
-    CPTestDrive::End();
-    if (render) {
-      render->EnableDemoScene(false);
-    }
-    kernel.reset();
-    physics = nullptr;
-    weapons = nullptr;
-    particles = nullptr;
-    render = nullptr;
-    CurrentGameCamera = nullptr;
-    IPMMObject::CollectGarbage();
-    loader.reset();
-    IPMMObject::CollectGarbage();
-    delete materials;
-    IPMMObject::CollectGarbage();
-    ClearMeshBufferCache();
-    library.reset();
-    windows.reset();
-    UnmountArchives();
-    if (!previousFolder.empty()) {
-      std::filesystem::current_path(previousFolder);
-      screenWidth = savedWidth;
-      screenHeight = savedHeight;
-    }
-    totalTime = 0.0;
-    deltaTime = 0.0f;
-    frameCount = 0;
-  }
-
-  IGfxDevice& Device() const { return *render->GetDevice(); }
-
-  // One pass of the main loop: every running task in priority order (the
-  // render task last), then the wait for the rasteriser.
-  void SceneFrame() {
-    deltaTime = static_cast<float>(kFrameSeconds);
-    totalTime += kFrameSeconds;
-    ++frameCount;
-    const std::list<CPRef<IPTask>> tasks = kernel->GetRunningTasks();
-    for (const CPRef<IPTask>& task : tasks) {
-      if (task && !task->CanKill()) {
-        task->Update();
-      }
-    }
-    IPMMObject::CollectGarbage();
-    Device().Finish();
-  }
-
-  // What a frame costs at the least: clear, present, wait.
-  void EmptyFrame() {
-    IGfxDevice& device = Device();
-    device.BeginScene();
-    device.Clear(0xFF000000u, 1.0f);
-    device.EndScene();
-    device.Present();
-    device.Finish();
-  }
-
-  // Writes the frame just drawn to the dump folder, when one is asked for.
-  void Dump(const std::string& name) {
-    const char* folder = std::getenv("KORDAVAN_FRAME_DUMP");
-    std::vector<uint8_t> pixels;
-    if (folder == nullptr || !Device().ReadPixels(0, 0, screenWidth, screenHeight, pixels)) {
-      return;
-    }
-    std::ofstream out(std::filesystem::path(folder) / (name + ".tga"), std::ios::binary);
-    out << EncodeTga(screenWidth, screenHeight, pixels.data());
-  }
-
-  bool ready = false;
-  std::string error;
-  std::unique_ptr<IWindowSystem> windows;
-  std::unique_ptr<CPKernel> kernel;
-  CPMaterialManager* materials = nullptr;
-  std::unique_ptr<CPModelLoader> loader;
-  std::unique_ptr<CPAnimationLibrary> library;
-  CPRef<CPRender> render;
-  CPRef<CPParticlesManager> particles;
-  CPRef<CPWeaponsSystem> weapons;
-  CPRef<CPPhysics> physics;
-
- private:
-  std::filesystem::path previousFolder;
-  int savedWidth = 0;
-  int savedHeight = 0;
-};
+  std::ofstream out(std::filesystem::path(folder) / (name + ".tga"), std::ios::binary);
+  out << EncodeTga(screenWidth, screenHeight, pixels.data());
+}
 
 // Runs the warm-up, then alternating blocks, and reports the figures.
-void Measure(benchmark::State& state, FrameRig& rig, int warmUpFrames, const std::function<void()>& eachFrame,
+void Measure(benchmark::State& state, GameSceneRig& rig, int warmUpFrames, const std::function<void()>& eachFrame,
              const std::string& dumpName) {
   for (int i = 0; i < warmUpFrames; ++i) {
     eachFrame();
@@ -270,12 +117,13 @@ void Measure(benchmark::State& state, FrameRig& rig, int warmUpFrames, const std
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["full_screen_passes"] = stats.fullScreenPasses;
   state.SetLabel("LP_NUM_THREADS=" + RasteriserThreads());
-  rig.Dump(dumpName + "_" + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+  Dump(rig, dumpName + "_" + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
 }
 
 // The main menu's backdrop: the demo scene, its particles and bloom.
 void FrameCostMenuDemoScene(benchmark::State& state) {
-  FrameRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  UseTwoRasteriserThreads();
+  GameSceneRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!rig.ready) {
     state.SkipWithError(rig.error.c_str());
     return;
@@ -289,7 +137,8 @@ BENCHMARK(FrameCostMenuDemoScene)->Args({640, 480})->Args({1024, 768})->Iteratio
 
 // The test drive on autopilot, measured while it throws sparks.
 void FrameCostTestDrive(benchmark::State& state) {
-  FrameRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  UseTwoRasteriserThreads();
+  GameSceneRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!rig.ready) {
     state.SkipWithError(rig.error.c_str());
     return;
@@ -306,7 +155,8 @@ BENCHMARK(FrameCostTestDrive)->Args({640, 480})->Args({1024, 768})->Iterations(1
 // 1,000 crates in a field, 100 of each of 10 materials, turning slowly
 // under a camera that looks across the field.
 void FrameCostThousandCrates(benchmark::State& state) {
-  FrameRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  UseTwoRasteriserThreads();
+  GameSceneRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!rig.ready) {
     state.SkipWithError(rig.error.c_str());
     return;
