@@ -114,14 +114,22 @@ in vec4 v_Specular;
 in vec2 v_Tex0;
 in vec2 v_Tex1;
 out vec4 o_Colour;
+)";
 
-// Applies the pass's alpha test; every fragment stage ends with it.
+// Every fragment stage ends with Finish, which applies the pass's alpha
+// test. A pass without one gets a Finish that drops nothing: a stage that
+// may drop fragments keeps the rasteriser from testing depth before it
+// shades, so hidden surfaces would cost as much as visible ones.
+const char* const kFinishWithAlphaTest = R"(
 vec4 Finish(vec4 colour) {
   if (colour.a < u_AlphaRef) {
     discard;
   }
   return colour;
 }
+)";
+const char* const kFinishWithoutAlphaTest = R"(
+vec4 Finish(vec4 colour) { return colour; }
 )";
 
 const char* const kLitVertex = "void main() { StandardVertex(); }\n";
@@ -582,7 +590,8 @@ bool BuildEffectProgram(const EffectDesc& effect, const EffectPass& pass, GfxPro
   }
 
   out.vertexSource = std::string(kCommonPrelude) + declarations + kVertexPrelude + vertexBody;
-  out.fragmentSource = std::string(kCommonPrelude) + declarations + kFragmentPrelude + fragmentBody;
+  out.fragmentSource = std::string(kCommonPrelude) + declarations + kFragmentPrelude +
+                       (pass.state.alphaTest ? kFinishWithAlphaTest : kFinishWithoutAlphaTest) + fragmentBody;
   out.samplers = effect.textures;
   return true;
 }

@@ -107,6 +107,33 @@ TEST(EffectProgram, ThePreludeComesFirstAndDeclaresTheParameters) {
   EXPECT_EQ(program.samplers, (std::vector<std::string>{"tex0"}));
 }
 
+TEST(EffectProgram, OnlyAlphaTestedPassesCanDropFragments) {
+  // Any fragment stage that may drop fragments makes the rasteriser shade
+  // before it tests depth; only the alpha test needs to.
+  const struct {
+    const char* pass;
+    bool drops;
+  } kCases[] = {
+      {"pass { }", false},
+      {"pass { alphatest off }", false},
+      {"pass { alphatest 128 }", true},
+      {"pass { alphatest 0 fragment own }", true},
+      {"pass { blend srcalpha invsrcalpha fragment own }", false},
+  };
+  for (const auto& c : kCases) {
+    EffectDesc effect;
+    std::string error;
+    const std::string text = std::string("texture tex0\nfragment own { void main() { o_Colour = Finish(v_Diffuse); } }\n") +
+                             "technique { " + c.pass + " }";
+    ASSERT_TRUE(ParseEffect(text, effect, error)) << error;
+    GfxProgramDesc program;
+    ASSERT_TRUE(BuildEffectProgram(effect, effect.techniques[0].passes[0], program, error)) << error;
+    EXPECT_EQ(program.fragmentSource.find("discard") != std::string::npos, c.drops) << c.pass;
+    EXPECT_NE(program.fragmentSource.find("vec4 Finish(vec4 colour)"), std::string::npos)
+        << c.pass << ": every fragment body can end with Finish";
+  }
+}
+
 TEST(EffectProgram, MissingBodiesAndUndeclaredTexturesAreErrors) {
   EffectDesc effect;
   std::string error;

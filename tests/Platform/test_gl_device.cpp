@@ -151,6 +151,46 @@ TEST_F(GlDeviceTest, AScreenQuadCoversExactlyItsPixels) {
   }
 }
 
+TEST_F(GlDeviceTest, TheAlphaTestCutsHolesThatShowWhatLiesBehind) {
+  // A texture opaque on its left half and clear on its right, drawn near
+  // over a far green surface drawn afterwards.
+  GfxImage image;
+  image.makeMips = false;
+  GfxImageLevel level{4, 1, {}};
+  for (int column = 0; column < 4; ++column) {
+    const uint8_t texel[4] = {255, 0, 0, static_cast<uint8_t>(column < 2 ? 255 : 0)};
+    level.bytes.insert(level.bytes.end(), texel, texel + 4);
+  }
+  image.levels.push_back(level);
+  const GfxHandle texture = device->CreateTexture(image);
+  ASSERT_NE(texture, 0u);
+  const struct {
+    const char* effect;
+    bool hole;
+  } kCases[] = {
+      {"texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none  alphatest 128 } }", true},
+      {"texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none } }", false},
+  };
+  for (const auto& c : kCases) {
+    device->Clear(0xFF000000u, 1.0f);
+    GfxRenderState state;
+    const GfxHandle program = BuildFirstPass(*device, c.effect, &state);
+    GfxRenderState plainState;
+    const GfxHandle plain = BuildFirstPass(*device, kUnlitColour, &plainState);
+    UseScreenCamera();
+    device->SetProgram(program);
+    device->SetRenderState(state);
+    device->SetTexture(0, texture);
+    Rect(0, 0, kWidth, kHeight, 0.2f, 0xFFFFFFFFu);
+    device->SetProgram(plain);
+    device->SetRenderState(plainState);
+    Rect(0, 0, kWidth, kHeight, 0.8f, 0xFF00FF00u);
+    EXPECT_TRUE(PixelNear(*device, 8, 24, 255, 0, 0)) << c.effect << ": the opaque half hides what is behind it";
+    EXPECT_TRUE(PixelNear(*device, 56, 24, c.hole ? 0 : 255, c.hole ? 255 : 0, 0))
+        << c.effect << (c.hole ? ": the clear half is a hole, in depth too" : ": without the test it is drawn too");
+  }
+}
+
 TEST_F(GlDeviceTest, HalfFadeOverWhiteGivesMidGrey) {
   device->Clear(0xFFFFFFFFu, 1.0f);
   const uint32_t colour = 127u << 24;
