@@ -372,6 +372,10 @@ bool ParsePassStatement(EffectReader& reader, const std::string& keyword, Effect
     ok = ParseSwitch(value, state.lighting);
   } else if (key == "colourwrite" || key == "colorwrite") {
     ok = ParseSwitch(value, state.colourWrite);
+  } else if (key == "address") {
+    const std::string mode = ToLowerAscii(value);
+    ok = mode == "wrap" || mode == "clamp";
+    state.address = mode == "clamp" ? GfxAddress::Clamp : GfxAddress::Wrap;
   } else if (key == "blend") {
     if (ToLowerAscii(value) == "off") {
       state.blend = false;

@@ -46,6 +46,11 @@ enum class GfxCompare { Never, Less, Equal, LessEqual, Greater, NotEqual, Greate
 enum class GfxBufferKind { Vertex, Index };
 
 // A pipeline state block: everything one pass (or the fade quad) sets at once.
+// How texture coordinates beyond 0..1 read: repeating the picture, or its
+// edge texels. Pictures laid over the screen clamp, so that their top and
+// left rows never blend with the opposite edge.
+enum class GfxAddress : uint8_t { Wrap, Clamp };
+
 struct GfxRenderState {
   bool zEnable = true;
   bool zWrite = true;
@@ -60,6 +65,7 @@ struct GfxRenderState {
   // Off: vertices keep their own diffuse colour instead of being lit.
   bool lighting = true;
   bool colourWrite = true;
+  GfxAddress address = GfxAddress::Wrap;
 
   bool operator==(const GfxRenderState&) const = default;
 };

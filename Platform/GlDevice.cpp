@@ -226,6 +226,7 @@ class GlDevice : public IGfxDevice {
     glDeleteVertexArrays(1, &quadArray);
     glDeleteVertexArrays(1, &sceneArray);
     glDeleteTextures(1, &whiteTexture);
+    glDeleteSamplers(1, &clampSampler);
     glDeleteFramebuffers(1, &frameBuffer);
     glDeleteRenderbuffers(1, &colourBuffer);
     glDeleteRenderbuffers(1, &depthBuffer);
@@ -255,6 +256,14 @@ class GlDevice : public IGfxDevice {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // Filtering as every texture has it (a texture without mipmaps stops
+    // at its level 0), edges clamped.
+    glGenSamplers(1, &clampSampler);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     std::string log;
     quadProgram = LinkProgram(kQuadVertex, kQuadFragment, log);
@@ -695,7 +704,9 @@ class GlDevice : public IGfxDevice {
   void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
                               const GfxRenderState& quadState) override {
     const GfxRenderState saved = state;
-    ApplyState(quadState, false);
+    GfxRenderState clamped = quadState;
+    clamped.address = GfxAddress::Clamp;
+    ApplyState(clamped, false);
     glUseProgram(texturedQuadProgram);
     SetPixelToClip(texturedQuadPixelToClip);
     auto found = textures.find(texture);
@@ -880,7 +891,17 @@ class GlDevice : public IGfxDevice {
       const GLboolean on = value.colourWrite ? GL_TRUE : GL_FALSE;
       glColorMask(on, on, on, on);
     }
+    if (force || value.address != state.address) {
+      BindSamplers(value.address);
+    }
     state = value;
+  }
+
+  // The clamping sampler overrides each texture's own repeating edges.
+  void BindSamplers(GfxAddress address) const {
+    for (int stage = 0; stage < kStages; ++stage) {
+      glBindSampler(static_cast<GLuint>(stage), address == GfxAddress::Clamp ? clampSampler : 0);
+    }
   }
 
   void BindTextures() {
@@ -969,6 +990,7 @@ class GlDevice : public IGfxDevice {
   GLuint colourBuffer = 0;
   GLuint depthBuffer = 0;
   GLuint whiteTexture = 0;
+  GLuint clampSampler = 0;
   GLuint sceneArray = 0;
   GLuint quadArray = 0;
   GLuint quadBuffer = 0;

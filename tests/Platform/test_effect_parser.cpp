@@ -27,6 +27,7 @@ technique first {
     blend srcalpha invsrcalpha
     alphatest 128
     lighting off
+    address clamp
   }
   pass { fragment glow }
 }
@@ -55,6 +56,7 @@ technique second { pass { } }
   EXPECT_TRUE(base.state.alphaTest);
   EXPECT_NEAR(base.state.alphaRef, 128.0f / 255.0f, 1e-6f);
   EXPECT_FALSE(base.state.lighting);
+  EXPECT_EQ(base.state.address, GfxAddress::Clamp);
   const EffectPass& second = effect.techniques[0].passes[1];
   EXPECT_EQ(second.vertex, "lit") << "the default vertex stage is the lit one";
   EXPECT_EQ(second.state, GfxRenderState()) << "a pass that sets nothing keeps the default states";
@@ -84,6 +86,7 @@ TEST(EffectParser, ErrorsNameTheirLine) {
       {"shader x", "line 1: unknown word 'shader'"},
       {"technique { pass { blend one } }", "needs 'off' or two factors"},
       {"technique { pass { alphatest 300 } }", "bad value '300'"},
+      {"technique { pass { address mirror } }", "bad value 'mirror' for 'address'"},
   };
   for (const auto& c : kCases) {
     EffectDesc effect;

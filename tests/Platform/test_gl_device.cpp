@@ -191,6 +191,67 @@ TEST_F(GlDeviceTest, TheAlphaTestCutsHolesThatShowWhatLiesBehind) {
   }
 }
 
+// A 4 x 4 picture, red on its top row, blue on its bottom one and green
+// between, stretched over the whole screen from the half-pixel edge.
+TEST_F(GlDeviceTest, FullScreenPicturesClampAtTheirEdgesAndTexturesElsewhereRepeat) {
+  GfxImage image;
+  image.makeMips = false;
+  GfxImageLevel level{4, 4, {}};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const uint8_t texel[4] = {static_cast<uint8_t>(row == 0 ? 255 : 0), static_cast<uint8_t>(row == 1 || row == 2 ? 255 : 0),
+                                static_cast<uint8_t>(row == 3 ? 255 : 0), 255};
+      level.bytes.insert(level.bytes.end(), texel, texel + 4);
+    }
+  }
+  image.levels.push_back(level);
+  const GfxHandle texture = device->CreateTexture(image);
+  ASSERT_NE(texture, 0u);
+  const float right = kWidth - 0.5f;
+  const float bottom = kHeight - 0.5f;
+  const struct {
+    const char* what;
+    const char* effect;  // null: the device's own textured screen quad
+    bool clamped;
+  } kCases[] = {
+      {"a screen picture", "texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none  address clamp } }", true},
+      {"a textured screen quad", nullptr, true},
+      {"a repeating texture", "texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none } }", false},
+  };
+  for (const auto& c : kCases) {
+    device->Clear(0xFF000000u, 1.0f);
+    if (c.effect != nullptr) {
+      GfxRenderState state;
+      const GfxHandle program = BuildFirstPass(*device, c.effect, &state);
+      UseScreenCamera();
+      device->SetProgram(program);
+      device->SetRenderState(state);
+      device->SetTexture(0, texture);
+      Draw({V(-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0), V(right, -0.5f, 0.5f, 0xFFFFFFFFu, 1, 0),
+            V(right, bottom, 0.5f, 0xFFFFFFFFu, 1, 1), V(-0.5f, bottom, 0.5f, 0xFFFFFFFFu, 0, 1)},
+           {0, 1, 2, 0, 2, 3});
+    } else {
+      GfxRenderState state;
+      state.zEnable = false;
+      state.cull = GfxCull::None;
+      const GfxScreenVertex quad[4] = {{right, -0.5f, 1, 1, 0xFFFFFFFFu, 1, 0},
+                                       {right, bottom, 1, 1, 0xFFFFFFFFu, 1, 1},
+                                       {-0.5f, -0.5f, 1, 1, 0xFFFFFFFFu, 0, 0},
+                                       {-0.5f, bottom, 1, 1, 0xFFFFFFFFu, 0, 1}};
+      device->DrawTexturedScreenQuad(quad, texture, state);
+    }
+    const Rgba top = ReadPixel(*device, 32, 0);
+    const Rgba bottomRow = ReadPixel(*device, 32, kHeight - 1);
+    if (c.clamped) {
+      EXPECT_TRUE(PixelNear(*device, 32, 0, 255, 0, 0)) << c.what << ": the top row is the picture's own";
+      EXPECT_TRUE(PixelNear(*device, 32, kHeight - 1, 0, 0, 255)) << c.what << ": so is the bottom row";
+    } else {
+      EXPECT_GT(top.b, 64) << c.what << ": the top row blends with the bottom edge";
+      EXPECT_GT(bottomRow.r, 64) << c.what << ": and the bottom row with the top";
+    }
+  }
+}
+
 TEST_F(GlDeviceTest, HalfFadeOverWhiteGivesMidGrey) {
   device->Clear(0xFFFFFFFFu, 1.0f);
   const uint32_t colour = 127u << 24;
