@@ -320,6 +320,11 @@ void CNInput::AssignActionKey(const std::string& action, const std::string& keyN
 }
 
 ActionBinding CNInput::GetActionBinding(const std::string& action) const {
+  const ActionBinding* binding = FindActionBinding(action);
+  return binding != nullptr ? *binding : ActionBinding{};
+}
+
+const ActionBinding* CNInput::FindActionBinding(const std::string& action) const {
   auto it = actionMap.find(action);
-  return it != actionMap.end() ? it->second : ActionBinding{};
+  return it != actionMap.end() ? &it->second : nullptr;
 }

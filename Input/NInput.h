@@ -102,6 +102,9 @@ class CNInput : public IPTask {
   const std::vector<std::string>& GetActionList() const { return actionList; }
   // The binding of an action; an empty one when the action has none.
   ActionBinding GetActionBinding(const std::string& action) const;
+  // The action's binding in the map, or null when the map has none.
+  const ActionBinding* FindActionBinding(const std::string& action) const;
+  size_t GetActionCount() const { return actionMap.size(); }
   const KeyBinding& GetKeyBinding(uint8_t code) const { return keyBindings[code]; }
 
  private:

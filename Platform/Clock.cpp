@@ -1,6 +1,7 @@
 #include "Platform/Clock.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -19,6 +20,21 @@ SteadyClock steadyClock;
 IClock* currentClock = nullptr;
 
 }  // namespace
+
+LocalTime IClock::GetLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  LocalTime local;
+  if (localtime_r(&now, &parts) == nullptr) {
+    return local;
+  }
+  local.year = parts.tm_year + 1900;
+  local.month = parts.tm_mon + 1;
+  local.day = parts.tm_mday;
+  local.hour = parts.tm_hour;
+  local.minute = parts.tm_min;
+  return local;
+}
 
 IClock& GetClock() { return currentClock != nullptr ? *currentClock : steadyClock; }
 

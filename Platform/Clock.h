@@ -1,7 +1,17 @@
 #pragma once
 // The clock the global timer reads: a high-resolution counter when there is
-// one, milliseconds otherwise. Tests put a clock of their own in its place.
+// one, milliseconds otherwise, and the wall-clock time of day for texts the
+// player reads (save titles). Tests put a clock of their own in its place.
 #include <cstdint>
+
+// A moment of the player's local time, as a calendar shows it.
+struct LocalTime {
+  int year = 0;    // four digits
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to 31
+  int hour = 0;    // 0 to 23
+  int minute = 0;  // 0 to 59
+};
 
 class IClock {
  public:
@@ -11,6 +21,8 @@ class IClock {
   virtual int64_t GetCounter() = 0;
   // Milliseconds of the system time (wraps like a 32-bit count).
   virtual uint32_t GetMilliseconds() = 0;
+  // The system's local time now; a clock that does not pin it reads the system's.
+  virtual LocalTime GetLocalTime();
 };
 
 // The process clock (a steady clock). SetClock replaces it; null restores the real one.

@@ -386,6 +386,29 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   return WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
+bool MakeFolders(const std::string& path) {
+  const bool absolute = !path.empty() && IsSeparator(path[0]);
+  std::string current = absolute ? "/" : "";
+  for (const std::string& component : SplitComponents(path)) {
+    std::string name = component;
+    if (component != "." && component != "..") {
+      name = FindNameInFolder(current, component);
+      if (name.empty()) {
+        name = component;
+        if (mkdir(JoinPath(current, name).c_str(), 0777) != 0 && errno != EEXIST) {
+          return false;
+        }
+      }
+    }
+    current = JoinPath(current, name);
+    struct stat info {};
+    if (stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool IsSafeRelativePath(const std::string& name) {
   if (name.empty() || IsSeparator(name[0])) {
     return false;

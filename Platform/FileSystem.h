@@ -77,6 +77,13 @@ bool MatchWildcard(const std::string& pattern, const std::string& name);
 bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count);
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Makes a folder and any missing folders above it. Each component that
+// already exists is found the way ResolvePath finds it, whatever its case, so
+// "DATA\\Saves" lands in an existing "Data". True when the folder exists
+// afterwards; false when something of that name is not a folder or cannot be
+// made.
+bool MakeFolders(const std::string& path);
+
 // For names that come from scripts and data files: false for an empty name,
 // an absolute path, a drive or stream name (any ":"), a ".." component, or an
 // embedded zero byte.

@@ -45,6 +45,109 @@ uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t absent) {
   return static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);
 }
 
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// A JPEG starts with its start marker, after any number of fill bytes.
+bool LooksLikeJpeg(const uint8_t* bytes, size_t size) {
+  size_t i = 0;
+  while (i < size && bytes[i] == 0xFF) {
+    ++i;
+  }
+  return i > 0 && i < size && bytes[i] == 0xD8;
+}
+
+// False when a Huffman table of the JPEG declares more than 256 codes: the
+// decoder builds such a table before it checks it and writes past its end.
+// Walks every marker segment, the tables between the scans of a progressive
+// file included; bytes past the end read as zeros, as the decoder reads them.
+bool JpegTablesFit(const uint8_t* bytes, size_t size) {
+  auto at = [bytes, size](size_t i) -> uint32_t { return i < size ? bytes[i] : 0; };
+  size_t i = 0;
+  while (i < size) {
+    if (bytes[i] != 0xFF) {
+      ++i;  // entropy-coded data between markers
+      continue;
+    }
+    while (i < size && bytes[i] == 0xFF) {
+      ++i;
+    }
+    if (i >= size) {
+      break;
+    }
+    const uint32_t marker = bytes[i++];
+    // Stuffed bytes, restarts and the start marker carry no length.
+    if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+      continue;
+    }
+    if (marker == 0xD9) {
+      break;
+    }
+    const size_t length = (at(i) << 8) | at(i + 1);
+    if (marker == 0xC4) {
+      // Tables of a class/index byte, 16 code counts and the symbols.
+      size_t p = i + 2;
+      int64_t left = static_cast<int64_t>(length) - 2;
+      while (left > 0) {
+        if ((at(p) >> 4) > 1 || (at(p) & 15) > 3) {
+          break;  // the decoder refuses such a table itself
+        }
+        uint32_t codes = 0;
+        for (size_t k = 1; k <= 16; ++k) {
+          codes += at(p + k);
+        }
+        if (codes > 256) {
+          return false;
+        }
+        p += 17 + codes;
+        left -= 17 + static_cast<int64_t>(codes);
+      }
+    }
+    if (length < 2) {
+      continue;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The fewest bytes a TGA, BMP or JPEG file of that header can hold its
+// pixels in; 0 for PNG, whose decoder stops at the end of its data.
+// The decoder reads what is missing as zeros, so a header of a few bytes
+// would otherwise cost the work of the whole picture it claims.
+uint64_t SmallestFileFor(const uint8_t* file, size_t size, int width, int height) {
+  // The decoder reads a header cut short as zeros: so do we.
+  uint8_t bytes[32] = {};
+  std::memcpy(bytes, file, std::min(size, sizeof(bytes)));
+  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (bytes[0] == 'B' && bytes[1] == 'M') {
+    // Rows of whole 32-bit words after the pixel data's offset (the only
+    // BMP forms the decoder reads are uncompressed). The bit count follows
+    // the sizes, which are 16-bit in the oldest header.
+    const uint64_t bits = ReadU32(bytes + 14) == 12 ? ReadU16(bytes + 24) : ReadU16(bytes + 28);
+    const uint64_t row = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    return static_cast<uint64_t>(ReadU32(bytes + 10)) + row * static_cast<uint64_t>(height);
+  }
+  if (bytes[0] == 0x89 && bytes[1] == 'P') {
+    return 0;
+  }
+  if (LooksLikeJpeg(file, size)) {
+    // Every 8x8 block of a JPEG costs at least a one-bit code.
+    return pixels / (64 * 8);
+  }
+  // TGA: the header, the image id, the colour map, then the pixels, stored
+  // plainly (types 1 to 3) or run-length coded (9 to 11): a run packet is a
+  // count byte and one pixel and stands for at most 128 pixels.
+  const uint64_t pixelBytes = (static_cast<uint64_t>(bytes[16]) + 7) / 8;
+  const uint64_t mapBytes =
+      bytes[1] == 1 ? static_cast<uint64_t>(ReadU16(bytes + 5)) * ((static_cast<uint64_t>(bytes[7]) + 7) / 8) : 0;
+  const uint64_t start = 18 + static_cast<uint64_t>(bytes[0]) + mapBytes;
+  const int type = bytes[2];
+  if (type >= 9) {
+    return start + (pixels + 127) / 128 * (1 + pixelBytes);
+  }
+  return start + pixels * pixelBytes;
+}
+
 }  // namespace
 
 bool DecodeDds(const uint8_t* bytes, size_t size, GfxImage& out, std::string& error) {
@@ -152,9 +255,28 @@ bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& 
     error = "file too large";
     return false;
   }
+  if (LooksLikeJpeg(bytes, size) && !JpegTablesFit(bytes, size)) {
+    error = "damaged JPEG code table";
+    return false;
+  }
   int width = 0;
   int height = 0;
   int channels = 0;
+  // The header's size first: a file of a few dozen bytes may claim a picture
+  // of gigabytes, which must be refused before anything is decoded.
+  if (stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) == 0) {
+    const char* reason = stbi_failure_reason();
+    error = reason != nullptr ? reason : "not an image";
+    return false;
+  }
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+    error = "image size out of range";
+    return false;
+  }
+  if (size < SmallestFileFor(bytes, size, width, height)) {
+    error = "image data cut short";
+    return false;
+  }
   stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
   if (pixels == nullptr) {
     const char* reason = stbi_failure_reason();

@@ -94,6 +94,12 @@ struct VideoDecoder::State {
   AVCodecContext* audioCodec = nullptr;
   AVFrame* audioFrame = nullptr;
   SwrContext* resampler = nullptr;
+  // What the resampler was made for: a frame that differs (a clip whose
+  // sound changes its channel layout, sample format or rate mid-stream)
+  // gets a new one.
+  AVChannelLayout resamplerLayout{};
+  int resamplerFormat = -1;
+  int resamplerRate = 0;
   int audioIndex = -1;
   AVRational audioTimeBase{1, 1};
   int audioChannels = 0;
@@ -117,6 +123,7 @@ struct VideoDecoder::State {
       av_packet_free(&waiting);
     }
     swr_free(&resampler);
+    av_channel_layout_uninit(&resamplerLayout);
     av_frame_free(&audioFrame);
     avcodec_free_context(&audioCodec);
     sws_freeContext(scaler);
@@ -269,26 +276,37 @@ struct VideoDecoder::State {
     if (frame->nb_samples <= 0 || frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) {
       return;
     }
+    AVChannelLayout inLayout{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
+    } else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
+      return;
+    }
+    if (resampler != nullptr && (av_channel_layout_compare(&inLayout, &resamplerLayout) != 0 ||
+                                 frame->format != resamplerFormat || frame->sample_rate != resamplerRate)) {
+      // The samples the old one still holds are a few milliseconds at most.
+      swr_free(&resampler);
+    }
     if (resampler == nullptr) {
-      AVChannelLayout inLayout{};
-      if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-      } else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
-        return;
-      }
       AVChannelLayout outLayout{};
       av_channel_layout_default(&outLayout, audioChannels);
       const int result = swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, audioRate, &inLayout,
                                              static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-      av_channel_layout_uninit(&inLayout);
       av_channel_layout_uninit(&outLayout);
       if (result < 0 || resampler == nullptr || swr_init(resampler) < 0) {
         swr_free(&resampler);
+        av_channel_layout_uninit(&inLayout);
         // A sound the converter cannot take: the clip plays silent.
         audioFlushed = true;
         return;
       }
+      av_channel_layout_uninit(&resamplerLayout);
+      resamplerLayout = inLayout;
+      inLayout = AVChannelLayout{};
+      resamplerFormat = frame->format;
+      resamplerRate = frame->sample_rate;
     }
+    av_channel_layout_uninit(&inLayout);
     if (!haveAudioStart) {
       haveAudioStart = true;
       if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {

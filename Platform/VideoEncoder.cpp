@@ -40,12 +40,15 @@ struct ClipWriter {
   AVFormatContext* format = nullptr;
   EncodedStream video;
   EncodedStream audio;
+  // The second sound encoder of a clip whose layout changes; it writes into
+  // the sound stream of `audio` once that one is drained.
+  EncodedStream laterAudio;
   SwsContext* scaler = nullptr;
   AVPacket* packet = nullptr;
   bool fileOpen = false;
 
   ~ClipWriter() {
-    for (EncodedStream* s : {&video, &audio}) {
+    for (EncodedStream* s : {&video, &audio, &laterAudio}) {
       av_frame_free(&s->frame);
       avcodec_free_context(&s->codec);
     }
@@ -104,8 +107,10 @@ bool OpenEncoder(const ClipWriter& writer, EncodedStream& s, const AVCodec* enco
     error = std::string("cannot open the ") + kind + " encoder: " + AvErrorText(result);
     return false;
   }
-  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
-  s.stream->time_base = s.codec->time_base;
+  if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_UNKNOWN) {
+    avcodec_parameters_from_context(s.stream->codecpar, s.codec);
+    s.stream->time_base = s.codec->time_base;
+  }
   s.frame = av_frame_alloc();
   if (s.frame == nullptr) {
     error = "out of memory";
@@ -162,14 +167,14 @@ bool AddVideoStream(ClipWriter& writer, const VideoClipDesc& desc, std::string& 
   return true;
 }
 
-bool AddAudioStream(ClipWriter& writer, std::string& error) {
+// The sound encoder `s`, writing into `stream` (a new one when null).
+bool AddAudioEncoder(ClipWriter& writer, EncodedStream& s, AVStream* stream, int channels, std::string& error) {
   const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MP2);
   if (encoder == nullptr) {
     error = "no audio encoder";
     return false;
   }
-  EncodedStream& s = writer.audio;
-  s.stream = avformat_new_stream(writer.format, nullptr);
+  s.stream = stream != nullptr ? stream : avformat_new_stream(writer.format, nullptr);
   s.codec = avcodec_alloc_context3(encoder);
   if (s.stream == nullptr || s.codec == nullptr) {
     error = "out of memory";
@@ -178,7 +183,7 @@ bool AddAudioStream(ClipWriter& writer, std::string& error) {
   s.codec->sample_fmt = AV_SAMPLE_FMT_S16;
   s.codec->sample_rate = kSampleRate;
   s.codec->bit_rate = 64000;
-  av_channel_layout_default(&s.codec->ch_layout, 1);
+  av_channel_layout_default(&s.codec->ch_layout, channels);
   s.codec->time_base = AVRational{1, kSampleRate};
   if (!OpenEncoder(writer, s, encoder, "audio", error)) {
     return false;
@@ -220,21 +225,23 @@ bool WriteVideoFrame(ClipWriter& writer, const VideoClipDesc& desc, int index, s
 
 // A quiet tone that beeps for the first fifth of every second, or sounds
 // throughout.
-bool WriteAudioFrame(ClipWriter& writer, bool steady, std::string& error) {
-  EncodedStream& s = writer.audio;
+bool WriteAudioFrame(ClipWriter& writer, EncodedStream& s, bool steady, std::string& error) {
   if (av_frame_make_writable(s.frame) < 0) {
     error = "out of memory";
     return false;
   }
+  const int channels = s.codec->ch_layout.nb_channels;
   int16_t* samples = reinterpret_cast<int16_t*>(s.frame->data[0]);
   for (int i = 0; i < s.frame->nb_samples; ++i) {
-    const int64_t n = s.nextPts + i;
+    const int64_t n = writer.audio.nextPts + i;
     const bool beeping = steady || (n % kSampleRate) < kSampleRate / 5;
     const double value = beeping ? 0.25 * std::sin(2.0 * kPi * kTonePitch * static_cast<double>(n) / kSampleRate) : 0.0;
-    samples[i] = static_cast<int16_t>(value * 32767.0);
+    for (int c = 0; c < channels; ++c) {
+      samples[i * channels + c] = static_cast<int16_t>(value * 32767.0);
+    }
   }
-  s.frame->pts = s.nextPts;
-  s.nextPts += s.frame->nb_samples;
+  s.frame->pts = writer.audio.nextPts;
+  writer.audio.nextPts += s.frame->nb_samples;
   return EncodeAndWrite(writer, s, s.frame, error);
 }
 
@@ -266,7 +273,11 @@ bool WriteClip(ClipWriter& writer, const std::string& path, const VideoClipDesc&
   if (!AddVideoStream(writer, desc, error)) {
     return false;
   }
-  if (desc.withSound && !AddAudioStream(writer, error)) {
+  if (desc.withSound && !AddAudioEncoder(writer, writer.audio, nullptr, desc.stereoThenMono ? 2 : 1, error)) {
+    return false;
+  }
+  if (desc.withSound && desc.stereoThenMono &&
+      !AddAudioEncoder(writer, writer.laterAudio, writer.audio.stream, 1, error)) {
     return false;
   }
   writer.packet = av_packet_alloc();
@@ -293,6 +304,7 @@ bool WriteClip(ClipWriter& writer, const std::string& path, const VideoClipDesc&
   const double clipSeconds = static_cast<double>(desc.frameCount) / desc.framesPerSecond;
   writer.audio.done = !desc.withSound;
   const double soundSeconds = clipSeconds + desc.extraSoundSeconds;
+  EncodedStream* soundEncoder = &writer.audio;
   while (nextVideo < desc.frameCount || !writer.audio.done) {
     const double videoTime = static_cast<double>(nextVideo) / desc.framesPerSecond;
     const double audioTime =
@@ -303,13 +315,21 @@ bool WriteClip(ClipWriter& writer, const std::string& path, const VideoClipDesc&
       }
       ++nextVideo;
     } else {
-      if (!WriteAudioFrame(writer, desc.steadyTone, error)) {
+      if (soundEncoder != &writer.laterAudio && writer.laterAudio.codec != nullptr &&
+          static_cast<double>(writer.audio.nextPts) / kSampleRate >= soundSeconds / 2.0) {
+        // Drain the stereo encoder; the mono one goes on from here.
+        if (!EncodeAndWrite(writer, writer.audio, nullptr, error)) {
+          return false;
+        }
+        soundEncoder = &writer.laterAudio;
+      }
+      if (!WriteAudioFrame(writer, *soundEncoder, desc.steadyTone, error)) {
         return false;
       }
       writer.audio.done = static_cast<double>(writer.audio.nextPts) / kSampleRate >= soundSeconds;
     }
   }
-  for (EncodedStream* s : {&writer.video, &writer.audio}) {
+  for (EncodedStream* s : {&writer.video, soundEncoder}) {
     if (s->codec != nullptr && !EncodeAndWrite(writer, *s, nullptr, error)) {
       return false;
     }

@@ -34,6 +34,9 @@ struct VideoClipDesc {
   bool withSound = false;
   bool steadyTone = false;
   double extraSoundSeconds = 0.0;
+  // The tone starts in stereo and turns mono halfway through the sound, as
+  // in a clip spliced from two sources: the channel layout changes mid-stream.
+  bool stereoThenMono = false;
   VideoContainer container = VideoContainer::MpegProgramStream;
 };
 

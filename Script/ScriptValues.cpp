@@ -46,6 +46,8 @@ std::string_view CheckText(lua_State* state, int index) {
 
 double CheckNumber(lua_State* state, int index) { return static_cast<double>(luaL_checknumber(state, index)); }
 
+void PushText(lua_State* state, std::string_view text) { lua_pushlstring(state, text.data(), text.size()); }
+
 void EnsureStack(lua_State* state, size_t count) {
   // Lua refuses more than a few thousand values on a C function's stack.
   if (count > static_cast<size_t>(INT32_MAX) || !lua_checkstack(state, static_cast<int>(count))) {

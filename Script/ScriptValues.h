@@ -50,5 +50,8 @@ bool ReadFlag(lua_State* state, int index);
 std::string_view CheckText(lua_State* state, int index);
 double CheckNumber(lua_State* state, int index);
 
+// Pushes a copy of the text, embedded zero bytes included.
+void PushText(lua_State* state, std::string_view text);
+
 // Raises a script error unless the stack can take that many more values.
 void EnsureStack(lua_State* state, size_t count);

@@ -47,12 +47,14 @@ void CNAudio::InitWithDevice(NativeWindow* mainWindow, std::unique_ptr<AudioDevi
   // The cache exists either way, so that game code can always ask it for
   // sounds; without a device they are silent.
   cache = std::make_unique<CPSoundCache>();
-  if (!device) {
+  if (device) {
+    device->SetListenerPosition(listener.position, listener.velocity);
+    device->SetListenerOrientation(listener.top, listener.front);
+  } else {
     LOG_PRINT(1, "CNAudio: no sound device could be opened; the game runs without sound\n");
-    return;
   }
-  device->SetListenerPosition(listener.position, listener.velocity);
-  device->SetListenerOrientation(listener.top, listener.front);
+  // The list is read either way: game code that plays a listed name must
+  // meet a (silent) sound, never null, on a machine without a sound card.
   ReadSoundList();
 }
 

@@ -2,8 +2,8 @@
 // The sound manager: the sound device, the 3-D listener, the game's named
 // sounds from "Data\Sounds\Sounds.dat" and the sound and music volumes.
 //
-// Without a sound device the game runs on silently: every sound it asks for
-// exists and plays nothing, and no named sound is read.
+// Without a sound device the game runs on silently: every sound it asks for,
+// the listed names included, exists and plays nothing.
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -24,6 +24,11 @@ bool IsPlayableFormat(const WaveFormat& format) {
 }  // namespace
 
 CNSound::CNSound(const std::string& path, int soundMode) : mode(soundMode == SOUND_MODE_3D ? SOUND_MODE_3D : SOUND_MODE_PLAIN) {
+  // Without a sound device there is nothing to fill: the sound stays silent,
+  // and the files are not read for nothing (the manager said so once).
+  if (AudioDevice::GetCurrentId() == 0) {
+    return;
+  }
   const bool opened = SUCCEEDED(reader.Open(path, nullptr, WAVEFILE_READ));
   bufferSize = reader.GetSize();
   const WaveFormat* format = reader.GetFormat();

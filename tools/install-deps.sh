@@ -16,6 +16,7 @@ PACKAGES=(
   libsndfile1-dev
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   locales
 )
 

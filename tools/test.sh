@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# every file reader's fuzz program runs for a few seconds (tools/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -24,4 +25,9 @@ if [ "${KORDAVAN_SKIP_SANITIZERS:-0}" != "1" ]; then
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+fi
+
+if [ "${KORDAVAN_SKIP_FUZZ:-0}" != "1" ]; then
+  # Seeded from the demo folder the normal build made above.
+  KORDAVAN_FUZZ_JOBS="$(( jobs < 4 ? jobs : 4 ))" bash "$root/tools/fuzz.sh" "${KORDAVAN_FUZZ_SECONDS:-5}"
 fi

@@ -7,8 +7,11 @@
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/Settings.h"
+#include "Core/GeometryUtils.h"
 #include "Game/Weapons/PWeaponsSystem.h"
+#include "Game/World/PCamera.h"
 #include "Game/World/PGameObject.h"
+#include "Game/World/PPlayer.h"
 #include "Input/NInput.h"
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
@@ -23,17 +26,18 @@
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
 #include "Sound/NAudio.h"
-#include "Sound/NSound.h"
 #include "Sound/SoundDemo.h"
 
 namespace {
 
-// Layers: the ground where a level's terrain goes, the models at the base
-// layer of everything the world loads, and the particle and decal layers
-// the particle files give (tracks 31, dust 33).
+// Layers: the ground where a level's terrain goes and the models at the
+// base layer of everything the world loads. The chase camera goes on the
+// shadow layer, as a level start puts it, and draws every layer after it;
+// it also takes over the demo scene's layers, whose cameras would otherwise
+// cut in from layer 30 on.
 constexpr int GROUND_LAYER = 18;
 constexpr int MODEL_LAYER = 20;
-constexpr int CAMERA_LAYERS[] = {GROUND_LAYER, MODEL_LAYER, 31, 32, 33};
+constexpr int CAMERA_LAYERS[] = {SHADOW_LAYER, 30, 31, 32, 33};
 
 // Ground texture tiles per unit, and the tints of the plain and the ramp.
 constexpr float GROUND_TILE = 1.0f / 6.0f;
@@ -46,12 +50,11 @@ constexpr float FULL_LOCK = 0.45f;
 constexpr float STEER_RATE = 1.5f;
 constexpr float CENTRE_RATE = 3.0f;
 
-// The chase camera: how far behind and above the car, where it looks, and
-// how quickly it catches up (per second).
-constexpr float CHASE_BEHIND = 12.0f;
-constexpr float CHASE_ABOVE = 5.5f;
-constexpr float LOOK_AHEAD = 4.0f;
-constexpr float CHASE_RATE = 4.0f;
+// The chase camera's distance at rest, the height of the point it looks at,
+// and how far it backs away per unit of the car's speed.
+constexpr float CHASE_DISTANCE = 30.0f;
+constexpr float CHASE_TARGET_HEIGHT = 0.1f;
+constexpr float CHASE_ZOOM_PER_SPEED = -0.01f;
 
 constexpr float REPORT_INTERVAL = 2.0f;
 
@@ -158,6 +161,27 @@ CPRef<CPGameObject> LoadPhysicalModel(const char* model, const std::string& name
   return object;
 }
 
+// The player's car: a copy of the car model, fitted with the committed
+// car's equipment as a level fits it.
+CPRef<CPGameObject> MakePlayerCar() {
+  CPRef<CPGameObject> model = LoadPhysicalModel("demo_car.rdf", "");
+  if (!model) {
+    return CPRef<CPGameObject>();
+  }
+  CPRef<CPPlayer> player(new CPPlayer());
+  player->CopyFrom(model);
+  player->SetupEquipment();
+  return CPRef<CPGameObject>(player.Get());
+}
+
+// The camera's yaw for a car: the heading of its forward axis (-y) in the
+// x-y plane, from +x toward +y.
+float HeadingOf(const CPGameObject& car) {
+  const Vec3 forward = Vec3TransformNormal(Vec3(0.0f, -1.0f, 0.0f), MatrixRotationQuaternion(car.orientation));
+  const float yaw = SafeAcos(forward.x);
+  return forward.y < 0.0f ? -yaw : yaw;
+}
+
 }  // namespace
 
 CPTestDrive* CPTestDrive::instance = nullptr;
@@ -258,37 +282,30 @@ bool CPTestDrive::BuildScene() {
                         materials->GetMaterial(SKY_LAYER, "interface.fx", {"demo_sky.tga"}));
 
   PhysicsDemoPieces pieces;
-  pieces.car = [] { return LoadPhysicalModel("demo_car.rdf", ""); };
+  pieces.car = [] { return MakePlayerCar(); };
   pieces.box = [](const std::string& name) { return LoadPhysicalModel("demo_box.rdf", name); };
   pieces.platform = [] { return LoadPhysicalModel("demo_platform.rdf", ""); };
   scene.Populate(*physics, pieces);
-  if (!scene.car || !scene.car->car) {
+  player = dynamic_cast<CPPlayer*>(scene.car.Get());
+  if (!player || !scene.car->car) {
     LOG_PRINT(0, "Test drive: the demo car could not be put on its wheels\n");
     return false;
   }
   startPosition = scene.car->position;
 
-  camera = new CPPerspectiveCamera();
-  camera->fieldOfView = 1.0f;
-  camera->nearDistance = 0.5f;
-  camera->farDistance = 500.0f;
-  camera->up = Vec3(0.0f, 0.0f, 1.0f);
-  camera->projectionDirty = true;
-  for (int layer : CAMERA_LAYERS) {
-    render->SetLayerCamera(layer, CPRef<CPBaseCamera>(camera.Get()));
-  }
-  // The demo scene makes way; sprites and particles face this camera.
+  // The demo scene makes way; the chase camera is made after it went, so
+  // sprites and particles face this camera.
   render->EnableDemoScene(false);
-  CurrentGameCamera = camera.Get();
-  cameraPlaced = false;
-  FollowCar(0.0f);
+  camera = new CPCamera();
+  camera->SetDistance(CHASE_DISTANCE);
+  camera->SetYaw(HeadingOf(*player));
+  for (int layer : CAMERA_LAYERS) {
+    camera->AttachToLayer(layer);
+  }
+  FollowCar();
   fade = 0.0f;
   render->SetFade(fade);
 
-  if (CNAudio* audio = CNAudio::GetInstance()) {
-    engineIdle = audio->GetSound("motor_low");
-    engineRunning = audio->GetSound("motor_high");
-  }
   CPSoundDemo::SetMuted(true);
   return true;
 }
@@ -310,11 +327,14 @@ void CPTestDrive::Update() {
   driveTime += seconds;
   ++frames;
   ReadDriver(seconds);
+  player->SetCarParams(throttle, steering);
   FireWeapons(seconds);
+  // The scene hands the car the driver's throttle; the car's own step then
+  // replaces it with what the engine gives.
   scene.Animate(*physics, seconds, throttle, steering);
+  player->Step();
   RightTheCar(seconds);
-  FollowCar(seconds);
-  PlayEngine();
+  FollowCar();
 
   if (CPRef<CPRenderBlock> block = render->GetRenderBlock()) {
     block->AddObjectTree(sky);
@@ -417,44 +437,23 @@ void CPTestDrive::RightTheCar(float seconds) {
   LOG_PRINT(3, "Test drive: the car was put back on its wheels at (%.2f, %.2f, %.2f)\n", at.x, at.y, at.z);
 }
 
-void CPTestDrive::FollowCar(float seconds) {
-  if (!camera || !scene.car) {
+void CPTestDrive::FollowCar() {
+  if (!camera || !player) {
     return;
   }
-  const Vec3& at = scene.car->position;
-  const Mat4& world = scene.car->worldMatrix;
-  // The car faces -y of its frame; the camera keeps behind it, level.
-  Vec3 forward(-world.m[1][0], -world.m[1][1], 0.0f);
-  forward = Vec3LengthSq(forward) > 1e-6f ? Vec3Normalize(forward) : Vec3(0.0f, -1.0f, 0.0f);
-  const Vec3 wantedEye = at - forward * CHASE_BEHIND + Vec3(0.0f, 0.0f, CHASE_ABOVE);
-  const Vec3 wantedLook = at + forward * LOOK_AHEAD + Vec3(0.0f, 0.0f, 1.0f);
-  if (!cameraPlaced) {
-    camera->eye = wantedEye;
-    camera->lookAt = wantedLook;
-    cameraPlaced = true;
-  } else {
-    const float share = 1.0f - std::exp(-CHASE_RATE * std::max(seconds, 0.0f));
-    camera->eye += (wantedEye - camera->eye) * share;
-    camera->lookAt += (wantedLook - camera->lookAt) * share;
-  }
-  camera->viewDirty = true;
-  camera->UpdateMatrices();
+  const CPCar* car = static_cast<const CPCar*>(player->car.Get());
+  const float speed = car != nullptr ? car->speed : 0.0f;
+  camera->SetTarget(Vec3(player->position.x, player->position.y, CHASE_TARGET_HEIGHT));
+  camera->SetTargetYaw(WrapAngleTwoPi(HeadingOf(*player)));
+  camera->SetTargetZoom(CHASE_ZOOM_PER_SPEED * speed);
+  camera->Update();
 
+  // The listener rides in the car, facing the way it faces.
   if (CNAudio* audio = CNAudio::GetInstance()) {
-    audio->SetListenerPosition(camera->eye, Vec3());
-    audio->SetListenerOrientation(Vec3(0.0f, 0.0f, 1.0f), Vec3Normalize(camera->lookAt - camera->eye));
-  }
-}
-
-void CPTestDrive::PlayEngine() {
-  // The engine idles while the car stands and pulls while the driver drives.
-  CNSound* playing = throttle != 0.0f ? engineRunning.Get() : engineIdle.Get();
-  CNSound* quiet = throttle != 0.0f ? engineIdle.Get() : engineRunning.Get();
-  if (quiet != nullptr && quiet->IsPlaying()) {
-    quiet->Stop();
-  }
-  if (playing != nullptr && !playing->IsPlaying()) {
-    playing->Play(0, DSBPLAY_LOOPING);
+    const Mat4 rotation = MatrixRotationQuaternion(player->orientation);
+    audio->SetListenerOrientation(Vec3TransformNormal(Vec3(0.0f, 0.0f, 1.0f), rotation),
+                                  Vec3TransformNormal(Vec3(0.0f, -1.0f, 0.0f), rotation));
+    audio->SetListenerPosition(player->position, Vec3());
   }
 }
 
@@ -491,16 +490,12 @@ void CPTestDrive::Stop() {
 }
 
 void CPTestDrive::Clear() {
-  for (CPRef<CNSound>* sound : {&engineIdle, &engineRunning}) {
-    if (*sound) {
-      (*sound)->Stop();
-      *sound = nullptr;
-    }
-  }
   // The drive's shots end with it, as a level's do.
   if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
     weapons->ClearShots();
   }
+  // The car's engine falls silent with it.
+  player = nullptr;
   scene = PhysicsDemoScene();
   ground = nullptr;
   sky = nullptr;
@@ -513,6 +508,12 @@ void CPTestDrive::Clear() {
     }
   }
   if (camera) {
+    // The layers let go of the camera, so that it goes with the drive.
+    if (CPRender* render = CPRender::GetInstance()) {
+      for (int layer : CAMERA_LAYERS) {
+        render->SetLayerCamera(layer, CPRef<CPBaseCamera>());
+      }
+    }
     camera = nullptr;
     // The tracks and dust stay behind with the ground.
     if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {

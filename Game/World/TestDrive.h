@@ -6,10 +6,12 @@
 // kernel at priority 400, the ground's render objects become the terrain,
 // the car, the crates and the sliding platform are loaded from the demo's
 // models (their physics descriptions come from the models' physics records)
-// and added as bodies, and the car gets its vehicle. Every frame (at the
-// level's priority, 500) it passes the driver's throttle and steering to
-// the car, slides the platform, follows the car with the camera, keeps the
-// listener at the camera, plays the engine and queues the scene for drawing.
+// and added as bodies, and the car gets its vehicle. The car is the
+// player's car, fitted with the committed car's equipment, under the level's
+// chase camera. Every frame (at the level's priority, 500) it hands the
+// driver's throttle and steering to the car and steps it (engine heat and
+// sounds, armour, money), slides the platform, places the camera behind the
+// car and the listener in it, and queues the scene for drawing.
 //
 // The driver's keys are the direction keys (the arrows, W A S D and the
 // number pad's 8 4 2 6), which the input task reports whatever the bindings;
@@ -25,10 +27,10 @@
 #include "Physics/PhysicsDemo.h"
 #include "Platform/Maths.h"
 
-class CNSound;
 class CPBaseCamera;
+class CPCamera;
 class CPGameObject;
-class CPPerspectiveCamera;
+class CPPlayer;
 
 class CPTestDrive : public IPTask {
  public:
@@ -52,6 +54,8 @@ class CPTestDrive : public IPTask {
 
   void SetAutopilot(bool on) { autopilot = on; }
   const PhysicsDemoScene& GetScene() const { return scene; }
+  CPPlayer* GetPlayer() const { return player.Get(); }
+  CPCamera* GetCamera() const { return camera.Get(); }
   float GetThrottle() const { return throttle; }
   float GetSteering() const { return steering; }
 
@@ -71,8 +75,7 @@ class CPTestDrive : public IPTask {
   void RightTheCar(float seconds);
   // Fires the weapons the keys (or the autopilot) ask for.
   void FireWeapons(float seconds);
-  void FollowCar(float seconds);
-  void PlayEngine();
+  void FollowCar();
   void Report();
   void Clear();
 
@@ -82,9 +85,8 @@ class CPTestDrive : public IPTask {
   CPRef<CPGameObject> ground;
   CPRef<CPGameObject> sky;
   CPRef<CPBaseCamera> skyCamera;
-  CPRef<CPPerspectiveCamera> camera;
-  CPRef<CNSound> engineIdle;
-  CPRef<CNSound> engineRunning;
+  CPRef<CPPlayer> player;
+  CPRef<CPCamera> camera;
   bool autopilot = false;
   float throttle = 0.0f;
   float steering = 0.0f;
@@ -94,7 +96,6 @@ class CPTestDrive : public IPTask {
   bool settledReported = false;
   Vec3 startPosition;
   float fade = 0.0f;
-  bool cameraPlaced = false;
   float overturnedTime = 0.0f;
   float fireWait = 0.0f;       // seconds until the held fire key throws sparks again
   bool mineHeld = false;       // the mine key was down last frame: one beacon a press

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -152,6 +156,35 @@ TEST_F(DemoContent, MissionsReadCleanly) {
       }
     }
   }
+}
+
+TEST_F(DemoContent, EverySoundTheScriptsPlayIsListedAndMade) {
+  std::ifstream list(ContentData() / "Sounds" / "Sounds.dat");
+  std::map<std::string, std::string> files;  // sound name -> WAVE file
+  for (std::string line; std::getline(list, line);) {
+    const size_t first = line.find(';');
+    if (line.rfind("//", 0) != 0 && first != std::string::npos) {
+      const size_t second = line.find(';', first + 1);
+      files[line.substr(0, first)] = line.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    }
+  }
+  std::ifstream made(ContentData().parent_path() / "sound.cmake");
+  const std::string synthesized((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>());
+
+  const std::regex played("PlaySpecialSound(3D)?\\(\"([^\"]*)\"");
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(ContentData() / "Scripts")) {
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), played); match != std::sregex_iterator();
+         ++match) {
+      const std::string name = (*match)[2];
+      ++count;
+      ASSERT_TRUE(files.count(name)) << entry.path().filename() << " plays " << name << ", which no line lists";
+      EXPECT_NE(synthesized.find(files[name]), std::string::npos) << name << ": the build makes no " << files[name];
+    }
+  }
+  EXPECT_GT(count, 0) << "the menu cues its keys";
 }
 
 }  // namespace

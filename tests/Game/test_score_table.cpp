@@ -2,9 +2,6 @@
 // whole.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,29 +160,6 @@ TEST_F(ScoreFile, FailedWriteKeepsTableAndReportsFailure) {
   EXPECT_EQ(data.scores, SampleTable()) << "a failed write leaves the table in memory";
   EXPECT_FALSE(folder.Exists("Data/scores.dat"));
 }
-
-// Lowers the largest file this process may write, as a full disk would, and
-// puts the limit back afterwards. Writes past it fail instead of raising a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    previousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved{};
-  sighandler_t previousHandler = SIG_DFL;
-};
 
 TEST_F(ScoreFile, WriteFailingMidwayKeepsOldFile) {
   folder.WriteFile("Data/keep", "");

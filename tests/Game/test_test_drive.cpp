@@ -8,8 +8,11 @@
 
 #include "../Render/RenderTestSupport.h"
 #include "Core/Kernel.h"
+#include "Game/Data/PGameData.h"
 #include "Game/Weapons/PWeaponsSystem.h"
+#include "Game/World/PCamera.h"
 #include "Game/World/PGameObject.h"
+#include "Game/World/PPlayer.h"
 #include "Game/World/TestDrive.h"
 #include "Input/NInput.h"
 #include "Physics/PCar.h"
@@ -122,6 +125,50 @@ TEST_F(TestDriveTest, OnAutopilotTheCarSettlesDrivesAndIsFollowed) {
   const auto draws = std::count_if(device->calls.begin(), device->calls.end(),
                                    [](const std::string& call) { return call.rfind("Draw", 0) == 0; });
   EXPECT_GT(draws, 0) << "the frame drew the scene";
+}
+
+TEST_F(TestDriveTest, TheCarIsThePlayersFittedCarUnderTheChaseCamera) {
+  CPGameData data;
+  EngineRecord engine;
+  engine.heatRate = 0.5f;
+  engine.coolRate = 0.1f;
+  data.engineMap["engine1"] = engine;
+  ValueItemRecord armour;
+  armour.value = 150.0f;
+  data.armorMap["armor1"] = armour;
+  data.committedCar.engine = "engine1";
+  data.committedCar.armor = "armor1";
+  ASSERT_TRUE(CPTestDrive::Begin(true));
+  CPTestDrive* drive = CPTestDrive::GetInstance();
+  CPPlayer* player = drive->GetPlayer();
+  ASSERT_NE(player, nullptr) << "the car is the player's car";
+  EXPECT_EQ(Scene().car.Get(), player);
+  EXPECT_TRUE(player->FindChild("fr")) << "a copy of the car model, wheels and all";
+  EXPECT_EQ(player->maxArmour, 150.0f) << "fitted with the committed car's armour";
+  EXPECT_EQ(player->engineRecord.heatRate, 0.5f) << "and engine";
+
+  CPCamera* camera = drive->GetCamera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(CurrentGameCamera, camera->perspective.Get()) << "sprites face the chase camera";
+  EXPECT_EQ(render->GetRenderQueue().at(SHADOW_LAYER).camera.Get(), camera->perspective.Get())
+      << "attached where a level start attaches it";
+  EXPECT_EQ(camera->distance, 30.0f);
+  EXPECT_NEAR(std::cos(camera->yaw), 0.0f, 1e-4f) << "the car starts facing -y: the camera looks along -y";
+  EXPECT_NEAR(std::sin(camera->yaw), -1.0f, 1e-4f);
+
+  // Settled and standing, the camera rests 30 from the car; at speed it
+  // backs away, and the engine heats under the autopilot's throttle.
+  Passes(120);
+  const float standing = Vec3Length(CurrentGameCamera->eye - CurrentGameCamera->lookAt);
+  EXPECT_NEAR(standing, 30.0f + 0.3f * Car()->speed, 1.0f);
+  Passes(120);
+  EXPECT_EQ(player->throttle, drive->GetThrottle()) << "the drive's keys feed the car";
+  EXPECT_GT(Car()->speed, 3.0f);
+  EXPECT_GT(Vec3Length(CurrentGameCamera->eye - CurrentGameCamera->lookAt), standing + 0.5f);
+  EXPECT_GT(player->engineTemperature, 0.5f);
+  EXPECT_GT(CurrentGameCamera->eye.y, player->position.y) << "behind the car";
+  EXPECT_NEAR(CurrentGameCamera->lookAt.x, player->position.x, 1e-4f) << "looking at the car";
+  EXPECT_NEAR(CurrentGameCamera->lookAt.y, player->position.y, 1e-4f);
 }
 
 TEST_F(TestDriveTest, EndingTheDriveTakesTheSimulatorAwayAndBringsTheDemoBack) {

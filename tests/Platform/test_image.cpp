@@ -1,5 +1,6 @@
 // Image decoding: TGA through stb_image (rows top first whatever the file's
-// origin) and our DDS reader (DXT blocks, masked formats, mip levels, short files).
+// origin), headers that claim huge pictures, and our DDS reader (DXT blocks,
+// masked formats, mip levels, short files).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -129,6 +130,134 @@ TEST(ImageDds, ShortAndStrangeFiles) {
   const std::vector<uint8_t> text = Bytes("just some text, not a picture");
   EXPECT_FALSE(DecodeImage(text.data(), text.size(), image, error));
   EXPECT_FALSE(DecodeImage(nullptr, 0, image, error));
+}
+
+// Little-endian and big-endian fields for the hand-made headers below.
+void PutLe(std::string& file, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    file.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+void PutBe(std::string& file, uint32_t value) {
+  for (int i = 3; i >= 0; --i) {
+    file.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+// Headers of a few dozen bytes claiming a picture of width x height, with
+// next to no pixel data behind them.
+std::string TgaClaiming(uint32_t width, uint32_t height) {
+  std::string file = std::string("\0\0\x02", 3) + std::string(9, '\0');
+  PutLe(file, width, 2);
+  PutLe(file, height, 2);
+  file += std::string("\x18\0", 2);
+  return file + "tiny";
+}
+std::string BmpClaiming(uint32_t width, uint32_t height) {
+  std::string file = "BM";
+  PutLe(file, 58, 4);
+  PutLe(file, 0, 4);
+  PutLe(file, 54, 4);
+  PutLe(file, 40, 4);
+  PutLe(file, width, 4);
+  PutLe(file, height, 4);
+  PutLe(file, 1, 2);
+  PutLe(file, 24, 2);
+  file += std::string(24, '\0');
+  return file + "tiny";
+}
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  std::string file = "\x89PNG\r\n\x1a\n";
+  PutBe(file, 13);
+  file += "IHDR";
+  PutBe(file, width);
+  PutBe(file, height);
+  // Eight-bit grey: the decoder's own limit (a gigabyte of samples) lets
+  // such a picture through to the size check.
+  file += std::string("\x08\0\0\0\0", 5);
+  PutBe(file, 0);  // the checksum, which the decoder does not check
+  const std::string emptyStream("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+  PutBe(file, static_cast<uint32_t>(emptyStream.size()));
+  file += "IDAT" + emptyStream;
+  PutBe(file, 0);
+  PutBe(file, 0);
+  file += "IEND";
+  PutBe(file, 0);
+  return file;
+}
+
+TEST(ImageHeaders, HugeClaimedSizesAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* format;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"TGA", TgaClaiming(16385, 16385)},
+      {"BMP", BmpClaiming(16385, 16385)},
+      {"BMP", BmpClaiming(40000, 40000)},
+      {"PNG", PngClaiming(16385, 16385)},
+      {"PNG", PngClaiming(20000, 20000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ASSERT_LT(c.file.size(), 80u) << "a header of a few dozen bytes";
+    GfxImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), image, error));
+    EXPECT_EQ(error, "image size out of range")
+        << "the size is refused as read from the header, not after decoding (or failing to decode) the pixels";
+  }
+}
+
+TEST(ImageHeaders, PicturesTheFileCannotHoldAreRefusedBeforeDecoding) {
+  // Sizes within the limit, but far more pixels than the bytes behind the
+  // header can hold, plainly or run-length coded: the decoder would make up
+  // the missing pixels one by one.
+  std::string rle = TgaClaiming(8192, 8192);
+  rle[2] = 10;
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"TGA, 18 bytes found by fuzzing", std::string("\x08\0\x02\x02\0\x02\x99\xff\xff\xff\xbb\xbb\xac\x20\x01\x20\x10\x02", 18)},
+      {"TGA of 17 bytes, shorter than its own header",
+       std::string("\x2d\0\x0a\x20\x05\0\x20\x0a\0\x2d\x05\0\x2d\x26\xac\x0a\x20", 17)},
+      {"run-length TGA", rle},
+      {"TGA cut short", TgaClaiming(2, 2)},
+      {"BMP", BmpClaiming(8000, 8000)},
+      {"JPEG", std::string("\xff\xd8\xff\xc0\0\x0b\x08\x20\0\x20\0\x01\x01\x11\0\xff\xd9", 17)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GfxImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), image, error));
+    EXPECT_EQ(error, "image data cut short");
+  }
+
+  // What the file does hold decodes: a whole plain picture, and a run-length
+  // one whose two packets cover all its 256 pixels.
+  std::string whole = TgaClaiming(2, 2).substr(0, 18) + std::string(12, '\x7f');
+  std::string runs = TgaClaiming(16, 16).substr(0, 18);
+  runs[2] = 10;
+  runs += std::string("\xff\x10\x20\x30\xff\x40\x50\x60", 8);
+  for (const std::string& file : {whole, runs}) {
+    GfxImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image, error)) << error;
+    EXPECT_EQ(image.levels.size(), 1u);
+  }
+}
+
+TEST(ImageJpeg, ACodeTableOfMoreThan256CodesIsRefusedBeforeTheDecoderBuildsIt) {
+  // Found by fuzzing: fill bytes, the start marker, and a code table whose
+  // sixteen counts add up to far more than the 256 codes a table can hold.
+  const std::string file = std::string("\xff\xff\xff\xff\xd8\xff\xee\x00\x02\x32\x00\x00\xa9\x0b\x00\x00\xff\xff\xff\xff\xc4\xff", 22) + std::string(72, '\0') + std::string("\xff\xff\xd8\xff\xee\x00\x0b\x00\x02\x00\x00\x00\x04\x53\xff\xff\x46\x00\x00\x07", 20);
+  GfxImage image;
+  std::string error;
+  EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image, error));
+  EXPECT_EQ(error, "damaged JPEG code table");
 }
 
 }  // namespace

@@ -338,6 +338,37 @@ TEST_F(VideoDecoderTest, SoundEndsWithTheTrackAndStartsOverOnRewind) {
   EXPECT_GT(Rms(sound, decoder.GetAudioSampleRate(), 0.0, 0.1), 0.1) << "the tone plays again from the start";
 }
 
+TEST_F(VideoDecoderTest, SoundThatTurnsFromStereoToMonoMidClipKeepsPlaying) {
+  // A clip spliced from two sources: its sound frames change their channel
+  // layout halfway. The converter made for the first frames must not be fed
+  // the later ones.
+  VideoClipDesc desc;
+  desc.frameCount = 50;
+  desc.withSound = true;
+  desc.steadyTone = true;
+  desc.stereoThenMono = true;
+  std::string error;
+  ASSERT_TRUE(WriteVideoPatternClip("spliced.mpg", desc, error)) << error;
+  ASSERT_TRUE(decoder.Open("spliced.mpg")) << decoder.GetError();
+  ASSERT_TRUE(decoder.HasAudio());
+  const int channels = decoder.GetAudioChannels();
+  const int rate = decoder.GetAudioSampleRate();
+  std::vector<int16_t> sound;
+  for (double t = 0.0; t < 2.2; t += 0.05) {
+    decoder.Advance(t);
+    decoder.ReadAudio(t + 0.1, sound);
+  }
+  EXPECT_TRUE(decoder.IsFinished());
+  ASSERT_EQ(sound.size() % static_cast<size_t>(channels), 0u) << "whole sample frames only";
+  std::vector<int16_t> left;
+  for (size_t i = 0; i < sound.size(); i += static_cast<size_t>(channels)) {
+    left.push_back(sound[i]);
+  }
+  // The converter may spread the mono half over both sides at a lower level.
+  EXPECT_GT(Rms(left, rate, 0.2, 0.8), 0.1) << "the stereo half plays";
+  EXPECT_GT(Rms(left, rate, 1.2, 1.8), 0.1) << "and so does the mono half";
+}
+
 TEST_F(VideoDecoderTest, AClipWithoutSoundHandsOutNone) {
   WriteClip("silent.mpg", VideoContainer::MpegProgramStream, false);
   ASSERT_TRUE(decoder.Open("silent.mpg")) << decoder.GetError();

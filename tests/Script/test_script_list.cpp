@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "Core/Kernel.h"
+#include "Game/Data/PGameData.h"
 #include "Script/ScriptManager.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
@@ -158,11 +160,46 @@ TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
       500);
   EXPECT_EQ(frames, 7) << "main ends the program the frame after the choice";
   EXPECT_TRUE(log.Contains("main: the menu is ready")) << "the menu was activated and answered";
-  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 3 of them locked"));
+  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 1 of them locked"));
   EXPECT_TRUE(log.Contains("main: chosen new"));
   EXPECT_TRUE(log.Contains("main: the test drive could not begin"));
   EXPECT_TRUE(log.Contains("main: chosen quit"));
   EXPECT_FALSE(manager.GetScript("main")->IsStarted()) << "KillAllTasks ended the program's tasks";
+}
+
+TEST_F(DemoScriptsTest, NewGameWritesTheAutosaveThatLoadLoadsAndScoresListsTheTable) {
+  CPGameData data;
+  data.texts["autosave"] = "Autosave";
+  data.mission = 4;
+  CPScriptManager manager;
+  ASSERT_TRUE(manager.LoadScriptList());
+  // Enter: "New game" (the drive cannot begin without a scene, so the menu
+  // comes back, now with "Load" open); a click on Load; a click on Scores;
+  // Esc.
+  Run(manager,
+      [&](int frame) {
+        if (frame == 8) {
+          data.mission = 7;  // played on since the autosave
+        }
+        if (frame == 5) {
+          manager.SendCommandByCategory("interface", "key", "13");
+        } else if (frame == 9) {
+          manager.SendCommandByName("mainmenu", "button", "load");
+        } else if (frame == 12) {
+          manager.SendCommandByName("mainmenu", "button", "scores");
+        } else if (frame == 17) {
+          manager.SendCommandByCategory("interface", "key", "27");
+        }
+      },
+      500);
+  EXPECT_TRUE(folder.Exists("Data/Saves/save13.sav")) << "the autosave, in a saves folder made for it";
+  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 1 of them locked")) << "nothing to load at first";
+  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 0 of them locked")) << "Load opens with the autosave";
+  EXPECT_TRUE(log.Contains("main: continuing mission 1")) << "Load loaded the autosave";
+  EXPECT_EQ(data.mission, 1);
+  EXPECT_TRUE(log.Contains("main: score 1. PLAYER 4000"));
+  EXPECT_TRUE(log.Contains("main: score 12. PLAYER 200")) << "all twelve rows";
+  EXPECT_FALSE(log.Contains("main: score 13."));
 }
 
 TEST_F(DemoScriptsTest, EscapeQuitsAndAFrameLimitEndsAnUnattendedRun) {

@@ -201,7 +201,13 @@ TEST(SoundManagerWithoutDevice, RunsOnSilently) {
   LogRecorder log;
   audio.InitWithDevice(nullptr, nullptr);
   EXPECT_TRUE(log.Contains("CNAudio: no sound device could be opened; the game runs without sound\n"));
-  EXPECT_FALSE(audio.GetSound("boom")) << "no named sound is read without a device";
+  CPRef<CNSound> listed = audio.GetSound("boom");
+  ASSERT_TRUE(listed) << "a listed name gives a silent sound without a device, never null";
+  EXPECT_FALSE(listed->HasBuffer());
+  EXPECT_EQ(listed->GetMode(), SOUND_MODE_3D) << "the list's kind is kept";
+  EXPECT_EQ(listed->Play(0, DSBPLAY_LOOPING), S_OK) << "playing a silent sound succeeds";
+  EXPECT_FALSE(listed->IsPlaying());
+  EXPECT_FALSE(audio.GetSound("unlisted")) << "only names the list does not have give null";
   ASSERT_NE(CPSoundCache::GetInstance(), nullptr) << "game code can still ask the cache";
   CPRef<CNSound> sound = CPSoundCache::GetInstance()->LoadSound("boom.wav", SOUND_MODE_3D, false);
   ASSERT_TRUE(sound);

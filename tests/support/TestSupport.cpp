@@ -85,6 +85,19 @@ void ManualClock::AdvanceSeconds(double seconds) {
   milliseconds += static_cast<uint32_t>(seconds * 1000.0 + 0.5);
 }
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  getrlimit(RLIMIT_FSIZE, &saved);
+  previousHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit lowered = saved;
+  lowered.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &lowered);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previousHandler);
+}
+
 void ResetSettingsToDefaults() {
   screenWidth = 640;
   screenHeight = 480;

@@ -1,6 +1,9 @@
 #pragma once
 // Shared helpers for the tests: a scratch game folder, a log recorder and a
 // clock the test drives by hand.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -49,7 +52,8 @@ class LogRecorder {
   CPLog::Sink previous;
 };
 
-// A clock that moves only when told to; installed while it lives.
+// A clock that moves only when told to; installed while it lives. Its local
+// time stands still at the moment it is given.
 class ManualClock : public IClock {
  public:
   explicit ManualClock(int64_t frequency = 1000000);
@@ -58,13 +62,31 @@ class ManualClock : public IClock {
   int64_t GetCounterFrequency() override { return frequency; }
   int64_t GetCounter() override { return counter; }
   uint32_t GetMilliseconds() override { return milliseconds; }
+  LocalTime GetLocalTime() override { return localTime; }
 
   void AdvanceSeconds(double seconds);
+  void SetMilliseconds(uint32_t value) { milliseconds = value; }
+  void SetLocalTime(const LocalTime& value) { localTime = value; }
 
  private:
   int64_t frequency = 0;
   int64_t counter = 0;
   uint32_t milliseconds = 0;
+  LocalTime localTime{2026, 12, 13, 14, 5};
+};
+
+// Lowers the largest file this process may write, as a full disk would, and
+// puts the limit back afterwards. Writes past it fail instead of raising a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved{};
+  sighandler_t previousHandler = SIG_DFL;
 };
 
 // Puts every setting back to its default (settings are process-wide).

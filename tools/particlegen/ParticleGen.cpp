@@ -93,6 +93,20 @@ int main(int argc, char** argv) {
     const double fall = Radial(x, y, 32.0);
     Set(p, 255.0, 255.0, 230.0, 255.0 * std::pow(fall, 1.5) * 1.4);
   });
+  // A spent brass case seen from the side: a short rounded cylinder, bright
+  // along its top edge, with the dark mouth at one end.
+  ok = ok && Write(folder, "particle_shell.tga", 16, 16, [](int x, int y, uint8_t* p) {
+    const double across = std::fabs(y - 7.5) / 4.0;
+    const double along = std::fabs(x - 7.5) / 7.0;
+    const double inside = 1.0 - std::fmax(across * across, std::pow(along, 6.0));
+    if (inside <= 0.0) {
+      Set(p, 0.0, 0.0, 0.0, 0.0);
+      return;
+    }
+    const double shine = 0.55 + 0.45 * (1.0 - std::fabs(y - 5.5) / 4.5);
+    const double mouth = x >= 13 ? 0.45 : 1.0;
+    Set(p, 235.0 * shine * mouth, 180.0 * shine * mouth, 70.0 * shine * mouth, 255.0 * std::fmin(1.0, inside * 3.0));
+  });
   // Decals: a 2 x 2 sheet of marks on the ground, dark and ragged: two
   // scorch marks, an oil stain and a stretch of tyre track.
   ok = ok && Write(folder, "decal_scorch.tga", 128, 128, [](int x, int y, uint8_t* p) {

@@ -126,5 +126,17 @@ int main(int argc, char** argv) {
   ok = ok && Write(folder, "demo_car.tga", car_atlas::kSize, car_atlas::kSize, PaintCarTexture);
   // The interface screens' mouse arrow (Data/Meshes/cursor_arrow.rdf).
   ok = ok && Write(folder, "cursor_arrow.tga", 32, 32, PaintArrow);
+  // The laser sight's beam, laid along u from the muzzle (u = 0) with v
+  // across it: a white-hot thread in a red glow, fading toward its far end.
+  ok = ok && Write(folder, "lazer.tga", 64, 16, [](int x, int y, uint8_t* p) {
+    const double across = std::fabs(y - 7.5) / 8.0;
+    const double core = std::exp(-across * across * 40.0);
+    const double glow = std::exp(-across * across * 6.0);
+    const double reach = 1.0 - 0.7 * (x / 63.0);
+    p[0] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, glow * 0.9 + core)));
+    p[1] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, core * 0.85)));
+    p[2] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, core * 0.7)));
+    p[3] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, glow) * reach));
+  });
   return ok ? 0 : 1;
 }

@@ -4,7 +4,10 @@
 --
 -- "New game" starts the test drive (the direction keys drive, Esc goes back
 -- to the menu; the script drivehint shows the keys) until the game has
--- levels of its own.
+-- levels of its own; it saves the autosave first, as a mission does when it
+-- starts, and "Load" (open while the autosave slot holds a game) loads it.
+-- "Scores" lists the best scores in the log and "Options" turns the sound
+-- volume down a quarter, round to full again, until their screens exist.
 --
 -- For unattended runs, KORDAVAN_DEMO_FRAMES=<n> ends the program after n
 -- frames, and KORDAVAN_DEMO_DRIVE=<seconds> starts the test drive on
@@ -35,8 +38,32 @@ local clipTimeLimit = 10
 local clipTime = 0
 local menuReady = false
 
+-- The autosave is slot 13 of the slot list; an empty title is an empty slot.
+local function HasAutosave()
+  local count, titles = GetSaves()
+  return titles ~= nil and titles[13] ~= nil and titles[13] ~= ""
+end
+
 local function ShowMenu()
-  SendCommandByName("mainmenu", "show", "")
+  SendCommandByName("mainmenu", "show", HasAutosave() and "1" or "0")
+end
+
+local function ListScores()
+  for place = 0, 11 do
+    local name, score = GetScoreLine(place)
+    if name then
+      print("main: score " .. (place + 1) .. ". " .. name .. " " .. score)
+    end
+  end
+end
+
+local function NextSoundVolume()
+  local volume = GetSoundVolume() - 0.25
+  if volume < 0 then
+    volume = 1
+  end
+  SetSoundVolume(volume)
+  print("main: sound volume " .. volume)
 end
 
 local function StartDrive(autopilot)
@@ -47,6 +74,7 @@ local function StartDrive(autopilot)
     SendCommandByName("drivehint", "show", "")
   else
     print("main: the test drive could not begin")
+    ShowMenu()
   end
 end
 
@@ -98,7 +126,21 @@ local function HandleCommand(command)
     local choice = GetCurrentParams(globalObject)
     print("main: chosen " .. choice)
     if choice == "new" then
+      InitPlayer()
+      SetCurrentMission(1)
+      if not SaveGame("save13.sav") then
+        print("main: the game could not be saved")
+      end
       StartDrive(false)
+    elseif choice == "load" then
+      LoadGame("save13.sav")
+      SetCarInfo(GetRealCarInfo())
+      print("main: continuing mission " .. GetCurrentMission())
+      StartDrive(false)
+    elseif choice == "scores" then
+      ListScores()
+    elseif choice == "options" then
+      NextSoundVolume()
     elseif choice == "quit" then
       KillAllTasks()
     end

@@ -4,14 +4,13 @@
 -- buttons; Enter starts a new game and Esc quits (the program sends every
 -- interface script the typed keys as "key" with the character code).
 --
--- Load, Options and Scores are locked, their grey faces shown over them,
--- until their screens exist.
+-- Load (the autosave) is locked, its grey face shown over it, while there
+-- is no game to load: main says which with "show" ("1": a game to load).
 
 local KEY_ENTER = 13
 local KEY_ESCAPE = 27
 
 local BUTTONS = { "new", "load", "options", "scores", "quit" }
-local LOCKED = { "load", "options", "scores" }
 
 local screen = CreateInterface("mainmenu", 0)
 local shown = false
@@ -21,23 +20,38 @@ local everShown = false
 -- gives the focus to the first window under it: disabled, the panel is
 -- still drawn but leaves the focus to the buttons.
 LockButton(screen, "frame")
-for i = 1, table.getn(LOCKED) do
-  LockButton(screen, LOCKED[i])
-  LockButton(screen, LOCKED[i] .. "_locked")
-  SetWindowVisible(screen, LOCKED[i] .. "_locked", true)
+-- The grey faces over the buttons never take the mouse either.
+LockButton(screen, "load_locked")
+LockButton(screen, "options_locked")
+LockButton(screen, "scores_locked")
+
+-- Load opens only while there is a game to load.
+local function SetLoadOpen(open)
+  if open then
+    UnlockButton(screen, "load")
+  else
+    LockButton(screen, "load")
+  end
+  SetWindowVisible(screen, "load_locked", not open)
+  -- Showing a window does not rebuild the screen's quads by itself.
+  UpdateInterfaceBuffers(screen)
 end
--- Showing a window does not rebuild the screen's quads by itself.
-UpdateInterfaceBuffers(screen)
+SetLoadOpen(false)
 
 SendCommandByName("main", "menu_ready", PointerToString(globalObject))
 
-local function Show()
+local function Show(canLoad)
+  SetLoadOpen(canLoad)
   if not shown then
     ActivateInterface(screen)
     shown = true
     everShown = true
   end
-  SendCommandByName("main", "menu_shown", table.getn(BUTTONS) .. "," .. table.getn(LOCKED))
+  local locked = 1
+  if canLoad then
+    locked = 0
+  end
+  SendCommandByName("main", "menu_shown", table.getn(BUTTONS) .. "," .. locked)
 end
 
 local function Hide()
@@ -50,6 +64,7 @@ end
 local function HandleKey(code)
   if shown then
     if code == KEY_ENTER then
+      PlaySpecialSound("menu_select")
       SendCommandByName("main", "menu_choice", "new")
     elseif code == KEY_ESCAPE then
       SendCommandByName("main", "menu_choice", "quit")
@@ -65,13 +80,14 @@ while true do
   while SetNextCommand(globalObject) do
     local command = GetCurrentCommand(globalObject)
     if command == "show" then
-      Show()
+      Show(GetCurrentParams(globalObject) == "1")
     elseif command == "hide" then
       Hide()
     elseif command == "button" then
       -- A hidden screen's focused button still hears the mouse: only a
       -- shown menu acts on it.
       if shown then
+        PlaySpecialSound("menu_select")
         SendCommandByName("main", "menu_choice", GetCurrentParams(globalObject))
       end
     elseif command == "key" then

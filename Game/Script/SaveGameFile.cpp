@@ -1,0 +1,190 @@
+#include "Game/Script/SaveGameFile.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Core/File.h"
+#include "Core/Log.h"
+#include "Core/StringUtils.h"
+#include "Game/Data/PGameData.h"
+#include "Platform/FileSystem.h"
+
+namespace {
+
+constexpr const char* kSavesFolder = "Data\\Saves";
+
+template <class Record>
+bool IsKnownItem(const ItemMap<Record>& table, const std::string& name) {
+  return name.empty() || table.count(name) != 0;
+}
+
+// Every slot of the car names an item of its own table, or nothing.
+bool IsKnownCar(const CPGameData& data, const CarConfig& car) {
+  for (const std::string& weapon : car.weapons) {
+    if (!IsKnownItem(data.weaponMap, weapon)) {
+      return false;
+    }
+  }
+  for (const std::string& item : car.equipment) {
+    if (!IsKnownItem(data.equipmentMap, item)) {
+      return false;
+    }
+  }
+  return IsKnownItem(data.bumperMap, car.bumper) && IsKnownItem(data.engineMap, car.engine) &&
+         IsKnownItem(data.armorMap, car.armor) && IsKnownItem(data.superWeaponMap, car.superWeapon) &&
+         IsKnownItem(data.mineMap, car.mine);
+}
+
+// Reads a save file whole; false when it is missing or damaged.
+bool ReadSaveFile(const std::string& path, const CPGameData& data, SaveGameRecord& record) {
+  CPFile file(path, true);
+  if (FAILED(file.Load())) {
+    return false;
+  }
+  return ReadSaveGame(file, data, record);
+}
+
+bool CheckSaveName(const std::string& name) {
+  if (IsSaveName(name)) {
+    return true;
+  }
+  LOG_PRINT(0, "Save name refused, it is not a plain file name - \"%s\"\n", name.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool IsSaveName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") {
+    return false;
+  }
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string SavePath(const std::string& name) { return std::string(kSavesFolder) + "\\" + name; }
+
+std::string SaveSlotPath(int slot) { return SavePath("save" + std::to_string(slot) + ".sav"); }
+
+std::string MakeSaveTitle(CPGameData& data, const std::string& name, const LocalTime& now) {
+  if (name == kAutosaveName) {
+    return data.GetText("autosave");
+  }
+  char mission[32] = {};
+  std::snprintf(mission, sizeof(mission), "MISSION %02d", static_cast<int>(data.mission));
+  char title[96] = {};
+  std::snprintf(title, sizeof(title), "%s - %02d:%02d, %02d/%02d/%d", mission, now.hour, now.minute, now.day,
+                now.month, now.year);
+  return title;
+}
+
+SaveGameRecord MakeSaveRecord(const CPGameData& data, const std::string& title) {
+  SaveGameRecord record;
+  record.title = title;
+  record.money = SaturateToInt(std::trunc(static_cast<double>(data.money)));
+  record.mission = data.mission;
+  record.car = data.committedCar;
+  record.score = data.score;
+  record.difficult = data.difficultFlag ? 1 : 0;
+  return record;
+}
+
+void WriteSaveGame(CPFileWriter& writer, const SaveGameRecord& record) {
+  writer.WriteString(record.title);
+  writer.WriteInt(record.money);
+  writer.WriteInt(record.mission);
+  for (const std::string& weapon : record.car.weapons) {
+    writer.WriteString(weapon);
+  }
+  for (const std::string& item : record.car.equipment) {
+    writer.WriteString(item);
+  }
+  writer.WriteString(record.car.bumper);
+  writer.WriteString(record.car.engine);
+  writer.WriteString(record.car.armor);
+  writer.WriteString(record.car.superWeapon);
+  writer.WriteInt(record.car.superWeaponCount);
+  writer.WriteString(record.car.mine);
+  writer.WriteInt(record.score);
+  writer.WriteInt(record.difficult);
+}
+
+bool ReadSaveGame(CPFile& file, const CPGameData& data, SaveGameRecord& record) {
+  SaveGameRecord read;
+  read.title = file.ReadString();
+  read.money = file.ReadInt();
+  read.mission = file.ReadInt();
+  for (std::string& weapon : read.car.weapons) {
+    weapon = file.ReadString();
+  }
+  for (std::string& item : read.car.equipment) {
+    item = file.ReadString();
+  }
+  read.car.bumper = file.ReadString();
+  read.car.engine = file.ReadString();
+  read.car.armor = file.ReadString();
+  read.car.superWeapon = file.ReadString();
+  read.car.superWeaponCount = file.ReadInt();
+  read.car.mine = file.ReadString();
+  read.score = file.ReadInt();
+  read.difficult = file.ReadInt();
+
+  // A file cut short, grown, or with a length running past its end is not one
+  // this game wrote; neither are values the game never holds.
+  if (file.HasOverrun() || file.GetBytesLeft() != 0) {
+    return false;
+  }
+  if (read.mission < 1 || read.car.superWeaponCount < 0 || (read.difficult != 0 && read.difficult != 1)) {
+    return false;
+  }
+  if (!IsKnownCar(data, read.car)) {
+    return false;
+  }
+  record = std::move(read);
+  return true;
+}
+
+bool SaveGameAs(CPGameData& data, const std::string& name) {
+  if (!CheckSaveName(name)) {
+    return false;
+  }
+  CPFileWriter writer(SavePath(name), true);
+  WriteSaveGame(writer, MakeSaveRecord(data, MakeSaveTitle(data, name, GetClock().GetLocalTime())));
+  if (!MakeFolders(kSavesFolder) || FAILED(writer.Save())) {
+    LOG_PRINT(0, "Game not saved - %s\n", SavePath(name).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool LoadSavedGame(CPGameData& data, const std::string& name) {
+  if (!CheckSaveName(name)) {
+    return false;
+  }
+  SaveGameRecord record;
+  if (!ReadSaveFile(SavePath(name), data, record)) {
+    LOG_PRINT(0, "Save game missing or damaged, nothing loaded - %s\n", SavePath(name).c_str());
+    return false;
+  }
+  data.money = static_cast<float>(record.money);
+  data.mission = record.mission;
+  data.committedCar = record.car;
+  data.score = record.score;
+  data.difficultFlag = record.difficult == 1;
+  data.LoadCoefficients();
+  return true;
+}
+
+std::vector<std::string> ReadSaveTitles(const CPGameData& data) {
+  std::vector<std::string> titles;
+  titles.reserve(kSaveSlotCount);
+  for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
+    SaveGameRecord record;
+    titles.push_back(ReadSaveFile(SaveSlotPath(slot), data, record) ? record.title : std::string());
+  }
+  return titles;
+}

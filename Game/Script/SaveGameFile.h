@@ -1,0 +1,74 @@
+#pragma once
+// Saved games: one file per slot in "Data\\Saves", written whole and
+// scrambled. Before scrambling a file holds, in this order (integers 32-bit
+// little-endian, texts a 32-bit length and that many bytes):
+//   title (text), money (int, whole units), mission (int),
+//   the committed car: weapons 1-3, equipment 1-2, bumper, engine, armour,
+//   super weapon (texts), super-weapon charges (int), mine (text),
+//   score (int), difficult flag (int, 0 or 1).
+// The scripts name their slots "save1.sav" to "save13.sav"; the last is the
+// autosave.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Data/GameDataTypes.h"
+#include "Platform/Clock.h"
+
+class CPFile;
+class CPFileWriter;
+class CPGameData;
+
+constexpr int kSaveSlotCount = 13;
+// The slot the game saves into by itself when a mission starts.
+constexpr const char* kAutosaveName = "save13.sav";
+
+struct SaveGameRecord {
+  std::string title;
+  int32_t money = 0;
+  int32_t mission = 1;
+  CarConfig car;
+  int32_t score = 0;
+  int32_t difficult = 0;
+
+  bool operator==(const SaveGameRecord&) const = default;
+};
+
+// Whether a name from a script may name a save file: a plain file name, not
+// empty, without a folder, a drive or a separator, and not "." or "..".
+bool IsSaveName(const std::string& name);
+
+// "Data\\Saves\\<name>", for the writer and the reader alike.
+std::string SavePath(const std::string& name);
+// "Data\\Saves\\save<slot>.sav", slots counted from 1.
+std::string SaveSlotPath(int slot);
+
+// The title a new save shows in the slot list: the text of "autosave" for the
+// autosave slot, otherwise "MISSION 03 - 14:05, 13/12/2026" from the mission
+// number and the local time.
+std::string MakeSaveTitle(CPGameData& data, const std::string& name, const LocalTime& now);
+
+// What the game database would write now under that title.
+SaveGameRecord MakeSaveRecord(const CPGameData& data, const std::string& title);
+
+// Appends the record's fields to a writer, which scrambles on Save.
+void WriteSaveGame(CPFileWriter& writer, const SaveGameRecord& record);
+
+// Reads a loaded (unscrambled) save file. The file must be one whole record
+// and nothing more: every text inside the file, mission 1 or more, charges 0
+// or more, the flag 0 or 1, and every item name empty or one the database
+// knows in that slot's table. False otherwise, and the record is untouched.
+bool ReadSaveGame(CPFile& file, const CPGameData& data, SaveGameRecord& record);
+
+// Saves the game database's state under a script's name, creating the saves
+// folder when it is missing. The old file stays whole when the write fails.
+// False, with a log line, for a refused name or a failed write.
+bool SaveGameAs(CPGameData& data, const std::string& name);
+// Applies a save file: money, mission, committed car, score and the difficult
+// flag, then the coefficients again; the current car stays. Nothing changes,
+// and false comes back with a log line, when the name is refused or the file
+// is missing or damaged.
+bool LoadSavedGame(CPGameData& data, const std::string& name);
+// The titles of the thirteen slots in order; a slot without a whole, sound
+// file shows the empty text.
+std::vector<std::string> ReadSaveTitles(const CPGameData& data);

@@ -1,0 +1,119 @@
+#pragma once
+// The player's car: the game object the physics car moves, and what the
+// scripts and the display need to know of it: the driver's throttle and
+// steering, the engine's temperature and sounds, the armour, the money that
+// equipment earns, and the state of the mounted weapon and mine.
+//
+// The level makes one when it loads, fits it with the committed car's
+// equipment and steps it once a frame.
+#include <array>
+#include <string>
+#include <unordered_map>
+
+#include "Game/Data/GameDataTypes.h"
+#include "Game/World/PGameObject.h"
+
+class CNSound;
+class CPRenderObject;
+
+class CPPlayer : public CPGameObject {
+ public:
+  CPPlayer();
+  ~CPPlayer() override;
+
+  // One frame: engine heat and its warning, the drive handed to the physics
+  // car, the mine and weapon reloads, the muzzle flash, the engine-sound
+  // hand-over, armour regeneration and the money earned. Nothing once dead.
+  void Step();
+  // The driver's inputs. Starting off (throttle from zero to non-zero) plays
+  // the rising engine note once and then the running hum; stopping brings
+  // the idle hum back; a change between two non-zero values changes nothing.
+  void SetCarParams(float newThrottle, float newSteering);
+  // Throws one brass case out of the weapon node, up and to its left.
+  void EjectShell(const CPRef<CPGameObject>& weaponNode);
+
+  // Fits the committed car configuration: the equipment's factors and
+  // rates, the mine, the armour, the bumper node and the engine, and makes
+  // the laser sight's beam (shown only when the laser is fitted).
+  bool SetupEquipment();
+  // Lays the laser sight's beam: 30 units from the muzzle along the aim's
+  // heading, level, turned to face the level camera's eye, and queues it.
+  void DrawLaserSight(const Vec3& muzzle, const Vec3& aim);
+
+  // The mine reload or drop and the weapon reload of one step; tells the
+  // in-game display when anything changed.
+  void UpdateAmmunition(float seconds);
+
+  // Engine temperature at which the display warns, and the pull the drive
+  // keeps once the engine has overheated.
+  static constexpr float WARNING_TEMPERATURE = 0.8f;
+  static constexpr float OVERHEATED_POWER = 0.4f;
+  // Where a dropped mine leaves the car (its frame: behind and above the
+  // centre) and the way it is thrown.
+  static constexpr Vec3 MINE_DROP_POINT{0.0f, 1.8f, 1.5f};
+  static constexpr Vec3 MINE_DROP_DIRECTION{0.0f, 1.0f, 1.0f};
+  // How long a muzzle flash stays up after its shot.
+  static constexpr float FLARE_TIME = 0.1f;
+  // The laser sight's beam: its length and half its width.
+  static constexpr float LASER_LENGTH = 30.0f;
+  static constexpr float LASER_HALF_WIDTH = 0.05f;
+  static constexpr int LASER_LAYER = 23;
+
+  float burnTimer = 0.0f;
+  float mineCooldown = 0.0f;
+  // Mine ammunition as a share of a full load, 0..1.
+  float mineAmmo = 0.0f;
+  float barrelSpin = 0.0f;
+  float steering = 0.0f;
+  float throttle = 0.0f;
+  // The selected weapon slot 0..2, -1 for none.
+  int weaponSlot = 0;
+  std::string weaponName;
+  bool weaponReloading = false;
+  bool mineReloading = false;
+  // 0 (cold) .. 1 (overheated).
+  float engineTemperature = 0.0f;
+  CPRef<CPGameObject> weaponModel;
+  std::array<CPRef<CPGameObject>, 4> flares;
+  int flareIndex = 0;
+  std::string mineShotName;
+  float flareTimer = 0.0f;
+  bool flareVisible = false;
+  Vec3 lastAim;
+  // Each weapon slot's ammunition as a share of a full magazine.
+  std::array<float, 3> ammo{1.0f, 1.0f, 1.0f};
+  WeaponRecord weaponRecord;
+  MineRecord mineRecord;
+  bool mineTrigger = false;
+  bool mineMounted = false;
+  bool weaponTrigger = false;
+  int weaponKind = 0;
+  float weaponCooldown = 0.0f;
+  EngineRecord engineRecord;
+  CPRef<CNSound> motorLow;
+  CPRef<CNSound> motorMed;
+  CPRef<CNSound> motorHigh;
+  CPRef<CNSound> flameSound;
+  // "motor_med" plays once and "motor_high" takes over when it ends.
+  bool motorHandOver = false;
+  float armour = 100000.0f;
+  float maxArmour = 100000.0f;
+  bool dead = false;
+  // What the flame thrower touched since the last weapon update.
+  std::unordered_map<CPGameObject*, CPRef<CPGameObject>> burnSet{100};
+  float armourRegen = 0.0f;
+  float capacityFactor = 1.0f;
+  float fireRateFactor = 1.0f;
+  float reloadFactor = 1.0f;
+  float moneyRate = 0.0f;
+  bool laserSight = false;
+  CPRef<CPGameObject> laserObject;
+  CPRef<CPRenderObject> laserMesh;
+  bool deathReported = false;
+
+ private:
+  void UpdateEngineTemperature(float seconds);
+  void ApplyEquipmentItem(const std::string& name);
+  void MountMine(const std::string& name);
+  void MakeLaserObject();
+};

@@ -1,0 +1,86 @@
+// The score functions as scripts call them: places in the table, the two-call
+// entry of a new high score, and places outside the table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Core/File.h"
+#include "Game/Data/ScoreTable.h"
+#include "GameScriptTestHelpers.h"
+
+namespace {
+
+class ScoreFunctionsTest : public GameScriptTest {
+ protected:
+  ScoreFunctionsTest() { LoadSmallGame(); }
+};
+
+TEST_F(ScoreFunctionsTest, AddScoreAndIsInTableAgainstTheDefaultTable) {
+  const ScriptCall cases[] = {
+      {"AddScore(200)", "-1"},   {"AddScore(201)", "11"},    {"AddScore(3600)", "1"},
+      {"AddScore(5000)", "0"},   {"AddScore(\"4001\")", "0"}, {"AddScore(nil)", "-1"},
+      {"AddScore(200.9)", "-1"}, {"IsInTable(200)", "false"}, {"IsInTable(201)", "true"},
+      {"IsInTable({})", "false"},
+  };
+  for (const ScriptCall& c : cases) {
+    data.scores = DefaultScoreTable();
+    EXPECT_EQ(CallInScript(c.call), c.shows) << c.call;
+  }
+  data.scores = DefaultScoreTable();
+  CallInScript("AddScore(3600)");
+  EXPECT_EQ(data.scores[11].score, 500) << "the row with 200 dropped out";
+}
+
+TEST_F(ScoreFunctionsTest, GetScoreLineReadsAPlaceAndNothingOutsideTheTable) {
+  ExpectCalls({
+      {"GetScoreLine(0)", "'PLAYER' 4000"},
+      {"GetScoreLine(11)", "'PLAYER' 200"},
+      {"GetScoreLine(\"3\")", "'PLAYER' 2500"},
+      {"GetScoreLine(2.9)", "'PLAYER' 3000"},
+      {"GetScoreLine(nil)", "'PLAYER' 4000"},
+      {"GetScoreLine(-1)", ""},
+      {"GetScoreLine(12)", ""},
+      {"GetScoreLine(1e12)", ""},
+  });
+}
+
+TEST_F(ScoreFunctionsTest, ANewHighScoreEntersInTwoCallsAndIsSaved) {
+  EXPECT_EQ(CallInScript("place", "place = AddScore(3600) SetScoreLine(\"Ann\", 3600, place)"), "1");
+  EXPECT_EQ(CallInScript("GetScoreLine(1)"), "'Ann' 3600");
+  EXPECT_EQ(CallInScript("GetScoreLine(2)"), "'PLAYER' 3500");
+
+  CPFile file("Data\\scores.dat", true);
+  ASSERT_EQ(file.Load(), S_OK);
+  std::vector<ScoreEntry> reloaded;
+  ASSERT_TRUE(ParseScoreTable(file.GetData(), file.GetSize(), reloaded));
+  EXPECT_EQ(reloaded, data.scores) << "the table was written and reads back the same";
+}
+
+TEST_F(ScoreFunctionsTest, SetScoreLineNamesNonameWithTheGamesTextAndIgnoresOtherPlaces) {
+  CallInScript("SetScoreLine(\"noname\", 500, 3)");
+  EXPECT_EQ(data.scores[3], (ScoreEntry{"Driver", 500}));
+  EXPECT_TRUE(folder.Exists("Data/scores.dat"));
+
+  std::filesystem::remove(folder.Path() / "Data" / "scores.dat");
+  const auto before = data.scores;
+  for (const char* call : {"SetScoreLine(\"x\", 9999, -1)", "SetScoreLine(\"x\", 9999, 12)",
+                           "SetScoreLine(\"x\", 9999, -2147483648)"}) {
+    EXPECT_EQ(CallInScript(call), "") << call;
+  }
+  EXPECT_EQ(data.scores, before);
+  EXPECT_FALSE(folder.Exists("Data/scores.dat")) << "nothing is written for a place outside the table";
+
+  CallInScript("SetScoreLine(\"NoName\", 10, 11)");
+  EXPECT_EQ(data.scores[11].name, "NoName") << "only the exact word stands for the game's text";
+}
+
+TEST_F(ScoreFunctionsTest, GetScoreGivesTheScoreOfTheGameInProgress) {
+  data.score = 4321;
+  EXPECT_EQ(CallInScript("GetScore()"), "4321");
+  data.score = -7;
+  EXPECT_EQ(CallInScript("GetScore()"), "-7");
+}
+
+}  // namespace
