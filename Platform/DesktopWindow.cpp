@@ -27,6 +27,10 @@ class DesktopWindowSystem : public CPMessageQueue {
     if (!desc.windowed) {
       flags |= SDL_WINDOW_FULLSCREEN;
     }
+    // The window's pixel format is chosen now, and the game draws straight
+    // into its buffer: a depth buffer of 24 bits and two buffers.
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     native.window = SDL_CreateWindow(desc.name.c_str(), 0, 0, desc.width, desc.height, flags);
     if (native.window == nullptr) {
       SDL_Log("Cannot create the main window: %s", SDL_GetError());

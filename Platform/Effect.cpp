@@ -14,7 +14,6 @@ const char* const kCommonPrelude = R"(#version 330 core
 uniform mat4 u_World;
 uniform mat4 u_View;
 uniform mat4 u_Proj;
-uniform vec2 u_PixelOffset;
 uniform float u_AlphaRef;
 )";
 
@@ -48,16 +47,10 @@ uniform int u_Lighting;
 vec4 WorldPosition() { return u_World * vec4(a_Position, 1.0); }
 vec3 WorldNormal() { return normalize(mat3(u_World) * a_Normal); }
 
-// Clip position of a world point, in the back buffer's conventions: depth
-// 0..1 becomes -w..w, y is flipped so that row 0 is the top, and pixel
-// centres sit at integer coordinates.
-vec4 ProjectWorld(vec4 world) {
-  vec4 clip = u_Proj * (u_View * world);
-  clip.y = -clip.y;
-  clip.xy += u_PixelOffset * clip.w;
-  clip.z = 2.0 * clip.z - clip.w;
-  return clip;
-}
+// Clip position of a world point. The device folds the screen's
+// conventions into u_Proj (depth 0..1 to GL's, row 0 at the top, pixel
+// centres at integer coordinates), so it holds for every surface.
+vec4 ProjectWorld(vec4 world) { return u_Proj * (u_View * world); }
 
 // The classic per-vertex lighting: emissive + global ambient + for every
 // light its ambient and its diffuse term, attenuated by 1 / (a0 + a1 d + a2 d^2);
@@ -121,14 +114,22 @@ in vec4 v_Specular;
 in vec2 v_Tex0;
 in vec2 v_Tex1;
 out vec4 o_Colour;
+)";
 
-// Applies the pass's alpha test; every fragment stage ends with it.
+// Every fragment stage ends with Finish, which applies the pass's alpha
+// test. A pass without one gets a Finish that drops nothing: a stage that
+// may drop fragments keeps the rasteriser from testing depth before it
+// shades, so hidden surfaces would cost as much as visible ones.
+const char* const kFinishWithAlphaTest = R"(
 vec4 Finish(vec4 colour) {
   if (colour.a < u_AlphaRef) {
     discard;
   }
   return colour;
 }
+)";
+const char* const kFinishWithoutAlphaTest = R"(
+vec4 Finish(vec4 colour) { return colour; }
 )";
 
 const char* const kLitVertex = "void main() { StandardVertex(); }\n";
@@ -371,6 +372,10 @@ bool ParsePassStatement(EffectReader& reader, const std::string& keyword, Effect
     ok = ParseSwitch(value, state.lighting);
   } else if (key == "colourwrite" || key == "colorwrite") {
     ok = ParseSwitch(value, state.colourWrite);
+  } else if (key == "address") {
+    const std::string mode = ToLowerAscii(value);
+    ok = mode == "wrap" || mode == "clamp";
+    state.address = mode == "clamp" ? GfxAddress::Clamp : GfxAddress::Wrap;
   } else if (key == "blend") {
     if (ToLowerAscii(value) == "off") {
       state.blend = false;
@@ -589,7 +594,8 @@ bool BuildEffectProgram(const EffectDesc& effect, const EffectPass& pass, GfxPro
   }
 
   out.vertexSource = std::string(kCommonPrelude) + declarations + kVertexPrelude + vertexBody;
-  out.fragmentSource = std::string(kCommonPrelude) + declarations + kFragmentPrelude + fragmentBody;
+  out.fragmentSource = std::string(kCommonPrelude) + declarations + kFragmentPrelude +
+                       (pass.state.alphaTest ? kFinishWithAlphaTest : kFinishWithoutAlphaTest) + fragmentBody;
   out.samplers = effect.textures;
   return true;
 }

@@ -11,7 +11,8 @@
 // Conventions every implementation keeps:
 // - matrices are the maths library's row-vector matrices (p x World x View x Proj);
 // - the back buffer is screen width x height, row 0 at the top, and pixel
-//   centres sit at integer coordinates;
+//   centres sit at integer coordinates, whether the frame is drawn into the
+//   window's own buffer or an off-screen one;
 // - culling CCW removes triangles that appear counter-clockwise on screen;
 // - resources are plain handles (0 = none). Handles are never reused, so a
 //   stale handle names nothing and destroying it is harmless.
@@ -30,6 +31,10 @@ struct GfxDeviceDesc {
   int height = 480;
   bool fullScreen = false;
   int bitsPerPixel = 32;
+  // Draw every frame into an off-screen back buffer that Present copies to
+  // the window, even where the window's own buffer would do (the device
+  // falls back to it by itself when the window's size is not the screen's).
+  bool offScreenBackBuffer = false;
 };
 
 using GfxHandle = uint32_t;
@@ -41,6 +46,11 @@ enum class GfxCompare { Never, Less, Equal, LessEqual, Greater, NotEqual, Greate
 enum class GfxBufferKind { Vertex, Index };
 
 // A pipeline state block: everything one pass (or the fade quad) sets at once.
+// How texture coordinates beyond 0..1 read: repeating the picture, or its
+// edge texels. Pictures laid over the screen clamp, so that their top and
+// left rows never blend with the opposite edge.
+enum class GfxAddress : uint8_t { Wrap, Clamp };
+
 struct GfxRenderState {
   bool zEnable = true;
   bool zWrite = true;
@@ -55,6 +65,7 @@ struct GfxRenderState {
   // Off: vertices keep their own diffuse colour instead of being lit.
   bool lighting = true;
   bool colourWrite = true;
+  GfxAddress address = GfxAddress::Wrap;
 
   bool operator==(const GfxRenderState&) const = default;
 };
@@ -125,6 +136,37 @@ struct GfxScreenVertex {
   float v = 0.0f;
 };
 
+// What one frame asked of a device, from BeginScene to Present.
+struct GfxFrameStats {
+  // Draws handed to the driver: indexed draws, screen quads, copies between
+  // surfaces and the copy of an off-screen back buffer to the window.
+  int drawCalls = 0;
+  // Draws and copies that cover a whole surface of the screen's size: each
+  // is a pass over every pixel, the most a software rasteriser pays for.
+  int fullScreenPasses = 0;
+};
+
+// Counts a frame the same way on every device.
+class GfxFrameCounter {
+ public:
+  void BeginFrame() { current = GfxFrameStats(); }
+  // The frame is finished: its figures become the ones reported.
+  void EndFrame() { last = current; }
+  void Draw() { ++current.drawCalls; }
+  // A draw or copy over a whole surface (one of the screen's size when
+  // fullScreen) or a part of one.
+  void Pass(bool fullScreen);
+  // A screen quad on a surface of the given size; it is a full-screen pass
+  // when it covers every pixel centre of a surface at least as big as the screen.
+  void Quad(const GfxScreenVertex (&vertices)[4], int surfaceWidth, int surfaceHeight, int screenWidth,
+            int screenHeight);
+  const GfxFrameStats& Last() const { return last; }
+
+ private:
+  GfxFrameStats current;
+  GfxFrameStats last;
+};
+
 // A program made from the GLSL of one effect pass. Sampler i (named
 // samplers[i]) reads texture stage i.
 struct GfxProgramDesc {
@@ -183,6 +225,12 @@ class IGfxDevice {
 
   // The back buffer as RGBA rows, top row first.
   virtual bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) = 0;
+
+  // The figures of the last presented frame.
+  virtual GfxFrameStats GetFrameStats() const = 0;
+  // Waits until the driver has carried out every command given so far, so
+  // that a clock around a frame sees all of its cost.
+  virtual void Finish() = 0;
 
   // Render targets, for full-screen effects. A target is a colour texture of
   // its own size (RGBA8, one level, linear filtering, clamped edges) that can

@@ -1,12 +1,17 @@
 // The OpenGL 3.3 core device on the main window.
 //
-// Everything is drawn into an off-screen back buffer of the screen size with
-// row 0 at the top (the effect prelude flips y); Present blits it, flipped and
-// scaled, to the window.
+// Frames are drawn straight into the window's own back buffer when it has
+// the screen's size; otherwise (or when asked) into an off-screen back buffer
+// of the screen size that Present copies, scaled, to the window. GL keeps
+// the window's row 0 at the bottom, while off-screen surfaces (that back
+// buffer and the render targets) keep row 0 at GL's y = 0 so that they read
+// like textures, top row first: the device turns the projection, the screen
+// quads, the winding and the copies for whichever surface is drawn into.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -23,11 +28,12 @@ constexpr GLsizei kVertexStride = 48;
 const char* const kQuadVertex = R"(#version 330 core
 layout(location = 0) in vec4 a_Position;
 layout(location = 1) in vec4 a_Colour;
-uniform vec2 u_Size;
+// Pixels to clip space for the surface drawn into: scale x, y, then offset
+// x, y; pixel centres sit at integer coordinates and row 0 at the top.
+uniform vec4 u_PixelToClip;
 out vec4 v_Colour;
 void main() {
-  // Pixel centres at integer coordinates; row 0 at the top of the back buffer.
-  vec2 ndc = (a_Position.xy + 0.5) / u_Size * 2.0 - 1.0;
+  vec2 ndc = a_Position.xy * u_PixelToClip.xy + u_PixelToClip.zw;
   float w = a_Position.w != 0.0 ? 1.0 / a_Position.w : 1.0;
   gl_Position = vec4(ndc * w, (2.0 * a_Position.z - 1.0) * w, w);
   v_Colour = a_Colour;
@@ -45,11 +51,11 @@ const char* const kTexturedQuadVertex = R"(#version 330 core
 layout(location = 0) in vec4 a_Position;
 layout(location = 1) in vec4 a_Colour;
 layout(location = 2) in vec2 a_Tex;
-uniform vec2 u_Size;
+uniform vec4 u_PixelToClip;
 out vec4 v_Colour;
 out vec2 v_Tex;
 void main() {
-  vec2 ndc = (a_Position.xy + 0.5) / u_Size * 2.0 - 1.0;
+  vec2 ndc = a_Position.xy * u_PixelToClip.xy + u_PixelToClip.zw;
   float w = a_Position.w != 0.0 ? 1.0 / a_Position.w : 1.0;
   gl_Position = vec4(ndc * w, (2.0 * a_Position.z - 1.0) * w, w);
   v_Colour = a_Colour;
@@ -70,7 +76,6 @@ struct ProgramInfo {
   GLint world = -1;
   GLint view = -1;
   GLint proj = -1;
-  GLint pixelOffset = -1;
   GLint alphaRef = -1;
   GLint lightCount = -1;
   GLint lightPosition = -1;
@@ -195,8 +200,14 @@ GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentS
 
 class GlDevice : public IGfxDevice {
  public:
-  GlDevice(SDL_Window* window, SDL_GLContext context, int width, int height)
-      : window(window), context(context), width(width), height(height), targetWidth(width), targetHeight(height) {}
+  GlDevice(SDL_Window* window, SDL_GLContext context, const GfxDeviceDesc& desc)
+      : window(window),
+        context(context),
+        width(desc.width),
+        height(desc.height),
+        alwaysOffScreen(desc.offScreenBackBuffer),
+        targetWidth(desc.width),
+        targetHeight(desc.height) {}
 
   ~GlDevice() override {
     for (auto& entry : textures) {
@@ -215,6 +226,7 @@ class GlDevice : public IGfxDevice {
     glDeleteVertexArrays(1, &quadArray);
     glDeleteVertexArrays(1, &sceneArray);
     glDeleteTextures(1, &whiteTexture);
+    glDeleteSamplers(1, &clampSampler);
     glDeleteFramebuffers(1, &frameBuffer);
     glDeleteRenderbuffers(1, &colourBuffer);
     glDeleteRenderbuffers(1, &depthBuffer);
@@ -222,20 +234,20 @@ class GlDevice : public IGfxDevice {
   }
 
   bool Init() {
-    glGenRenderbuffers(1, &colourBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glGenRenderbuffers(1, &depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glGenFramebuffers(1, &frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      SDL_Log("The off-screen back buffer of %dx%d cannot be made", width, height);
+    // Drawing into the window needs its origin at the top left (GL 4.5, or
+    // an extension older drivers have); without it frames go off-screen.
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control")) {
+      clipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(SDL_GL_GetProcAddress("glClipControl"));
+    }
+    ChooseBackBuffer();
+    if (!toWindow && frameBuffer == 0) {
       return false;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
     glViewport(0, 0, width, height);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -244,6 +256,14 @@ class GlDevice : public IGfxDevice {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // Filtering as every texture has it (a texture without mipmaps stops
+    // at its level 0), edges clamped.
+    glGenSamplers(1, &clampSampler);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     std::string log;
     quadProgram = LinkProgram(kQuadVertex, kQuadFragment, log);
@@ -251,13 +271,13 @@ class GlDevice : public IGfxDevice {
       SDL_Log("The screen-quad program does not build: %s", log.c_str());
       return false;
     }
-    quadSize = glGetUniformLocation(quadProgram, "u_Size");
+    quadPixelToClip = glGetUniformLocation(quadProgram, "u_PixelToClip");
     texturedQuadProgram = LinkProgram(kTexturedQuadVertex, kTexturedQuadFragment, log);
     if (texturedQuadProgram == 0) {
       SDL_Log("The textured screen-quad program does not build: %s", log.c_str());
       return false;
     }
-    texturedQuadSize = glGetUniformLocation(texturedQuadProgram, "u_Size");
+    texturedQuadPixelToClip = glGetUniformLocation(texturedQuadProgram, "u_PixelToClip");
     glUseProgram(texturedQuadProgram);
     glUniform1i(glGetUniformLocation(texturedQuadProgram, "u_Texture"), 0);
     glUseProgram(0);
@@ -371,7 +391,6 @@ class GlDevice : public IGfxDevice {
     info.world = glGetUniformLocation(program, "u_World");
     info.view = glGetUniformLocation(program, "u_View");
     info.proj = glGetUniformLocation(program, "u_Proj");
-    info.pixelOffset = glGetUniformLocation(program, "u_PixelOffset");
     info.alphaRef = glGetUniformLocation(program, "u_AlphaRef");
     info.lightCount = glGetUniformLocation(program, "u_LightCount");
     info.lightPosition = glGetUniformLocation(program, "u_LightPosition");
@@ -456,9 +475,9 @@ class GlDevice : public IGfxDevice {
   }
 
   void BeginScene() override {
+    counter.BeginFrame();
+    ChooseBackBuffer();
     SetRenderTarget(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glViewport(0, 0, width, height);
     glBindVertexArray(sceneArray);
   }
 
@@ -585,6 +604,7 @@ class GlDevice : public IGfxDevice {
     glBindVertexArray(sceneArray);
     BindTextures();
     UploadUniforms();
+    counter.Draw();
     glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(minIndex), static_cast<GLuint>(minIndex + numVertices - 1),
                         primitiveCount * 3, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2));
@@ -595,10 +615,11 @@ class GlDevice : public IGfxDevice {
     const GfxRenderState saved = state;
     ApplyState(quadState, false);
     glUseProgram(quadProgram);
-    glUniform2f(quadSize, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+    SetPixelToClip(quadPixelToClip);
     glBindVertexArray(quadArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(GfxScreenVertex) * 4, vertices);
+    counter.Quad(vertices, targetWidth, targetHeight, width, height);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(sceneArray);
     glUseProgram(currentProgram != nullptr ? currentProgram->program : 0);
@@ -653,6 +674,9 @@ class GlDevice : public IGfxDevice {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
     glViewport(0, 0, targetWidth, targetHeight);
+    if (clipControl != nullptr) {
+      clipControl(DrawingRowsFromTop() ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
     ++uniformSerial;
     return known;
   }
@@ -663,12 +687,16 @@ class GlDevice : public IGfxDevice {
     if (source == destination || (source != 0 && from == nullptr) || (destination != 0 && to == nullptr)) {
       return false;
     }
-    // Both surfaces keep row 0 at GL's y = 0, so the copy needs no flip.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from != nullptr ? from->frameBuffer : frameBuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to != nullptr ? to->frameBuffer : frameBuffer);
-    glBlitFramebuffer(0, 0, from != nullptr ? from->width : width, from != nullptr ? from->height : height, 0, 0,
-                      to != nullptr ? to->width : width, to != nullptr ? to->height : height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    counter.Pass(ScreenSized(from) || ScreenSized(to));
+    // A copy between the window (row 0 at the bottom) and an off-screen
+    // surface turns the picture over.
+    const bool flip = RowsFromTop(from) != RowsFromTop(to);
+    const int toHeight = to != nullptr ? to->height : height;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from != nullptr ? from->frameBuffer : BackBufferFrameBuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to != nullptr ? to->frameBuffer : BackBufferFrameBuffer());
+    glBlitFramebuffer(0, 0, from != nullptr ? from->width : width, from != nullptr ? from->height : height, 0,
+                      flip ? toHeight : 0, to != nullptr ? to->width : width, flip ? 0 : toHeight,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
     return glGetError() == GL_NO_ERROR;
   }
@@ -676,9 +704,11 @@ class GlDevice : public IGfxDevice {
   void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
                               const GfxRenderState& quadState) override {
     const GfxRenderState saved = state;
-    ApplyState(quadState, false);
+    GfxRenderState clamped = quadState;
+    clamped.address = GfxAddress::Clamp;
+    ApplyState(clamped, false);
     glUseProgram(texturedQuadProgram);
-    glUniform2f(texturedQuadSize, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+    SetPixelToClip(texturedQuadPixelToClip);
     auto found = textures.find(texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, found != textures.end() ? found->second.texture : whiteTexture);
@@ -686,6 +716,7 @@ class GlDevice : public IGfxDevice {
     glBindVertexArray(quadArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(GfxScreenVertex) * 4, vertices);
+    counter.Quad(vertices, targetWidth, targetHeight, width, height);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(sceneArray);
     glUseProgram(currentProgram != nullptr ? currentProgram->program : 0);
@@ -693,12 +724,16 @@ class GlDevice : public IGfxDevice {
   }
 
   void Present() override {
-    int drawableWidth = width;
-    int drawableHeight = height;
-    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (!toWindow) {
+      int drawableWidth = width;
+      int drawableHeight = height;
+      SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      counter.Pass(true);
+    }
+    counter.EndFrame();
     SDL_GL_SwapWindow(window);
     SetRenderTarget(0);
   }
@@ -708,11 +743,27 @@ class GlDevice : public IGfxDevice {
       return false;
     }
     rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, BackBufferFrameBuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (!toWindow) {
+      glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else {
+      // The window's rows run from the bottom: read the mirrored rows and
+      // put them top first.
+      glReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      const size_t row = static_cast<size_t>(w) * 4;
+      for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(top)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(top + 1)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(bottom)));
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
     return glGetError() == GL_NO_ERROR;
   }
+
+  GfxFrameStats GetFrameStats() const override { return counter.Last(); }
+  void Finish() override { glFinish(); }
 
  private:
   static constexpr int kStages = 8;
@@ -722,10 +773,85 @@ class GlDevice : public IGfxDevice {
     return found != textures.end() && found->second.frameBuffer != 0 ? &found->second : nullptr;
   }
 
+  // The back buffer (null) or a target at least as big as the screen.
+  bool ScreenSized(const TextureInfo* target) const {
+    return target == nullptr || (target->width >= width && target->height >= height);
+  }
+
+  // The back buffer's framebuffer: the window's (0) or the off-screen one.
+  GLuint BackBufferFrameBuffer() const { return toWindow ? 0 : frameBuffer; }
+
   GLuint CurrentFrameBuffer() const {
     const TextureInfo* target = FindTarget(currentTarget);
-    return target != nullptr ? target->frameBuffer : frameBuffer;
+    return target != nullptr ? target->frameBuffer : BackBufferFrameBuffer();
   }
+
+  // Whether a surface (null: the back buffer) keeps row 0 at GL's y = 0.
+  bool RowsFromTop(const TextureInfo* target) const { return target != nullptr || !toWindow; }
+  bool DrawingRowsFromTop() const { return RowsFromTop(FindTarget(currentTarget)); }
+
+  // Frames go to the window's own buffer when it has the screen's size and
+  // nobody asked for the off-screen one; the off-screen buffer is made when
+  // first needed and kept.
+  void ChooseBackBuffer() {
+    int drawableWidth = width;
+    int drawableHeight = height;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    toWindow = !alwaysOffScreen && clipControl != nullptr && drawableWidth == width && drawableHeight == height;
+    if (!toWindow && frameBuffer == 0 && !MakeOffScreenBuffer()) {
+      // Without it the window's buffer is all there is; Present shows it unscaled.
+      toWindow = true;
+    }
+  }
+
+  bool MakeOffScreenBuffer() {
+    glGenRenderbuffers(1, &colourBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      SDL_Log("The off-screen back buffer of %dx%d cannot be made", width, height);
+      glDeleteFramebuffers(1, &frameBuffer);
+      glDeleteRenderbuffers(1, &colourBuffer);
+      glDeleteRenderbuffers(1, &depthBuffer);
+      frameBuffer = 0;
+      colourBuffer = 0;
+      depthBuffer = 0;
+    }
+    return complete;
+  }
+
+  // The last step from the projection to GL's clip space: depth 0..1
+  // becomes -w..w, y turns over so that row 0 is the top, and pixel centres
+  // move to integer coordinates. As a row vector: clip' = clip x adjust.
+  // Every surface is drawn with row 0 at the top (the window through its
+  // upper-left origin), which also gives the screen's rule for pixels whose
+  // centres lie on an edge: top and left edges are inside.
+  Mat4 ClipAdjust() const {
+    Mat4 adjust;
+    adjust.m[1][1] = -1.0f;
+    adjust.m[2][2] = 2.0f;
+    adjust.m[3][0] = 1.0f / static_cast<float>(targetWidth);
+    adjust.m[3][1] = 1.0f / static_cast<float>(targetHeight);
+    adjust.m[3][2] = -1.0f;
+    return adjust;
+  }
+
+  // The same for screen quads given in pixels.
+  void SetPixelToClip(GLint location) const {
+    const float w = static_cast<float>(targetWidth);
+    const float h = static_cast<float>(targetHeight);
+    glUniform4f(location, 2.0f / w, 2.0f / h, 1.0f / w - 1.0f, 1.0f / h - 1.0f);
+  }
+
 
   void ApplyState(const GfxRenderState& value, bool force) {
     if (force || value.zEnable != state.zEnable) {
@@ -742,9 +868,9 @@ class GlDevice : public IGfxDevice {
       glDepthFunc(ToGl(value.zFunc));
     }
     if (force || value.cull != state.cull) {
-      // Row 0 is the top of the back buffer, which mirrors the picture for
-      // GL's winding test: what shows counter-clockwise on screen is
-      // clockwise to GL.
+      // Row 0 at the top mirrors the picture for GL's winding test (on the
+      // window too, whose origin is then at the top left): what shows
+      // counter-clockwise on screen is clockwise to GL.
       if (value.cull == GfxCull::None) {
         glDisable(GL_CULL_FACE);
       } else {
@@ -765,7 +891,17 @@ class GlDevice : public IGfxDevice {
       const GLboolean on = value.colourWrite ? GL_TRUE : GL_FALSE;
       glColorMask(on, on, on, on);
     }
+    if (force || value.address != state.address) {
+      BindSamplers(value.address);
+    }
     state = value;
+  }
+
+  // The clamping sampler overrides each texture's own repeating edges.
+  void BindSamplers(GfxAddress address) const {
+    for (int stage = 0; stage < kStages; ++stage) {
+      glBindSampler(static_cast<GLuint>(stage), address == GfxAddress::Clamp ? clampSampler : 0);
+    }
   }
 
   void BindTextures() {
@@ -794,8 +930,8 @@ class GlDevice : public IGfxDevice {
     // transposed, which turns row vectors into its column vectors.
     glUniformMatrix4fv(p.world, 1, GL_FALSE, &world.m[0][0]);
     glUniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
-    glUniformMatrix4fv(p.proj, 1, GL_FALSE, &projection.m[0][0]);
-    glUniform2f(p.pixelOffset, 1.0f / static_cast<float>(targetWidth), 1.0f / static_cast<float>(targetHeight));
+    const Mat4 clipProjection = projection * ClipAdjust();
+    glUniformMatrix4fv(p.proj, 1, GL_FALSE, &clipProjection.m[0][0]);
     glUniform1f(p.alphaRef, state.alphaTest ? state.alphaRef : -1.0f);
     glUniform1i(p.lighting, state.lighting ? 1 : 0);
     glUniform4f(p.ambient, ambient.x, ambient.y, ambient.z, ambient.w);
@@ -854,13 +990,18 @@ class GlDevice : public IGfxDevice {
   GLuint colourBuffer = 0;
   GLuint depthBuffer = 0;
   GLuint whiteTexture = 0;
+  GLuint clampSampler = 0;
   GLuint sceneArray = 0;
   GLuint quadArray = 0;
   GLuint quadBuffer = 0;
   GLuint quadProgram = 0;
-  GLint quadSize = -1;
+  GLint quadPixelToClip = -1;
   GLuint texturedQuadProgram = 0;
-  GLint texturedQuadSize = -1;
+  GLint texturedQuadPixelToClip = -1;
+  // Asked to keep every frame off-screen, and whether this frame goes to the window.
+  bool alwaysOffScreen = false;
+  PFNGLCLIPCONTROLPROC clipControl = nullptr;
+  bool toWindow = false;
   // Where draws go: a render target, or 0 for the back buffer, and its size.
   GfxHandle currentTarget = 0;
   int targetWidth = 0;
@@ -871,6 +1012,7 @@ class GlDevice : public IGfxDevice {
   std::unordered_map<GfxHandle, GLuint> buffers;
   std::unordered_map<GfxHandle, size_t> bufferSizes;
 
+  GfxFrameCounter counter;
   GfxRenderState state;
   ProgramInfo* currentProgram = nullptr;
   ProgramInfo* lastUploaded = nullptr;
@@ -910,7 +1052,7 @@ std::unique_ptr<IGfxDevice> CreateGlDevice(NativeWindow* nativeWindow, const Gfx
   }
   // Immediate presentation; some X servers refuse, and then they choose.
   SDL_GL_SetSwapInterval(0);
-  auto device = std::make_unique<GlDevice>(window, context, desc.width, desc.height);
+  auto device = std::make_unique<GlDevice>(window, context, desc);
   if (!device->Init()) {
     SDL_Log("The OpenGL device cannot be set up");
     return nullptr;

@@ -141,6 +141,7 @@ void CPRecordingDevice::DestroyBuffer(GfxHandle buffer) {
 
 void CPRecordingDevice::BeginScene() {
   renderTarget = 0;
+  counter.BeginFrame();
   calls.push_back("BeginScene");
 }
 void CPRecordingDevice::EndScene() { calls.push_back("EndScene"); }
@@ -226,6 +227,7 @@ bool CPRecordingDevice::DrawIndexedPrimitive(int minIndex, int numVertices, int 
   }
   draw.target = renderTarget;
   draws.push_back(draw);
+  counter.Draw();
   calls.push_back(Format("DrawIndexedPrimitive %d %d %d %d%s", minIndex, numVertices, startIndex, primitiveCount,
                          failDraws ? " failed" : ""));
   return !failDraws;
@@ -239,11 +241,16 @@ void CPRecordingDevice::DrawScreenQuad(const GfxScreenVertex (&vertices)[4], con
   quad.state = state;
   quad.target = renderTarget;
   screenQuads.push_back(quad);
+  int w = 0;
+  int h = 0;
+  TargetSize(w, h);
+  counter.Quad(vertices, w, h, width, height);
   calls.push_back(Format("DrawScreenQuad %08X", vertices[0].colour));
 }
 
 void CPRecordingDevice::Present() {
   ++presents;
+  counter.EndFrame();
   calls.push_back("Present");
 }
 
@@ -279,6 +286,9 @@ bool CPRecordingDevice::CopyRenderTarget(GfxHandle source, GfxHandle destination
     return handle == 0 || (found != textures.end() && found->second.renderTarget);
   };
   const bool ok = isTarget(source) && isTarget(destination) && source != destination;
+  if (ok) {
+    counter.Pass(ScreenSized(source) || ScreenSized(destination));
+  }
   calls.push_back(Format("CopyRenderTarget %u %u%s", source, destination, ok ? "" : " failed"));
   return ok;
 }
@@ -293,5 +303,28 @@ void CPRecordingDevice::DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)
   quad.texture = texture;
   quad.target = renderTarget;
   screenQuads.push_back(quad);
+  int w = 0;
+  int h = 0;
+  TargetSize(w, h);
+  counter.Quad(vertices, w, h, width, height);
   calls.push_back(Format("DrawTexturedScreenQuad %u %08X", texture, vertices[0].colour));
+}
+
+bool CPRecordingDevice::ScreenSized(GfxHandle target) const {
+  auto found = textures.find(target);
+  if (target == 0 || found == textures.end()) {
+    return target == 0;
+  }
+  const GfxImageLevel& level = found->second.image.levels[0];
+  return level.width >= width && level.height >= height;
+}
+
+void CPRecordingDevice::TargetSize(int& w, int& h) const {
+  w = width;
+  h = height;
+  auto found = textures.find(renderTarget);
+  if (renderTarget != 0 && found != textures.end()) {
+    w = found->second.image.levels[0].width;
+    h = found->second.image.levels[0].height;
+  }
 }

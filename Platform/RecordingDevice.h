@@ -46,6 +46,8 @@ class CPRecordingDevice : public IGfxDevice {
   void DrawScreenQuad(const GfxScreenVertex (&vertices)[4], const GfxRenderState& state) override;
   void Present() override;
   bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) override;
+  GfxFrameStats GetFrameStats() const override { return counter.Last(); }
+  void Finish() override {}
   GfxHandle CreateRenderTarget(int width, int height) override;
   bool SetRenderTarget(GfxHandle target) override;
   bool CopyRenderTarget(GfxHandle source, GfxHandle destination) override;
@@ -117,6 +119,12 @@ class CPRecordingDevice : public IGfxDevice {
 
  private:
   GfxHandle NewHandle() { return NewGfxHandle(); }
+  // The back buffer (0) or a target at least as big as the screen.
+  bool ScreenSized(GfxHandle target) const;
+  // The size of what draws go to now.
+  void TargetSize(int& w, int& h) const;
+
+  GfxFrameCounter counter;
 
   int width = 640;
   int height = 480;

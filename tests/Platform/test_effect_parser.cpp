@@ -27,6 +27,7 @@ technique first {
     blend srcalpha invsrcalpha
     alphatest 128
     lighting off
+    address clamp
   }
   pass { fragment glow }
 }
@@ -55,6 +56,7 @@ technique second { pass { } }
   EXPECT_TRUE(base.state.alphaTest);
   EXPECT_NEAR(base.state.alphaRef, 128.0f / 255.0f, 1e-6f);
   EXPECT_FALSE(base.state.lighting);
+  EXPECT_EQ(base.state.address, GfxAddress::Clamp);
   const EffectPass& second = effect.techniques[0].passes[1];
   EXPECT_EQ(second.vertex, "lit") << "the default vertex stage is the lit one";
   EXPECT_EQ(second.state, GfxRenderState()) << "a pass that sets nothing keeps the default states";
@@ -84,6 +86,7 @@ TEST(EffectParser, ErrorsNameTheirLine) {
       {"shader x", "line 1: unknown word 'shader'"},
       {"technique { pass { blend one } }", "needs 'off' or two factors"},
       {"technique { pass { alphatest 300 } }", "bad value '300'"},
+      {"technique { pass { address mirror } }", "bad value 'mirror' for 'address'"},
   };
   for (const auto& c : kCases) {
     EffectDesc effect;
@@ -105,6 +108,33 @@ TEST(EffectProgram, ThePreludeComesFirstAndDeclaresTheParameters) {
   EXPECT_NE(program.vertexSource.find("FixedLighting"), std::string::npos);
   EXPECT_NE(program.vertexSource.find("u_LightPosition[30]"), std::string::npos) << "room for 30 lights";
   EXPECT_EQ(program.samplers, (std::vector<std::string>{"tex0"}));
+}
+
+TEST(EffectProgram, OnlyAlphaTestedPassesCanDropFragments) {
+  // Any fragment stage that may drop fragments makes the rasteriser shade
+  // before it tests depth; only the alpha test needs to.
+  const struct {
+    const char* pass;
+    bool drops;
+  } kCases[] = {
+      {"pass { }", false},
+      {"pass { alphatest off }", false},
+      {"pass { alphatest 128 }", true},
+      {"pass { alphatest 0 fragment own }", true},
+      {"pass { blend srcalpha invsrcalpha fragment own }", false},
+  };
+  for (const auto& c : kCases) {
+    EffectDesc effect;
+    std::string error;
+    const std::string text = std::string("texture tex0\nfragment own { void main() { o_Colour = Finish(v_Diffuse); } }\n") +
+                             "technique { " + c.pass + " }";
+    ASSERT_TRUE(ParseEffect(text, effect, error)) << error;
+    GfxProgramDesc program;
+    ASSERT_TRUE(BuildEffectProgram(effect, effect.techniques[0].passes[0], program, error)) << error;
+    EXPECT_EQ(program.fragmentSource.find("discard") != std::string::npos, c.drops) << c.pass;
+    EXPECT_NE(program.fragmentSource.find("vec4 Finish(vec4 colour)"), std::string::npos)
+        << c.pass << ": every fragment body can end with Finish";
+  }
 }
 
 TEST(EffectProgram, MissingBodiesAndUndeclaredTexturesAreErrors) {

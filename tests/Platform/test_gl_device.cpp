@@ -151,6 +151,107 @@ TEST_F(GlDeviceTest, AScreenQuadCoversExactlyItsPixels) {
   }
 }
 
+TEST_F(GlDeviceTest, TheAlphaTestCutsHolesThatShowWhatLiesBehind) {
+  // A texture opaque on its left half and clear on its right, drawn near
+  // over a far green surface drawn afterwards.
+  GfxImage image;
+  image.makeMips = false;
+  GfxImageLevel level{4, 1, {}};
+  for (int column = 0; column < 4; ++column) {
+    const uint8_t texel[4] = {255, 0, 0, static_cast<uint8_t>(column < 2 ? 255 : 0)};
+    level.bytes.insert(level.bytes.end(), texel, texel + 4);
+  }
+  image.levels.push_back(level);
+  const GfxHandle texture = device->CreateTexture(image);
+  ASSERT_NE(texture, 0u);
+  const struct {
+    const char* effect;
+    bool hole;
+  } kCases[] = {
+      {"texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none  alphatest 128 } }", true},
+      {"texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none } }", false},
+  };
+  for (const auto& c : kCases) {
+    device->Clear(0xFF000000u, 1.0f);
+    GfxRenderState state;
+    const GfxHandle program = BuildFirstPass(*device, c.effect, &state);
+    GfxRenderState plainState;
+    const GfxHandle plain = BuildFirstPass(*device, kUnlitColour, &plainState);
+    UseScreenCamera();
+    device->SetProgram(program);
+    device->SetRenderState(state);
+    device->SetTexture(0, texture);
+    Rect(0, 0, kWidth, kHeight, 0.2f, 0xFFFFFFFFu);
+    device->SetProgram(plain);
+    device->SetRenderState(plainState);
+    Rect(0, 0, kWidth, kHeight, 0.8f, 0xFF00FF00u);
+    EXPECT_TRUE(PixelNear(*device, 8, 24, 255, 0, 0)) << c.effect << ": the opaque half hides what is behind it";
+    EXPECT_TRUE(PixelNear(*device, 56, 24, c.hole ? 0 : 255, c.hole ? 255 : 0, 0))
+        << c.effect << (c.hole ? ": the clear half is a hole, in depth too" : ": without the test it is drawn too");
+  }
+}
+
+// A 4 x 4 picture, red on its top row, blue on its bottom one and green
+// between, stretched over the whole screen from the half-pixel edge.
+TEST_F(GlDeviceTest, FullScreenPicturesClampAtTheirEdgesAndTexturesElsewhereRepeat) {
+  GfxImage image;
+  image.makeMips = false;
+  GfxImageLevel level{4, 4, {}};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const uint8_t texel[4] = {static_cast<uint8_t>(row == 0 ? 255 : 0), static_cast<uint8_t>(row == 1 || row == 2 ? 255 : 0),
+                                static_cast<uint8_t>(row == 3 ? 255 : 0), 255};
+      level.bytes.insert(level.bytes.end(), texel, texel + 4);
+    }
+  }
+  image.levels.push_back(level);
+  const GfxHandle texture = device->CreateTexture(image);
+  ASSERT_NE(texture, 0u);
+  const float right = kWidth - 0.5f;
+  const float bottom = kHeight - 0.5f;
+  const struct {
+    const char* what;
+    const char* effect;  // null: the device's own textured screen quad
+    bool clamped;
+  } kCases[] = {
+      {"a screen picture", "texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none  address clamp } }", true},
+      {"a textured screen quad", nullptr, true},
+      {"a repeating texture", "texture tex0\ntechnique { pass { vertex unlit  lighting off  cull none } }", false},
+  };
+  for (const auto& c : kCases) {
+    device->Clear(0xFF000000u, 1.0f);
+    if (c.effect != nullptr) {
+      GfxRenderState state;
+      const GfxHandle program = BuildFirstPass(*device, c.effect, &state);
+      UseScreenCamera();
+      device->SetProgram(program);
+      device->SetRenderState(state);
+      device->SetTexture(0, texture);
+      Draw({V(-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0), V(right, -0.5f, 0.5f, 0xFFFFFFFFu, 1, 0),
+            V(right, bottom, 0.5f, 0xFFFFFFFFu, 1, 1), V(-0.5f, bottom, 0.5f, 0xFFFFFFFFu, 0, 1)},
+           {0, 1, 2, 0, 2, 3});
+    } else {
+      GfxRenderState state;
+      state.zEnable = false;
+      state.cull = GfxCull::None;
+      const GfxScreenVertex quad[4] = {{right, -0.5f, 1, 1, 0xFFFFFFFFu, 1, 0},
+                                       {right, bottom, 1, 1, 0xFFFFFFFFu, 1, 1},
+                                       {-0.5f, -0.5f, 1, 1, 0xFFFFFFFFu, 0, 0},
+                                       {-0.5f, bottom, 1, 1, 0xFFFFFFFFu, 0, 1}};
+      device->DrawTexturedScreenQuad(quad, texture, state);
+    }
+    const Rgba top = ReadPixel(*device, 32, 0);
+    const Rgba bottomRow = ReadPixel(*device, 32, kHeight - 1);
+    if (c.clamped) {
+      EXPECT_TRUE(PixelNear(*device, 32, 0, 255, 0, 0)) << c.what << ": the top row is the picture's own";
+      EXPECT_TRUE(PixelNear(*device, 32, kHeight - 1, 0, 0, 255)) << c.what << ": so is the bottom row";
+    } else {
+      EXPECT_GT(top.b, 64) << c.what << ": the top row blends with the bottom edge";
+      EXPECT_GT(bottomRow.r, 64) << c.what << ": and the bottom row with the top";
+    }
+  }
+}
+
 TEST_F(GlDeviceTest, HalfFadeOverWhiteGivesMidGrey) {
   device->Clear(0xFFFFFFFFu, 1.0f);
   const uint32_t colour = 127u << 24;

@@ -1,0 +1,83 @@
+// The picture stays the same however the frame is drawn: the demo scene
+// (with its particles and bloom) and the test drive (with its sky, shadows,
+// tracks and sparks), on the game's own content, drawn straight into the
+// window and drawn into the off-screen back buffer, agree pixel for pixel
+// within a small tolerance.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "GameSceneRig.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+// Long frames: the scenes get where they are worth looking at in few of them.
+constexpr double kFrameSeconds = 1.0 / 15.0;
+
+// The frame after the given frames of a scene, drawn one way or the other.
+std::vector<uint8_t> DrawScene(bool offScreen, const std::function<bool(GameSceneRig&)>& begin, int frames,
+                               std::string& skip) {
+  GameSceneRig rig(kWidth, kHeight, offScreen);
+  if (!rig.ready) {
+    skip = rig.error;
+    return {};
+  }
+  if (!begin(rig)) {
+    skip = "the scene does not start";
+    return {};
+  }
+  rig.SceneFrames(frames, kFrameSeconds);
+  return rig.Picture();
+}
+
+// How many pixels differ by more than the tolerance in some colour channel.
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
+  int differing = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing;
+}
+
+TEST(FramePicture, TheWindowAndTheOffScreenBufferShowTheSameScenes) {
+  const struct {
+    const char* scene;
+    std::function<bool(GameSceneRig&)> begin;
+    int frames;
+  } kScenes[] = {
+      // Past the fade-in, with smoke and fire about.
+      {"menu demo scene",
+       [](GameSceneRig& rig) {
+         rig.render->EnableDemoScene(true);
+         return true;
+       },
+       30},
+      // Settled, driving off, a beacon set and sparks flying.
+      {"test drive", [](GameSceneRig&) { return CPTestDrive::Begin(true); }, 70},
+  };
+  for (const auto& scene : kScenes) {
+    std::string skip;
+    const std::vector<uint8_t> offScreen = DrawScene(true, scene.begin, scene.frames, skip);
+    const std::vector<uint8_t> window = DrawScene(false, scene.begin, scene.frames, skip);
+    if (!skip.empty()) {
+      GTEST_SKIP() << skip;
+    }
+    ASSERT_EQ(offScreen.size(), static_cast<size_t>(kWidth * kHeight * 4)) << scene.scene;
+    ASSERT_EQ(window.size(), offScreen.size()) << scene.scene;
+    // A handful of pixels on edges that pass exactly through pixel centres may go either way.
+    EXPECT_LE(DifferingPixels(offScreen, window, 2), kWidth * kHeight / 1000)
+        << scene.scene << ": the window shows what the off-screen buffer shows";
+    EXPECT_GT(DifferingPixels(offScreen, std::vector<uint8_t>(offScreen.size(), 0), 16), kWidth * kHeight / 2)
+        << scene.scene << ": the picture is more than a black screen";
+  }
+}
+
+}  // namespace
