@@ -20,7 +20,6 @@
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/Weapons/PWeaponsSystem.h"
-#include "Game/World/TestDrive.h"
 #include "Physics/PPhysics.h"
 #include "Platform/Random.h"
 #include "Platform/Services.h"
@@ -101,7 +100,6 @@ class GameSceneRig {
   }
 
   ~GameSceneRig() {
-    CPTestDrive::End();
     if (render) {
       render->EnableDemoScene(false);
     }

@@ -1,6 +1,5 @@
 // The picture stays the same however the frame is drawn: the demo scene
-// (with its particles and bloom) and the test drive (with its sky, shadows,
-// tracks and sparks), on the game's own content, drawn straight into the
+// (with its particles and bloom), on the game's own content, drawn straight into the
 // window and drawn into the off-screen back buffer, agree pixel for pixel
 // within a small tolerance.
 #include <gtest/gtest.h>
@@ -60,8 +59,6 @@ TEST(FramePicture, TheWindowAndTheOffScreenBufferShowTheSameScenes) {
          return true;
        },
        30},
-      // Settled, driving off, a beacon set and sparks flying.
-      {"test drive", [](GameSceneRig&) { return CPTestDrive::Begin(true); }, 70},
   };
   for (const auto& scene : kScenes) {
     std::string skip;

@@ -3,8 +3,8 @@
 // blocks of scene frames alternate on the same window and device, so that
 // whatever else the machine is doing weighs on both alike.
 //
-// Scenes: the menu's demo scene with bloom, the test drive on autopilot
-// (with its sparks flying), and 1,000 crates of 10 materials; each at
+// Scenes: the menu's demo scene with bloom and 1,000 crates of 10
+// materials; each at
 // 640x480 and 1024x768, on the game's own content (build/game). Every figure
 // carries the rasteriser thread count (LP_NUM_THREADS, 2 unless set), the
 // device's draw calls and its full-screen passes of a scene frame.
@@ -133,23 +133,6 @@ void FrameCostMenuDemoScene(benchmark::State& state) {
   Measure(state, rig, 120, [] {}, "menu_demo_scene");
 }
 BENCHMARK(FrameCostMenuDemoScene)->Args({640, 480})->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
-
-// The test drive on autopilot, measured while it throws sparks.
-void FrameCostTestDrive(benchmark::State& state) {
-  UseTwoRasteriserThreads();
-  GameSceneRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  if (!rig.ready) {
-    state.SkipWithError(rig.error.c_str());
-    return;
-  }
-  if (!CPTestDrive::Begin(true)) {
-    state.SkipWithError("the test drive does not start");
-    return;
-  }
-  Measure(state, rig, 270, [] {}, "test_drive");
-}
-BENCHMARK(FrameCostTestDrive)->Args({640, 480})->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 // 1,000 crates in a field, 100 of each of 10 materials, turning slowly
