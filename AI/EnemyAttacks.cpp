@@ -12,6 +12,7 @@
 #include "Game/World/PRayQuery.h"
 #include "Physics/PPhysicData.h"
 #include "Platform/Random.h"
+#include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "Sound/NAudio.h"
 

@@ -12,6 +12,7 @@
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
 #include "Platform/Random.h"
+#include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "Sound/NAudio.h"
 

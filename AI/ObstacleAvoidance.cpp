@@ -56,7 +56,9 @@ Vec3 AI_Entity::AvoidObstacles(float lookAhead, float searchHeight, const CPGame
       continue;
     }
     if (nearest.object == nullptr || query.length < nearest.distance) {
-      nearest = Obstacle{object.Get(), query.length, Vec3(query.hitPlane.a, query.hitPlane.b, query.hitPlane.c)};
+      // The box planes' normals carry the face's size: only the way it faces counts.
+      const Vec3 normal = Vec3Normalize(Vec3(query.hitPlane.a, query.hitPlane.b, query.hitPlane.c));
+      nearest = Obstacle{object.Get(), query.length, normal};
     }
   }
   if (nearest.object == nullptr || nearest.distance >= range) {

@@ -48,7 +48,7 @@ class RecordingAIWorld : public IPAIWorld {
 
 // The level's queries over a few boxes: rays meet the car first, then the
 // boxes, then (when asked) the enemies; the nearness query hands out every
-// box, the car and the enemies, in that order, for the caller to sort out.
+// box, then the car, then the enemies whose boxes may come within reach.
 class BoxAIWorld : public RecordingAIWorld {
  public:
   bool IntersectRayWithPlayer(CPRayQuery& query, bool withEnemies) override {
@@ -65,12 +65,21 @@ class BoxAIWorld : public RecordingAIWorld {
     query.hitPoint = query.origin + query.direction * query.length;
     return hit;
   }
-  void FindObjectsNear(const Vec3&, float, std::vector<CPRef<CPGameObject>>& list) override {
-    list.insert(list.end(), boxes.begin(), boxes.end());
-    if (player) {
-      list.push_back(player);
+  void FindObjectsNear(const Vec3& centre, float radius, std::vector<CPRef<CPGameObject>>& list) override {
+    const auto add = [&](const CPRef<CPGameObject>& object) {
+      if (object->collisionBox.IntersectsSphere(centre, radius)) {
+        list.push_back(object);
+      }
+    };
+    for (const CPRef<CPGameObject>& box : boxes) {
+      add(box);
     }
-    list.insert(list.end(), enemyObjects.begin(), enemyObjects.end());
+    if (player) {
+      add(player);
+    }
+    for (const CPRef<CPGameObject>& enemy : enemyObjects) {
+      add(enemy);
+    }
   }
   // A box of the given half size standing at position, added to the world.
   CPRef<CPGameObject> AddBox(const std::string& name, const Vec3& position, const Vec3& halfSize) {

@@ -32,7 +32,7 @@ class HitCountingCar : public CPGameObject {
 };
 
 class EnemyFixture : public ::testing::Test {
- protected:
+ public:
   EnemyFixture() {
     RandomSeed(11);
     scripts.FileScript("mission", mission, {"level"});

@@ -172,8 +172,8 @@ TEST_F(EnemyAttackTest, ShotsStayWithinTheirSpreadOfTheAim) {
     const Vec3 muzzle = enemy->vehicle->GetPosition() + Vec3(0.5f, -1.0f, 0.5f);
     const Vec3 aim = Vec3Normalize(Vec3(7, 12, 1.3f) - muzzle);
     float widest = 0.0f;
-    for (unsigned seed = 1; seed <= 50; ++seed) {
-      RandomSeed(seed);
+    RandomSeed(3);
+    for (int strike = 0; strike < 200; ++strike) {
       weapons.fired.clear();
       enemy->PlayAnimation("fire", true, true, 3, -1);
       enemy->OnAnimationFrame1(1.0f);
@@ -186,7 +186,7 @@ TEST_F(EnemyAttackTest, ShotsStayWithinTheirSpreadOfTheAim) {
     }
     EXPECT_LE(widest, c.spread + 1e-3f) << c.kind;
     if (c.spread > 0.0f) {
-      EXPECT_GT(widest, c.spread * 0.5f) << c.kind << ": the spread is used";
+      EXPECT_GT(widest, c.spread * 0.9f) << c.kind << ": the spread is used";
     }
   }
 }
@@ -206,18 +206,29 @@ TEST_F(EnemyAttackTest, TheMuzzleFollowsTheFacing) {
 }
 
 TEST_F(EnemyAttackTest, AnAimStraightAlongOrAgainstYStillSpreads) {
+  // The muzzle 0.3 above the enemy's origin and the car level with it: the
+  // aim is exactly (0, +-1, 0).
   for (const float y : {20.0f, -20.0f}) {
-    PlaceCar(Vec3(0.5f, y, 1.5f - 0.3f + 0.5f));
-    CPRef<AI_Entity> enemy = MakeEnemy(MakeGunnerKind("shotgun"), 0.0f, 0.0f);
-    enemy->vehicle->SetForward(Vec3(0, -1, 0));
-    weapons.fired.clear();
-    enemy->PlayAnimation("fire", true, true, 3, -1);
-    enemy->OnAnimationFrame1(1.0f);
-    ASSERT_EQ(weapons.fired.size(), 8u) << y;
+    PlaceCar(Vec3(0.5f, y, 1.0f));
     const Vec3 aim(0, y > 0 ? 1.0f : -1.0f, 0);
-    for (const FiredShot& shot : weapons.fired) {
-      EXPECT_TRUE(std::isfinite(shot.direction.x) && std::isfinite(shot.direction.y)) << y;
-      EXPECT_LE(AngleBetween(shot.direction, aim), 0.4f + 1e-3f) << y;
+    for (const char* kind : {"rocket", "shotgun"}) {
+      AIKind gunner = MakeGunnerKind(kind);
+      gunner.fireAttack.firstPoint = Vec3(0.5f, -1.0f, 0.3f);
+      CPRef<AI_Entity> enemy = MakeEnemy(gunner, 0.0f, 0.0f);
+      enemy->vehicle->SetForward(Vec3(0, -1, 0));
+      weapons.fired.clear();
+      enemy->PlayAnimation("fire", true, true, 3, -1);
+      enemy->OnAnimationFrame1(1.0f);
+      ASSERT_FALSE(weapons.fired.empty()) << y << " " << kind;
+      if (std::string(kind) == "rocket") {
+        EXPECT_EQ(weapons.fired[0].direction, aim) << y << ": the aim is straight along y";
+        continue;
+      }
+      for (const FiredShot& shot : weapons.fired) {
+        EXPECT_TRUE(std::isfinite(shot.direction.x) && std::isfinite(shot.direction.y)) << y;
+        EXPECT_LE(AngleBetween(shot.direction, aim), 0.4f + 1e-3f) << y;
+        EXPECT_NEAR(Vec3Length(shot.direction), 1.0f, 1e-4f) << y;
+      }
     }
   }
 }

@@ -59,7 +59,8 @@ TEST_F(ObstacleAvoidanceTest, WhatIsAvoidedAndWhichWay) {
     if (c.expected == kZeroVector) {
       EXPECT_EQ(force, kZeroVector) << c.what;
     } else {
-      EXPECT_NEAR(Vec3Length(force - c.expected * strength), 0.0f, 1e-4f) << c.what;
+      EXPECT_NEAR(Vec3Length(force - c.expected * strength), 0.0f, 1e-4f)
+          << c.what << ": " << force.x << ", " << force.y << ", " << force.z;
       EXPECT_EQ(force.z, 0.0f) << c.what;
     }
     enemy->remove = true;

@@ -11,16 +11,21 @@
 namespace {
 
 // A vehicle at position facing forward, moving at speed.
-SimpleVehicle MakeVehicle(const Vec3& position, const Vec3& forward, float speed) {
-  SimpleVehicle vehicle;
-  vehicle.SetPosition(position);
-  vehicle.AlignToForward(forward);
-  vehicle.SetMaxSpeed(speed);
-  vehicle.SetSpeed(speed);
+CPRef<SimpleVehicle> MakeVehicle(const Vec3& position, const Vec3& forward, float speed) {
+  CPRef<SimpleVehicle> vehicle(new SimpleVehicle());
+  vehicle->SetPosition(position);
+  vehicle->AlignToForward(forward);
+  vehicle->SetMaxSpeed(speed);
+  vehicle->SetSpeed(speed);
   return vehicle;
 }
 
 using SteeringBehaviourTest = EnemyFixture;
+
+// Frees the vehicles a plain test made when it ends.
+struct CollectOnExit {
+  ~CollectOnExit() { IPMMObject::CollectGarbage(); }
+};
 
 TEST_F(SteeringBehaviourTest, WanderStaysWithinItsBoundsForAnyStep) {
   CPRef<AI_Entity> enemy = MakeEnemy(MakeMeleeKind(), 0.0f, 0.0f);
@@ -35,6 +40,7 @@ TEST_F(SteeringBehaviourTest, WanderStaysWithinItsBoundsForAnyStep) {
 }
 
 TEST(PursueForceTest, TheNineFactorCellsWithAPredictionCapOfOne) {
+  CollectOnExit collect;
   // The pursuer at the origin facing +y at speed 10; the quarry 8 away at
   // speed 1. time = 8 / 10 x factor, at most 1.
   struct Case {
@@ -54,9 +60,11 @@ TEST(PursueForceTest, TheNineFactorCellsWithAPredictionCapOfOne) {
       {"behind, crossing", Vec3(0, -8, 0), Vec3(1, 0, 0), 2.0f},
       {"behind, opposite", Vec3(0, -8, 0), Vec3(0, -1, 0), 2.0f},
   };
-  const SimpleVehicle pursuer = MakeVehicle(Vec3(0, 0, 0), Vec3(0, 1, 0), 10.0f);
+  const CPRef<SimpleVehicle> pursuerRef = MakeVehicle(Vec3(0, 0, 0), Vec3(0, 1, 0), 10.0f);
+  const SimpleVehicle& pursuer = *pursuerRef;
   for (const Case& c : cases) {
-    const SimpleVehicle quarry = MakeVehicle(c.quarryAt, c.quarryForward, 1.0f);
+    const CPRef<SimpleVehicle> quarryRef = MakeVehicle(c.quarryAt, c.quarryForward, 1.0f);
+    const SimpleVehicle& quarry = *quarryRef;
     const float time = std::min(0.8f * c.factor, 1.0f);
     const Vec3 expected = pursuer.SeekForce(quarry.PredictPosition(time));
     const Vec3 force = pursuer.PursueForce(quarry, 1.0f);
@@ -68,9 +76,10 @@ TEST(PursueForceTest, TheNineFactorCellsWithAPredictionCapOfOne) {
 }
 
 TEST(PursueForceTest, AStoppedPursuerPredictsTheWholeCap) {
-  const SimpleVehicle pursuer = MakeVehicle(Vec3(0, 0, 0), Vec3(0, 1, 0), 0.0f);
-  const SimpleVehicle quarry = MakeVehicle(Vec3(0, 8, 0), Vec3(1, 0, 0), 2.0f);
-  EXPECT_EQ(pursuer.PursueForce(quarry, 1.0f), Vec3(2, 8, 0));
+  CollectOnExit collect;
+  const CPRef<SimpleVehicle> pursuer = MakeVehicle(Vec3(0, 0, 0), Vec3(0, 1, 0), 0.0f);
+  const CPRef<SimpleVehicle> quarry = MakeVehicle(Vec3(0, 8, 0), Vec3(1, 0, 0), 2.0f);
+  EXPECT_EQ(pursuer->PursueForce(*quarry, 1.0f), Vec3(2, 8, 0));
 }
 
 TEST_F(SteeringBehaviourTest, EvasionFromAStoppedTargetFleesItsPresentPosition) {
