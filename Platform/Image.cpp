@@ -319,3 +319,38 @@ std::string EncodeTga(int width, int height, const uint8_t* rgba) {
   }
   return file;
 }
+
+std::string EncodeDds(int width, int height, const uint8_t* rgba) {
+  std::string file(kDdsHeaderSize, '\0');
+  const auto put = [&file](size_t offset, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) {
+      file[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+  };
+  constexpr uint32_t kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8, kPixelFormat = 0x1000;
+  constexpr uint32_t kTexture = 0x1000;
+  std::memcpy(file.data(), "DDS ", 4);
+  put(4, 124);
+  put(8, kCaps | kHeight | kWidth | kPitch | kPixelFormat);
+  put(12, static_cast<uint32_t>(height));
+  put(16, static_cast<uint32_t>(width));
+  put(20, static_cast<uint32_t>(width) * 4);
+  put(76, 32);
+  put(80, kPixelRgb | kPixelAlpha);
+  put(88, 32);
+  put(92, 0x00FF0000u);
+  put(96, 0x0000FF00u);
+  put(100, 0x000000FFu);
+  put(104, 0xFF000000u);
+  put(108, kTexture);
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  file.reserve(file.size() + count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = rgba + i * 4;
+    file += static_cast<char>(p[2]);
+    file += static_cast<char>(p[1]);
+    file += static_cast<char>(p[0]);
+    file += static_cast<char>(p[3]);
+  }
+  return file;
+}

@@ -18,3 +18,6 @@ bool DecodeDds(const uint8_t* bytes, size_t size, GfxImage& out, std::string& er
 // Writes an uncompressed 32-bit TGA with rows top first; the texture tool and
 // the tests make their images with it.
 std::string EncodeTga(int width, int height, const uint8_t* rgba);
+// Writes an uncompressed 32-bit DDS (one level, alpha kept) that DecodeDds
+// reads back; the texture tool makes the terrain textures with it.
+std::string EncodeDds(int width, int height, const uint8_t* rgba);

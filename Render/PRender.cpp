@@ -134,6 +134,9 @@ void CPRender::SetupDefaultStates() {
   screenCamera->SetViewMatrix(MatrixOrthoOffCenterLH(0.0f, static_cast<float>(screenWidth),
                                                      static_cast<float>(screenHeight), 0.0f, 0.0f, 1.0f));
   SetLayerCamera(SCREEN_LAYER, screenCamera);
+  // The super weapon's flash is drawn in pixels too, also in a frame that
+  // has nothing on the interface's layer to set the camera first.
+  SetLayerCamera(FLASH_LAYER, screenCamera);
 }
 
 void CPRender::Update() {

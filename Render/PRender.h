@@ -24,6 +24,8 @@ class CPRenderBlock;
 constexpr int SHADOW_LAYER = 16;
 constexpr int DEBUG_LAYER = 20;
 constexpr int SCREEN_LAYER = 195;
+// The super weapon's full-screen flash, above the interface.
+constexpr int FLASH_LAYER = 197;
 
 class CPRender : public IPTask {
  public:

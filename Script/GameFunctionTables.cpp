@@ -5,8 +5,10 @@
 #include "Game/Script/CarFunctions.h"
 #include "Game/Script/ControlFunctions.h"
 #include "Game/Script/InterfaceFunctions.h"
+#include "Game/Script/LevelFunctions.h"
 #include "Game/Script/MoneyFunctions.h"
 #include "Game/Script/OptionsFunctions.h"
+#include "Game/Script/PlayerFunctions.h"
 #include "Game/Script/SaveFunctions.h"
 #include "Game/Script/ScoreFunctions.h"
 #include "Game/Script/ShopFunctions.h"
@@ -31,6 +33,12 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"CreateInterface", LuaCreateInterface},  // 14
     {"ActivateInterface", LuaActivateInterface},  // 15
     {"DeactivateInterface", LuaDeactivateObject},  // 16
+    {"InitLevel", LuaInitLevel},  // 18
+    {"StartLevel", LuaStartLevel},  // 19
+    {"StopLevel", LuaStopLevel},  // 20
+    {"DeleteLevel", LuaDeleteLevel},  // 21
+    {"SetCarParams", LuaSetCarParams},  // 24
+    {"SetWeaponPos", LuaSetWeaponPos},  // 25
     {"GetWeaponInfo", LuaGetWeaponInfo},  // 27
     {"GetMineInfo", LuaGetMineInfo},  // 28
     {"GetSuperWeaponInfo", LuaGetSuperWeaponInfo},  // 29
@@ -55,7 +63,9 @@ const LuaFunctionRow GameLuaFunctions[] = {
     {"SetMoney", LuaSetMoney},  // 48
     {"GetMoney", LuaGetMoney},  // 49
     {"IsValidGameDataName", LuaIsValidGameDataName},  // 50
+    {"GetPlayerPosition", LuaGetPlayerPosition},  // 52
     {"UpdateInterfaceBuffers", LuaUpdateInterfaceBuffers},  // 59
+    {"SetLevelTime", LuaSetLevelTime},  // 60
     {"SetBonus", LuaSetBonus},  // 61
     {"CommitCarSettings", LuaCommitCarSettings},  // 62
     {"SmartBomb", LuaSmartBomb},  // 63
@@ -100,6 +110,11 @@ const LuaFunctionRow PlayLuaFunctions[] = {
     {"GetCursor", LuaGetCursor},  // 10
     {"PlayVideo", LuaPlayVideo},  // 11
     {"StopVideo", LuaStopVideo},  // 12
+    {"ShowCheckPoint", LuaShowCheckPoint},  // 15
+    {"SetShot", LuaSetShot},  // 18
+    {"SetMineShot", LuaSetMineShot},  // 19
+    {"SetPrevWeapon", LuaSetPrevWeapon},  // 24
+    {"SetNextWeapon", LuaSetNextWeapon},  // 25
     {"GetRealCarInfo", LuaGetRealCarInfo},  // 26
     {"GetWindowPosition", LuaGetWindowPosition},  // 27
     {"StopGlobalTimer", LuaStopGlobalTimer},  // 30
@@ -107,6 +122,8 @@ const LuaFunctionRow PlayLuaFunctions[] = {
     {"ClearGlobalTimer", LuaClearGlobalTimer},  // 32
     {"SetDifficult", LuaSetDifficult},  // 33
     {"GetDifficulty", LuaGetDifficulty},  // 34
+    {"GetPlayerDirection", LuaGetPlayerDirection},  // 35
+    {"GetRotateDirection", LuaGetRotateDirection},  // 37
     {nullptr, nullptr},
 };
 
@@ -139,7 +156,7 @@ const char* const PlayTableOrder[] = {
 
 std::string FindRepeatedScriptFunctionName() {
   std::unordered_set<std::string> names{"Update"};
-  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions, DemoLuaFunctions}) {
+  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions}) {
     for (const LuaFunctionRow* row = table; row->name != nullptr; ++row) {
       if (!names.insert(row->name).second) {
         return row->name;

@@ -13,10 +13,8 @@ extern const LuaFunctionRow PlayLuaFunctions[];
 // list ends with a null. A table's rows keep this order.
 extern const char* const GameTableOrder[];
 extern const char* const PlayTableOrder[];
-// The demo's own functions (the test drive), registered after both tables.
-extern const LuaFunctionRow DemoLuaFunctions[];
 
-// The first name that occurs twice among Update, the engine table, the two
-// game tables and the demo's functions (a later registration would silently replace the earlier
+// The first name that occurs twice among Update, the engine table and the
+// two game tables (a later registration would silently replace the earlier
 // function); empty when every name is different.
 std::string FindRepeatedScriptFunctionName();

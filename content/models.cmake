@@ -8,7 +8,7 @@ set(DEMO_MODEL_OUTPUTS
   ${MESH_DIR}/demo_crate.msh ${MESH_DIR}/demo_pillar.msh ${MESH_DIR}/demo_car.p3d
   ${MESH_DIR}/demo_box.p3d ${MESH_DIR}/demo_platform.p3d
   ${MESH_DIR}/demo_enemy_idle.frm ${MESH_DIR}/demo_enemy_walk.frm ${MESH_DIR}/demo_lift.msh
-  ${MESH_DIR}/beacon.msh ${MESH_DIR}/cursor_arrow.msh
+  ${MESH_DIR}/beacon.msh ${MESH_DIR}/cursor_arrow.msh ${MESH_DIR}/rocket.msh
   ${ANIMATION_DIR}/demo_lift.anm)
 
 add_custom_command(
@@ -18,3 +18,16 @@ add_custom_command(
   COMMENT "Writing the demo models"
   VERBATIM)
 add_custom_target(demo_models ALL DEPENDS ${DEMO_MODEL_OUTPUTS})
+
+# The models the levels are built from (the player's car, the checkpoint
+# gate, the ground tile, the fog border and the props).
+set(LEVEL_MODEL_OUTPUTS
+  ${MESH_DIR}/jeep.p3d ${MESH_DIR}/checkpoint.msh ${MESH_DIR}/land.msh ${MESH_DIR}/fog.msh ${MESH_DIR}/fogu.msh
+  ${MESH_DIR}/rock.p3d ${MESH_DIR}/wall.p3d ${MESH_DIR}/target.p3d)
+add_custom_command(
+  OUTPUT ${LEVEL_MODEL_OUTPUTS}
+  COMMAND kordavan_meshtool levels ${GAME_DIR}/Data
+  DEPENDS kordavan_meshtool
+  COMMENT "Writing the level models"
+  VERBATIM)
+add_custom_target(level_models ALL DEPENDS ${LEVEL_MODEL_OUTPUTS})

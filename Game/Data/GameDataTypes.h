@@ -34,8 +34,8 @@ struct MineRecord {
   float ammoRegeneration = 0.0f;
   int32_t ammoCapacity = 0;
   float dropRate = 0.0f;
+  // The mine's trigger radius (field 8 of its line).
   float param7 = 0.0f;
-  // The mine's trigger radius.
   float param8 = 0.0f;
   std::string textKey2;
   int32_t firstMission = 0;

@@ -42,6 +42,11 @@ class CPShot : public CPGameObject {
   virtual void Launch(const Vec3& position, const Vec3& direction, float launchDamage,
                       const CPRef<CPGameObject>& owner, const float* launcherSpeed);
 
+  // The live shot is dropped without finishing (the level's shots are
+  // cleared, or the game ends): whatever it changed in the game at large it
+  // puts back. Most shots change nothing.
+  virtual void OnDropped() {}
+
   // The clone shares this shot's sound object.
   void CopySoundTo(CPShot& clone) const;
 

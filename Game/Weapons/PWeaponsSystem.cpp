@@ -2,8 +2,21 @@
 
 #include "Core/File.h"
 #include "Core/Log.h"
+#include "Game/Weapons/PBonus.h"
+#include "Game/Weapons/PEmp.h"
+#include "Game/Weapons/PExplosion.h"
+#include "Game/Weapons/PGauss.h"
+#include "Game/Weapons/PGib.h"
+#include "Game/Weapons/PMine.h"
+#include "Game/Weapons/PPlazma.h"
+#include "Game/Weapons/PRocket.h"
+#include "Game/Weapons/PSPlazma.h"
+#include "Game/Weapons/PSRocket.h"
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PSparks.h"
+#include "Game/Weapons/PSplatter.h"
+#include "Game/Weapons/PSuperShot.h"
+#include "Game/Weapons/PTrasser.h"
 #include "Game/Weapons/WeaponsFile.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
@@ -13,6 +26,9 @@ CPWeaponsSystem* CPWeaponsSystem::instance = nullptr;
 CPWeaponsSystem::CPWeaponsSystem() { instance = this; }
 
 CPWeaponsSystem::~CPWeaponsSystem() {
+  for (const CPRef<CPShot>& shot : liveShots) {
+    shot->OnDropped();
+  }
   if (instance == this) {
     instance = nullptr;
   }
@@ -53,8 +69,40 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
   CPRef<CPShot> shot;
   if (type == "simple") {
     shot = new CPSimpleShot(name);
+  } else if (type == "s_explosion") {
+    shot = new CPSExplosion(name, 0);
+  } else if (type == "s_explosion1") {
+    shot = new CPSExplosion(name, 1);
+  } else if (type == "g_explosion") {
+    shot = new CPGroundExplosion(name);
+  } else if (type == "gib") {
+    shot = new CPGib(name);
+  } else if (type == "gib1") {
+    shot = new CPGib1(name);
   } else if (type == "sparks") {
     shot = new CPSparks(name);
+  } else if (type == "rocket") {
+    shot = new CPRocket(name);
+  } else if (type == "s_rocket") {
+    shot = new CPSRocket(name);
+  } else if (type == "trasser") {
+    shot = new CPTrasser(name);
+  } else if (type == "gauss") {
+    shot = new CPGauss(name);
+  } else if (type == "plazma") {
+    shot = new CPPlazma(name);
+  } else if (type == "s_plazma") {
+    shot = new CPSPlazma(name);
+  } else if (type == "blood" || type == "oil" || type == "alien") {
+    shot = new CPSplatter(name);
+  } else if (type == "mine") {
+    shot = new CPMine(name);
+  } else if (type == "emp") {
+    shot = new CPEmp(name);
+  } else if (type == "bonus") {
+    shot = new CPBonus(name);
+  } else if (type == "super") {
+    shot = new CPSuperShot(name);
   } else {
     LOG_PRINT(0, "CPWeaponsSystem: \"%s\" is no shot type (shot %s)\n", type.c_str(), name.c_str());
     return CPRef<CPShot>();
@@ -133,7 +181,13 @@ void CPWeaponsSystem::Update() {
 }
 
 void CPWeaponsSystem::ClearShots() {
-  liveShots.clear();
+  // Taken out of the list first: a shot that puts things back must not
+  // find itself still live.
+  std::vector<CPRef<CPShot>> dropped;
+  dropped.swap(liveShots);
+  for (const CPRef<CPShot>& shot : dropped) {
+    shot->OnDropped();
+  }
   if (walking) {
     clearedDuringWalk = true;
   }

@@ -46,7 +46,8 @@ class CPWeaponsSystem : public IPTask {
   // line defined fires nothing.
   void FireByName(const std::string& name, const Vec3& position, const Vec3& direction, float damage,
                   const CPRef<CPGameObject>& owner, const float* launcherSpeed);
-  // Drops every live shot without pooling it (a level ends); pools stay.
+  // Drops every live shot without pooling it (a level ends), each told so
+  // with OnDropped; pools stay.
   void ClearShots();
 
   const std::vector<CPRef<CPShot>>& GetLiveShots() const { return liveShots; }

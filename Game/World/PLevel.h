@@ -17,6 +17,7 @@
 
 #include "Core/MMObject.h"
 #include "Game/Data/MissionLinks.h"
+#include "Game/World/LevelFile.h"
 #include "Platform/GfxDevice.h"
 #include "Platform/Maths.h"
 #include "Render/PDeviceResource.h"
@@ -67,6 +68,34 @@ class CPLevel : public IPDeviceResource, public IPSourcePointTable {
 
   CPRef<CPCamera> GetCamera() const;
   CPRef<CPPlayer> GetPlayer() const;
+
+  // Reads "Data\Levels\<name>.lvl" and builds the level: sun and shadow,
+  // checkpoints, source points, models (static ones into the tree, physical
+  // ones into the grid), fog border, terrain tiles, the physics' terrain and
+  // the player's car, armed and fitted. False, with nothing built, when the
+  // file cannot be read or is damaged.
+  bool Load(const std::string& levelName);
+  // A checkpoint record: the gate model, hidden, placed and appended.
+  void CreateCheckpoint(const std::string& baseName, const Vec3& position, const Quat& rotation);
+
+  // Turns the loaded level into a running one: the physics and AI tasks and
+  // the level's two tasks join the kernel, the camera and the shadow take
+  // their layers, the car and the level's model wake, the first checkpoint
+  // shows, the clock starts at 600 s, and the scripts hear the money, the
+  // interface start and the engine.
+  void Start();
+  // Undoes the start: shots, particles, active objects, enemies, the tasks
+  // and the grid go; the car, the level's model and the tree fall asleep.
+  void Stop();
+
+  // The level's per-frame update (the task at 500): the clock, the objects
+  // around the car, the car, the camera and listener, the checkpoint, the
+  // AI's target and the drawing.
+  void OnFrame();
+  // Moves physical objects between the grid and play around the car.
+  void UpdateDynamicObjects();
+  // Runs the player's weapon update with the aim point; nothing without a car.
+  void SetWeaponPos(const Vec3& aim, const CPRef<CPGameObject>& target);
 
   // Empty cells for the level's size: int(size x 0.1) cells of 10 units a
   // side, cell (cx, cy) at cx x gridDepth + cy. Made by the load, freed by
@@ -142,8 +171,28 @@ class CPLevel : public IPDeviceResource, public IPSourcePointTable {
   int32_t gridDepth = 0;
   CPRef<CPPlayer> player;
   float playerHeading = 0.0f;
+  // Where the sun shines along; straight down until a file says otherwise.
+  Vec3 sunDirection{0.0f, 0.0f, -1.0f};
+  // The static objects waiting to be handed to the tree, and the physical
+  // ones waiting for the grid, while the load runs.
+  std::vector<CPRef<CPGameObject>> staticObjects;
+  std::vector<CPRef<CPGameObject>> physicalObjects;
+
+  // The priorities of the level's tasks and of the objects it wakes.
+  static constexpr int LIGHT_PRIORITY = 30;
+  static constexpr int FRAME_PRIORITY = 500;
+  static constexpr int AI_PRIORITY = 100;
+  static constexpr int PHYSICS_PRIORITY = 400;
+  static constexpr int OBJECT_PRIORITY = 200;
+  // The seconds a level gives until a script sets its own time.
+  static constexpr float START_TIME = 600.0f;
 
  private:
+  void PlaceModel(const std::string& baseName, const LevelFileObject& record);
+  void BuildFogBorder();
+  void BuildTerrain(const std::string& levelName);
+  void MakePlayer(const Vec3& start, const Quat& rotation);
+  void DrawFrame();
   bool QuerySegment(CPRayQuery& query, bool withPlayer, bool withEnemies);
 
   static CPLevel* instance;

@@ -44,6 +44,42 @@ class CPPlayer : public CPGameObject {
   // in-game display when anything changed.
   void UpdateAmmunition(float seconds);
 
+  // Mounts the weapon of weaponSlot: its node shows, its record, muzzle
+  // flashes and kind are taken. A weapon whose record or nodes are missing,
+  // or whose magazine, fire rate or reload rate cannot be used, is left
+  // unmounted (no weapon node), and so fires nothing.
+  void SelectWeapon();
+  // Turns the weapon toward the aim point (tilting the shots toward a
+  // target with a body), draws the laser sight, and fires when the trigger
+  // is held, the weapon is ready and has a shot's worth left.
+  void UpdateWeapons(const Vec3& aim, const CPRef<CPGameObject>& target);
+  // The triggers as the scripts hold them: the weapon's only with a weapon
+  // in hand that is not reloading (a flame thrower's first burn then comes
+  // at once), the mine's only with a mine mounted that is not reloading.
+  void SetShot(bool pressed);
+  void SetMineShot(bool pressed);
+  // What a weapon item fires, by its name; WEAPON_NONE for any other.
+  static int WeaponKindOf(const std::string& itemName);
+  // Called by every flame particle each update: what the flame touches or
+  // strikes joins the set that burns at the next tick; a flame that struck
+  // something dies there.
+  static void OnFlameParticle(IPMMObject* userObject, Vec3* position);
+
+  enum WeaponKind : int {
+    WEAPON_GUN = 0,
+    WEAPON_GUN_DOUBLE = 1,
+    WEAPON_HEAVY_GUN = 2,
+    WEAPON_SHORT_ROCKET = 3,
+    WEAPON_ROCKET = 4,
+    WEAPON_PLASMA = 5,
+    WEAPON_SHOTGUN = 6,
+    WEAPON_GAUSS = 7,
+    WEAPON_FLAME = 8,
+    WEAPON_NONE = 9,
+  };
+  // Seconds between two burns of what the flame thrower holds.
+  static constexpr float BURN_INTERVAL = 0.2f;
+
   // Engine temperature at which the display warns, and the pull the drive
   // keeps once the engine has overheated.
   static constexpr float WARNING_TEMPERATURE = 0.8f;
@@ -110,8 +146,13 @@ class CPPlayer : public CPGameObject {
   CPRef<CPGameObject> laserObject;
   CPRef<CPRenderObject> laserMesh;
   bool deathReported = false;
+  // The car's speed when the last shot left; the shots read it through its
+  // address while they fly, so it lives as long as the car.
+  float launcherSpeed = 0.0f;
 
  private:
+  void FireWeapon(const Vec3& muzzle, Vec3 direction, float elevation);
+  void EmitFlame(const Vec3& muzzle, const Vec3& direction);
   void UpdateEngineTemperature(float seconds);
   void ApplyEquipmentItem(const std::string& name);
   void MountMine(const std::string& name);

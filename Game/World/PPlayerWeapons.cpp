@@ -1,10 +1,18 @@
-// The player's ammunition between shots: mines dropped and reloaded, and the
-// selected weapon's magazine refilled.
+// The player's weapon: mounting the selected one, turning it toward the aim
+// and firing it; the ammunition between shots: mines dropped and reloaded,
+// and the selected weapon's magazine refilled.
 #include "Game/World/PPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "Core/GeometryUtils.h"
+#include "Core/GlobalTimer.h"
+#include "Core/Log.h"
+#include "Game/Data/PGameData.h"
 #include "Game/Weapons/PWeaponsSystem.h"
+#include "Physics/PCar.h"
+#include "Physics/PPhysicData.h"
 #include "Render/PMaterialManager.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
@@ -56,6 +64,196 @@ void CPPlayer::UpdateAmmunition(float seconds) {
   }
 
   if (changed) {
+    if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
+      scripts->SendCommandByName("gamemenu", "update_game_interface", "");
+    }
+  }
+}
+
+namespace {
+
+const char* const kFlareSuffixes[] = {"_01", "_02", "_03"};
+
+// The world position of a node: the translation of its world matrix.
+Vec3 WorldPosition(const CPGameObject& node) {
+  return Vec3(node.worldMatrix.m[3][0], node.worldMatrix.m[3][1], node.worldMatrix.m[3][2]);
+}
+
+}  // namespace
+
+int CPPlayer::WeaponKindOf(const std::string& itemName) {
+  if (itemName == "lgun" || itemName == "mgun" || itemName == "mgun2x") {
+    return WEAPON_GUN;
+  }
+  if (itemName == "lgun2x") {
+    return WEAPON_GUN_DOUBLE;
+  }
+  if (itemName == "hmgun") {
+    return WEAPON_HEAVY_GUN;
+  }
+  if (itemName == "ssrlauncher") {
+    return WEAPON_SHORT_ROCKET;
+  }
+  if (itemName == "rlauncher") {
+    return WEAPON_ROCKET;
+  }
+  if (itemName == "plasma") {
+    return WEAPON_PLASMA;
+  }
+  if (itemName == "shotgun" || itemName == "autoshotgun") {
+    return WEAPON_SHOTGUN;
+  }
+  if (itemName == "gauss") {
+    return WEAPON_GAUSS;
+  }
+  if (itemName == "firethrower") {
+    return WEAPON_FLAME;
+  }
+  return WEAPON_NONE;
+}
+
+void CPPlayer::SelectWeapon() {
+  if (dead) {
+    return;
+  }
+  if (weaponModel) {
+    weaponModel->visible = false;
+  }
+  weaponModel = nullptr;
+  for (CPRef<CPGameObject>& flare : flares) {
+    flare = nullptr;
+  }
+  if (weaponSlot >= 0 && weaponSlot < static_cast<int>(ammo.size())) {
+    const CPGameData* data = CPGameData::GetInstance();
+    weaponName = data != nullptr ? data->committedCar.weapons[static_cast<size_t>(weaponSlot)] : std::string();
+    const WeaponRecord* record = data != nullptr ? data->FindWeapon(weaponName) : nullptr;
+    CPRef<CPGameObject> model = FindChild(weaponName);
+    std::array<CPRef<CPGameObject>, 4> found;
+    found[0] = FindChild("flare_" + weaponName);
+    for (size_t i = 1; i < found.size(); ++i) {
+      found[i] = FindChild("flare_" + weaponName + kFlareSuffixes[i - 1]);
+    }
+    const bool flaresFound = std::all_of(found.begin(), found.end(), [](const auto& flare) { return bool(flare); });
+    // The shots divide by the magazine and the rates: a weapon that cannot
+    // be fired or reloaded is not mounted at all.
+    if (record == nullptr || !model || !flaresFound) {
+      LOG_PRINT(0, "Player: the weapon %s has no %s; it is not mounted\n", weaponName.c_str(),
+                record == nullptr ? "record" : (!model ? "node on the car" : "muzzle flashes on the car"));
+    } else if (record->ammoCapacity <= 0 || record->fireRate <= 0.0f || record->ammoRegeneration <= 0.0f) {
+      LOG_PRINT(0, "Player: the weapon %s has magazine %d, fire rate %f and reload %f; it is not mounted\n",
+                weaponName.c_str(), record->ammoCapacity, record->fireRate, record->ammoRegeneration);
+    } else {
+      weaponModel = model;
+      weaponModel->visible = true;
+      weaponRecord = *record;
+      flares = found;
+      for (const CPRef<CPGameObject>& flare : flares) {
+        flare->visible = false;
+      }
+      flareIndex = 3;
+      flareVisible = false;
+      weaponKind = WeaponKindOf(weaponName);
+      if (ammo[static_cast<size_t>(weaponSlot)] < 0.0f) {
+        weaponReloading = true;
+      }
+    }
+  }
+  UpdateWeapons(lastAim, CPRef<CPGameObject>());
+}
+
+void CPPlayer::SetShot(bool pressed) {
+  weaponTrigger = pressed && weaponSlot >= 0 && !weaponReloading;
+  if (weaponTrigger && weaponKind == WEAPON_FLAME) {
+    burnTimer = 0.0f;
+  }
+}
+
+void CPPlayer::SetMineShot(bool pressed) { mineTrigger = pressed && mineMounted && !mineReloading; }
+
+void CPPlayer::UpdateWeapons(const Vec3& aim, const CPRef<CPGameObject>& target) {
+  if (dead) {
+    return;
+  }
+  lastAim = aim;
+  if (!weaponModel) {
+    return;
+  }
+  const float seconds = deltaTime;
+  if (weaponKind == WEAPON_FLAME) {
+    // A broken clock must not hold the burn loop for ever.
+    burnTimer = std::isfinite(burnTimer - seconds) ? burnTimer - seconds : 0.0f;
+    while (burnTimer <= 0.0f) {
+      for (const auto& entry : burnSet) {
+        const CPRef<CPGameObject>& object = entry.second;
+        object->Damage(object->position, object->position - position, weaponRecord.damage, false, false, false);
+        object->Ignite();
+      }
+      burnTimer += BURN_INTERVAL;
+    }
+    burnSet.clear();
+  }
+
+  if (weaponKind == WEAPON_HEAVY_GUN && weaponTrigger) {
+    barrelSpin += 10.5f * seconds;
+    if (CPRef<CPGameObject> barrels = weaponModel->GetChild("stvol")) {
+      barrels->SetRotation(QuaternionRotationAxis(Vec3(0.0f, 1.0f, 0.0f), barrelSpin));
+    }
+  }
+
+  const bool targetHasBody = target && target->physics && target->physics->HasBody();
+  const Vec3 mount = Vec3TransformCoord(weaponModel->position, worldMatrix);
+  const Vec3 rest = Vec3TransformNormal(Vec3(0.0f, -1.0f, 0.0f), worldMatrix);
+  Vec3 d(aim.x - mount.x, aim.y - mount.y, (targetHasBody ? target->collisionBox.centre.z : aim.z) - mount.z);
+  const Vec3 n = Vec3Normalize(Vec3(d.x, d.y, 0.0f));
+  const Vec3 g = Vec3Normalize(Vec3(rest.x, rest.y, 0.0f));
+  const float s = n.x * g.y - n.y * g.x;
+  const float yaw = SafeAcos(n.x * g.x + n.y * g.y) * (s > 0.0f ? -1.0f : 1.0f);
+
+  // The rocket launcher lobs its rockets: the steeper of the two elevations
+  // that reach the aim with gravity 9.8 at speed 17.
+  float elevation = 0.0f;
+  if (weaponKind == WEAPON_ROCKET) {
+    const float range = std::sqrt(d.x * d.x + d.y * d.y);
+    const float x = std::min(1.0f, 9.8f * range * 0.0034602077f);
+    elevation = 1.5707964f - 0.5f * std::asin(x);
+    weaponModel->SetRotation(QuaternionRotationMatrix(MatrixRotationX(-elevation) * MatrixRotationZ(yaw)));
+  } else {
+    weaponModel->SetRotation(QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), yaw));
+  }
+  weaponModel->UpdateTransform();
+  if (!targetHasBody) {
+    d.z = 0.0f;
+  }
+
+  if (laserSight) {
+    const CPRef<CPGameObject>& flare = flares[static_cast<size_t>(flareIndex) % flares.size()];
+    DrawLaserSight(flare ? WorldPosition(*flare) : mount, d);
+  }
+
+  if (weaponReloading || !weaponTrigger || !(weaponCooldown < 0.0f)) {
+    return;
+  }
+  const size_t slot = static_cast<size_t>(weaponSlot);
+  const float cost = static_cast<float>(weaponRecord.shotsPerFire) /
+                     (static_cast<float>(weaponRecord.ammoCapacity) * capacityFactor);
+  const float left = ammo[slot] - cost;
+  if (ammo[slot] >= cost) {
+    flares[static_cast<size_t>(flareIndex)]->visible = false;
+    flareIndex = (flareIndex + 1) % static_cast<int>(flares.size());
+    const CPRef<CPGameObject>& flare = flares[static_cast<size_t>(flareIndex)];
+    flare->visible = true;
+    flareTimer = FLARE_TIME;
+    flareVisible = true;
+    const CPCar* vehicle = static_cast<const CPCar*>(car.Get());
+    launcherSpeed = vehicle != nullptr ? vehicle->speed : 0.0f;
+    FireWeapon(WorldPosition(*flare), Vec3Normalize(d), elevation);
+    if (weaponKind != WEAPON_NONE) {
+      weaponCooldown = 1.0f / (fireRateFactor * weaponRecord.fireRate);
+      ammo[slot] = left;
+    }
+  }
+  if (left < cost) {
+    weaponReloading = true;
     if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
       scripts->SendCommandByName("gamemenu", "update_game_interface", "");
     }

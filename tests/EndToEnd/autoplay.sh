@@ -14,14 +14,14 @@ play() {
   status=$?
 }
 
-# 1. The menu plan: the clip is skipped by a key, New game starts the drive,
+# 1. The menu plan: the clip is skipped by a key, New game starts mission 1,
 #    fire is held and let go, Esc goes back to the menu, Quit ends the game.
 fresh
 play "$plans/menu.plan"
 [ "$status" = 0 ] || fail "the menu plan exited with $status: $(grep 'Autoplay' "$work/out.txt" | tail -n 3)"
 grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the opening clip did not play"
-for line in "main: the opening clip was skipped" "main: chosen new" "main: the test drive begins" \
-  "Autoplay: line [0-9]*: release action fire" "main: the test drive ends" "main: chosen quit" \
+for line in "main: the opening clip was skipped" "main: chosen new" "main: level1 begins" \
+  "Autoplay: line [0-9]*: release action fire" "main: the level was left" "main: chosen quit" \
   "Autoplay: .*menu.plan is done; the game closes"; do
   grep -q "$line" "$work/out.txt" || fail "not in the log: $line"
 done

@@ -5,10 +5,17 @@ set -u
 game="$1"
 source "$(dirname "$0")/common.sh"
 
-# Runs the game, terminates it after a while, prints its exit status.
+# Runs the game with its log on, terminates it a while after the opening clip
+# is ready (on a busy machine start-up can take far longer than that while),
+# prints its exit status.
 run_and_terminate() {
-  (cd "$work/game" && exec ./kordavan >"$work/out.txt" 2>&1) &
+  (cd "$work/game" && KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
   local pid=$!
+  local waited=0
+  while ! grep -q "is ready" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
   sleep "${1:-2}"
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
@@ -17,7 +24,7 @@ run_and_terminate() {
 
 # 1. A normal run ended by SIGTERM writes both files.
 fresh
-status=$(KORDAVAN_LOG=1 run_and_terminate 2)
+status=$(run_and_terminate 1)
 [ "$status" = 0 ] || fail "terminated run exited with $status"
 grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the game did not open with its clip"
 [ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg does not hold 14 settings"
@@ -61,22 +68,20 @@ grep -q "main: release_all" "$work/out.txt" || fail "main did not receive releas
 ! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended run showed the opening clip"
 end_case
 
-# 5. The test drive on autopilot: the car drops onto the ground, settles on
-#    its wheels and drives off, and the drive ends with the game; the shots
-#    it fires come from a weapons.dat that loaded whole.
+# 5. Mission 1 driven unattended: a new game starts at once, the level loads
+#    from its file, the car drives through the first gate and the mission
+#    script hears it; the shots it fires come from a weapons.dat that loaded
+#    whole, and the run ends with the game.
 fresh
-(cd "$work/game" && KORDAVAN_DEMO_DRIVE=7 KORDAVAN_LOG=1 timeout 120 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_MISSION=30 KORDAVAN_LOG=1 timeout 150 ./kordavan >"$work/out.txt" 2>&1)
 status=$?
-[ "$status" = 0 ] || fail "the test drive run exited with $status"
-grep -q "Test drive: started on autopilot" "$work/out.txt" || fail "the test drive did not start"
-grep -q "CPWeaponsSystem: 2 shot definitions loaded, 0 refused" "$work/out.txt" || fail "weapons.dat did not load whole"
-grep -q "Test drive: the car settled on its wheels" "$work/out.txt" || fail "the car did not settle on its wheels"
-# The last report tells how far the car got from where it was put down.
-travelled=$(grep -o '[0-9.]* from the start' "$work/out.txt" | tail -n 1 | cut -d ' ' -f 1)
-awk -v d="${travelled:-0}" 'BEGIN { exit !(d > 15) }' || fail "the car did not drive off (${travelled:-no report})"
-grep -q "main: 7 seconds of test drive done" "$work/out.txt" || fail "the drive did not run its time"
-grep -q "Test drive: ended" "$work/out.txt" || fail "the drive did not end with the game"
-! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended drive showed the opening clip"
+[ "$status" = 0 ] || fail "the unattended mission exited with $status"
+grep -q "main: level1 begins" "$work/out.txt" || fail "mission 1 did not begin"
+grep -q "Level: level1 loaded" "$work/out.txt" || fail "level1 did not load from its file"
+grep -qE "CPWeaponsSystem: [0-9]+ shot definitions loaded, 0 refused" "$work/out.txt" || fail "weapons.dat did not load whole"
+grep -q "mission: checkpoint 1 passed" "$work/out.txt" || fail "the car did not pass the first checkpoint"
+grep -q "main: 30 seconds of the mission done" "$work/out.txt" || fail "the mission did not run its time"
+! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended mission showed the opening clip"
 end_case
 
 # 6. A screen width no screen can have: the game starts at the default width
@@ -111,7 +116,7 @@ end_case
 #    through the game's rewrite of the file at exit.
 fresh
 printf 'fire;Fire;";"\r\nmenu;Menu;Esc\r\n' > "$work/game/Actions.cfg"
-status=$(run_and_terminate 2)
+status=$(run_and_terminate 1)
 [ "$status" = 0 ] || fail "the run with ; bound exited with $status"
 grep -q $'^fire;Fire;";"\r$' "$work/game/Actions.cfg" || fail "the ; binding was lost: $(head -n 1 "$work/game/Actions.cfg")"
 end_case

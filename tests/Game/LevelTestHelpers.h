@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "Core/BoundingBox.h"
+#include "Game/World/PLevel.h"
+#include "Game/World/PPlayer.h"
 #include "Game/World/PGameObject.h"
+#include "Game/World/PLevel.h"
+#include "Game/World/PPlayer.h"
 #include "GameObjectTestHelpers.h"
 
 // A node at position whose part box and model box both reach half around
@@ -30,4 +34,15 @@ inline std::vector<std::string> NamesOf(const std::vector<CPRef<CPGameObject>>& 
     names.push_back(object->name);
   }
   return names;
+}
+
+// Makes the level's car a 2 x 4 x 1 box at the position.
+inline CPRef<CPPlayer> PlaceBoxCar(CPLevel& level, const Vec3& at) {
+  level.player = new CPPlayer();
+  CPPlayer& car = *level.player;
+  car.partBoxes.emplace_back(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0));
+  car.SetBoundingData(CPObb(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0)));
+  car.SetPosition(at);
+  car.UpdateTransform();
+  return level.player;
 }

@@ -9,9 +9,11 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "Game/Data/PEnemyTypes.h"
+#include "Game/Weapons/PWeaponsSystem.h"
 #include "GameDataTestHelpers.h"
 
 namespace {
@@ -185,6 +187,27 @@ TEST_F(DemoContent, EverySoundTheScriptsPlayIsListedAndMade) {
     }
   }
   EXPECT_GT(count, 0) << "the menu cues its keys";
+}
+
+TEST_F(DemoContent, EveryShotLineLoadsAndTheGunsAndEnemiesFindTheirShots) {
+  std::ifstream in(ContentData() / "weapons.dat");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int lines = 0;
+  std::istringstream split(text);
+  for (std::string line; std::getline(split, line);) {
+    if (line.find("//") == std::string::npos && line.find_first_not_of(" \t\r") != std::string::npos) {
+      ++lines;
+    }
+  }
+  CPRef<CPWeaponsSystem> weapons(new CPWeaponsSystem());
+  EXPECT_EQ(weapons->LoadDefinitions(reinterpret_cast<const uint8_t*>(text.data()), text.size()), lines);
+  for (const char* name : {"trasser11", "trasser12", "trasser13", "srocket1", "rocket1", "plazma", "plazma_ball",
+                           "gauss1", "trasser21", "trasser22", "trasser222", "trasser23", "srocket2", "srocket3",
+                           "plazma_shot2", "hit_sparks", "rocket_exp"}) {
+    EXPECT_EQ(weapons->GetPool(name).size(), 1u) << name;
+  }
+  weapons = nullptr;
+  IPMMObject::CollectGarbage();
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ class OpeningClip : public ::testing::Test {
 
 TEST_F(OpeningClip, AnyKeyEscIncludedSkipsTheClipOffTheScreenAndTheGameGoesOn) {
   ScopedEnv frames("KORDAVAN_DEMO_FRAMES", nullptr);
-  ScopedEnv drive("KORDAVAN_DEMO_DRIVE", nullptr);
+  ScopedEnv mission("KORDAVAN_DEMO_MISSION", nullptr);
   struct Case {
     const char* what;
     int key;
@@ -138,11 +138,11 @@ TEST_F(OpeningClip, UnattendedRunsSkipIt) {
     const char* variable;
     const char* value;
   };
-  const Case cases[] = {{"KORDAVAN_DEMO_FRAMES", "1000"}, {"KORDAVAN_DEMO_DRIVE", "5"}};
+  const Case cases[] = {{"KORDAVAN_DEMO_FRAMES", "1000"}, {"KORDAVAN_DEMO_MISSION", "5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);
     ScopedEnv frames("KORDAVAN_DEMO_FRAMES", nullptr);
-    ScopedEnv drive("KORDAVAN_DEMO_DRIVE", nullptr);
+    ScopedEnv mission("KORDAVAN_DEMO_MISSION", nullptr);
     ScopedEnv unattended(c.variable, c.value);
     Run(0);
     EXPECT_FALSE(playingBeforeKey) << "no clip is shown to nobody";

@@ -37,8 +37,8 @@ TEST(ItemLines, MineFieldsByNumber) {
   EXPECT_FLOAT_EQ(m.ammoRegeneration, 0.25f);
   EXPECT_EQ(m.ammoCapacity, 3);
   EXPECT_FLOAT_EQ(m.dropRate, 1.5f);
-  EXPECT_FLOAT_EQ(m.param7, 2.5f);
-  EXPECT_FLOAT_EQ(m.param8, 6.0f) << "field 9 is the mine's trigger radius";
+  EXPECT_FLOAT_EQ(m.param7, 2.5f) << "field 8 is the mine's trigger radius";
+  EXPECT_FLOAT_EQ(m.param8, 6.0f);
   EXPECT_EQ(m.textKey2, "m_key2");
   EXPECT_EQ(m.firstMission, 3);
 }

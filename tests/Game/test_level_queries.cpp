@@ -31,14 +31,7 @@ class LevelQueryTest : public ::testing::Test {
   }
 
   // The car: a 2 x 4 x 1 box at its position.
-  void PlaceCar(const Vec3& at) {
-    level->player = new CPPlayer();
-    CPPlayer& car = *level->player;
-    car.partBoxes.emplace_back(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0));
-    car.SetBoundingData(CPObb(Vec4(0, 0, 0, 1), Vec4(1, 2, 0.5f, 0)));
-    car.SetPosition(at);
-    car.UpdateTransform();
-  }
+  void PlaceCar(const Vec3& at) { PlaceBoxCar(*level, at); }
 
   void SetTree(const Objects& objects) {
     level->root = new CPLevelBranch();

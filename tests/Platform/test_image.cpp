@@ -107,6 +107,23 @@ TEST(ImageDds, MaskedFormatsBecomeRgba) {
       << "5 and 6 bit channels scale to 255; no alpha mask means opaque";
 }
 
+TEST(ImageDds, WrittenFilesReadBackPixelForPixel) {
+  // Three by two, every channel different, alpha included.
+  uint8_t pixels[3 * 2 * 4];
+  for (size_t i = 0; i < sizeof(pixels); ++i) {
+    pixels[i] = static_cast<uint8_t>(i * 37 + 5);
+  }
+  const std::vector<uint8_t> file = Bytes(EncodeDds(3, 2, pixels));
+  GfxImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, error)) << error;
+  EXPECT_EQ(image.format, GfxFormat::RGBA8);
+  ASSERT_EQ(image.levels.size(), 1u);
+  EXPECT_EQ(image.levels[0].width, 3);
+  EXPECT_EQ(image.levels[0].height, 2);
+  EXPECT_EQ(image.levels[0].bytes, std::vector<uint8_t>(pixels, pixels + sizeof(pixels)));
+}
+
 TEST(ImageDds, ShortAndStrangeFiles) {
   GfxImage image;
   std::string error;

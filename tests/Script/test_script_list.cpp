@@ -147,8 +147,8 @@ class DemoScriptsTest : public ScriptListTest {
 TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
-  // Enter asks for a new game (no test drive can start here), then the
-  // screen reports a click on Quit.
+  // Enter asks for a new game (no level file can be read here, so the menu
+  // comes back), then the screen reports a click on Quit.
   const int frames = Run(manager,
       [&](int frame) {
         if (frame == 5) {
@@ -162,7 +162,7 @@ TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
   EXPECT_TRUE(log.Contains("main: the menu is ready")) << "the menu was activated and answered";
   EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 1 of them locked"));
   EXPECT_TRUE(log.Contains("main: chosen new"));
-  EXPECT_TRUE(log.Contains("main: the test drive could not begin"));
+  EXPECT_TRUE(log.Contains("main: level1 could not begin"));
   EXPECT_TRUE(log.Contains("main: chosen quit"));
   EXPECT_FALSE(manager.GetScript("main")->IsStarted()) << "KillAllTasks ended the program's tasks";
 }
@@ -173,9 +173,9 @@ TEST_F(DemoScriptsTest, NewGameWritesTheAutosaveThatLoadLoadsAndScoresListsTheTa
   data.mission = 4;
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
-  // Enter: "New game" (the drive cannot begin without a scene, so the menu
-  // comes back, now with "Load" open); a click on Load; a click on Scores;
-  // Esc.
+  // Enter: "New game" (mission 1 cannot begin without its level file, so
+  // the menu comes back, now with "Load" open); a click on Load (which cannot
+  // begin either); a click on Scores; Esc.
   Run(manager,
       [&](int frame) {
         if (frame == 8) {

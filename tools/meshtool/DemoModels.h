@@ -402,6 +402,29 @@ inline MeshFile MakeBeacon() {
   return mesh;
 }
 
+// The rockets' model: a steel body along -y (the nose first, as every shot
+// model faces), a red warhead, four fins at the tail and a bright nozzle.
+// It has no boxes: shots are not struck by rays.
+inline MeshFile MakeRocket() {
+  using namespace car_atlas;
+  const UvRect steel = AtlasUv(kSteel);
+  const UvRect lens = AtlasUv(kHeadlight);
+  const BoxPictures body{steel, steel, steel, steel, steel};
+  Geometry g;
+  AddPictureBox(g, Vec3(0, 0.05f, 0), Vec3(0.09f, 0.45f, 0.09f), body, 0xFFB8B8B8u);
+  AddPictureBox(g, Vec3(0, -0.5f, 0), Vec3(0.07f, 0.1f, 0.07f), body, 0xFFC03020u);
+  AddPictureBox(g, Vec3(0, 0.4f, 0), Vec3(0.25f, 0.1f, 0.015f), body, 0xFF606060u);
+  AddPictureBox(g, Vec3(0, 0.4f, 0), Vec3(0.015f, 0.1f, 0.25f), body, 0xFF606060u);
+  AddPictureBox(g, Vec3(0, 0.52f, 0), Vec3(0.06f, 0.02f, 0.06f), {lens, lens, lens, lens, lens}, 0xFFFFC060u);
+  MeshNode node;
+  node.name = "rocket";
+  node.vertices = std::move(g.vertices);
+  node.indices = std::move(g.indices);
+  MeshFile mesh;
+  mesh.meshNodes.push_back(std::move(node));
+  return mesh;
+}
+
 // A frame of the body node: a column that leans and squashes with the walk.
 inline AnimationFrameData BodyFrame(float phase, float stride) {
   Geometry g;
@@ -524,6 +547,7 @@ inline bool WriteDemo(const std::string& dataFolder) {
          Save(mesh("demo_lift.msh"), WriteMeshFile(MakeLift())) &&
          Save(mesh("beacon.msh"), WriteMeshFile(MakeBeacon())) &&
          Save(mesh("cursor_arrow.msh"), WriteMeshFile(MakeCursorArrow())) &&
+         Save(mesh("rocket.msh"), WriteMeshFile(MakeRocket())) &&
          Save((animations / "demo_lift.anm").string(), WritePartAnimationFile(MakeLiftAnimation()));
 }
 

@@ -5,6 +5,8 @@
 // Usage:
 //   kordavan_meshtool demo <Data folder>
 //       every demo model into <Data folder>/Meshes and <Data folder>/Animations
+//   kordavan_meshtool levels <Data folder>
+//       the models the levels are built from into <Data folder>/Meshes
 //   kordavan_meshtool box <file> <size x> <size y> <size z>
 //       a plain mesh of one box-shaped node named "box", with its box record
 //   kordavan_meshtool car <file>
@@ -27,6 +29,7 @@
 
 #include "tools/meshtool/DemoModels.h"
 #include "tools/meshtool/EnemyModels.h"
+#include "tools/meshtool/LevelModels.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ using namespace demo_models;
 int Usage() {
   std::fprintf(stderr,
                "usage: kordavan_meshtool demo <Data folder>\n"
+               "       kordavan_meshtool levels <Data folder>\n"
                "       kordavan_meshtool box <file> <size x> <size y> <size z>\n"
                "       kordavan_meshtool car <file>\n"
                "       kordavan_meshtool enemy <file> [frames]\n"
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
   bool ok = false;
   if (command == "demo" && argc == 3) {
     ok = WriteDemo(target);
+  } else if (command == "levels" && argc == 3) {
+    ok = level_models::WriteLevelModels(target);
   } else if (command == "box" && argc == 6) {
     Vec3 size;
     if (!ParsePositive(argv[3], size.x) || !ParsePositive(argv[4], size.y) || !ParsePositive(argv[5], size.z)) {

@@ -125,5 +125,51 @@ int main(int argc, char** argv) {
     const double tone = frame == 2 ? 20.0 : 35.0 + 25.0 * SmoothNoise(cx, cy, 4.0, 9);
     Set(p, tone, tone * 0.9, tone * 0.8, 235.0 * cover);
   });
+  // The explosion's fireball: a 4 x 4 sheet of sixteen frames, read row by
+  // row, of a ball of flame that swells, turns from white-hot to red and
+  // breaks up into thinning smoke.
+  ok = ok && Write(folder, "explosion_fire.tga", 256, 256, [](int x, int y, uint8_t* p) {
+    const int frame = (y / 64) * 4 + (x / 64);
+    const double t = frame / 15.0;
+    const double cx = x % 64;
+    const double cy = y % 64;
+    const double radius = 14.0 + 16.0 * std::sqrt(t);
+    const double lumps = 0.65 + 0.35 * SmoothNoise(cx + frame * 64, cy, 6.0 + 4.0 * t, 11);
+    const double d = std::hypot(cx - 31.5, cy - 31.5) / radius;
+    const double body = std::fmax(0.0, 1.0 - d) * lumps;
+    const double heat = body * (1.0 - 0.8 * t);
+    const double fade = 1.0 - t * t;
+    Set(p, 255.0 * std::fmin(1.0, 0.4 + heat * 1.5), 255.0 * std::fmin(1.0, heat * 1.4),
+        255.0 * std::fmin(1.0, heat * heat * 1.2), 255.0 * std::fmin(1.0, body * 2.5) * fade);
+  });
+  // The flash round a shot or an explosion: a soft white disc, added onto
+  // the scene, its colour from the sprite.
+  ok = ok && Write(folder, "glow_shot.tga", 64, 64, [](int x, int y, uint8_t* p) {
+    const double fall = Radial(x, y, 64.0);
+    Set(p, 255.0, 255.0, 255.0, 255.0 * fall * fall);
+  });
+  // Splashes on the ground, each a 2 x 2 sheet of ragged blots with a few
+  // droplets in its own colour (decals draw their texture untinted): blood,
+  // oil and alien slime.
+  const struct {
+    const char* name;
+    double r, g, b;
+  } splashes[] = {{"decal_blood.tga", 120.0, 8.0, 6.0}, {"decal_oil.tga", 22.0, 20.0, 18.0},
+                  {"decal_alien.tga", 70.0, 150.0, 25.0}};
+  for (const auto& splash : splashes) {
+    ok = ok && Write(folder, splash.name, 128, 128, [&splash](int x, int y, uint8_t* p) {
+      const int frame = (y / 64) * 2 + (x / 64);
+      const double cx = x % 64;
+      const double cy = y % 64;
+      const double ragged = 0.6 + 0.8 * SmoothNoise(cx + frame * 64, cy, 7.0, 21 + frame);
+      const double d = std::hypot(cx - 31.5, cy - 31.5) / (20.0 + 3.0 * frame);
+      double cover = std::fmin(1.0, std::fmax(0.0, 1.0 - d) * ragged * 2.5);
+      if (Noise(static_cast<int>(cx) / 6, static_cast<int>(cy) / 6, 30 + frame) > 0.93) {
+        cover = std::fmax(cover, 0.8);
+      }
+      const double shade = 0.8 + 0.35 * SmoothNoise(cx, cy, 5.0, 40);
+      Set(p, splash.r * shade, splash.g * shade, splash.b * shade, 235.0 * cover);
+    });
+  }
   return ok ? 0 : 1;
 }

@@ -13,6 +13,8 @@
 #include "tools/common/TgaPainter.h"
 #include "tools/texgen/CarAtlas.h"
 #include "tools/texgen/CarTexture.h"
+#include "tools/texgen/TerrainTextures.h"
+#include "tools/texgen/ShotTextures.h"
 
 namespace {
 
@@ -79,8 +81,16 @@ void PaintArrow(int x, int y, uint8_t* p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // kordavan_texgen terrain <folder> <level>...: the levels' ground and fog.
+  if (argc >= 3 && std::string(argv[1]) == "terrain") {
+    bool ok = WriteFogTexture(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+      ok = WriteTerrainTextures(argv[2], argv[i]) && ok;
+    }
+    return ok ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: kordavan_texgen <folder>\n");
+    std::fprintf(stderr, "usage: kordavan_texgen <folder>\n       kordavan_texgen terrain <folder> <level>...\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -138,5 +148,6 @@ int main(int argc, char** argv) {
     p[2] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, core * 0.7)));
     p[3] = static_cast<uint8_t>(std::lround(255.0 * std::fmin(1.0, glow) * reach));
   });
+  ok = ok && PaintShotTextures(folder);
   return ok ? 0 : 1;
 }

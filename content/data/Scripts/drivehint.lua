@@ -1,5 +1,5 @@
--- The strip over a test drive that names its keys; Esc asks main to leave
--- the drive. main shows and hides it.
+-- The strip over a running level that names its keys; Esc asks main to
+-- leave the level. main shows and hides it.
 
 local KEY_ESCAPE = 27
 

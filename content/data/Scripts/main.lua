@@ -2,24 +2,45 @@
 -- main menu (the script mainmenu) and ends the program when the menu asks
 -- for it.
 --
--- "New game" starts the test drive (the direction keys drive, Esc goes back
--- to the menu; the script drivehint shows the keys) until the game has
--- levels of its own; it saves the autosave first, as a mission does when it
--- starts, and "Load" (open while the autosave slot holds a game) loads it.
--- "Scores" lists the best scores in the log and "Options" turns the sound
--- volume down a quarter, round to full again, until their screens exist.
+-- "New game" plays the missions in turn, level1 to level3 (each level's own
+-- script says "mission_complete" when its last checkpoint is passed); it
+-- saves the autosave first, and "Load" (open while the autosave slot holds a
+-- game) carries on with the mission saved. The key "R" on the menu opens the
+-- test range, where the "super" key fits the next of the shop's ready-made
+-- cars so that every kind of weapon can be tried. Esc in a level, or the
+-- time running out ("level_failed"), stops and deletes the level and shows
+-- the menu. "Scores" lists the best scores in the log and "Options" turns
+-- the sound volume down a quarter, round to full again, until their screens
+-- exist.
 --
 -- For unattended runs, KORDAVAN_DEMO_FRAMES=<n> ends the program after n
--- frames, and KORDAVAN_DEMO_DRIVE=<seconds> starts the test drive on
--- autopilot as soon as the menu is up and ends the program after that many
--- seconds of driving (any other value: no limit).
+-- frames, and KORDAVAN_DEMO_MISSION=<seconds> starts a new game as soon as
+-- the menu is up, lets the car drive mission 1 by itself (the script jeep)
+-- and ends the program after that many seconds in the level (any other
+-- value: no limit).
 
 local frameLimit = tonumber(os.getenv("KORDAVAN_DEMO_FRAMES") or "")
-local autoDrive = os.getenv("KORDAVAN_DEMO_DRIVE") ~= nil
-local driveLimit = tonumber(os.getenv("KORDAVAN_DEMO_DRIVE") or "")
+local autoMission = os.getenv("KORDAVAN_DEMO_MISSION") ~= nil
+local missionLimit = tonumber(os.getenv("KORDAVAN_DEMO_MISSION") or "")
 local frames = 0
-local driving = false
-local driveTime = 0
+local playing = false
+local playTime = 0
+local LAST_MISSION = 3
+
+-- The shop's ready-made cars (Data\shop.dat) that the range fits in turn:
+-- weapon 1, weapon 2, weapon 3, equipment 1, equipment 2, bumper, engine,
+-- armour, super weapon, charges, mine. Between them they carry every kind
+-- of weapon.
+local PRESETS = {
+  { "lgun", "", "", "", "", "", "engine1", "", "", 0, "" },
+  { "mgun", "shotgun", "", "laser", "", "bamper1", "engine1", "armor1", "", 0, "mine" },
+  { "hmgun", "mgun", "", "bullets", "", "bamper1", "engine2", "armor1", "", 0, "mine" },
+  { "firethrower", "ssrlauncher", "hmgun", "laser", "regeneration", "bamper2", "engine2", "armor2", "", 0, "bigmine" },
+  { "rlauncher", "hmgun", "ssrlauncher", "repair", "firerate", "bamper2", "engine3", "armor2", "", 0, "bigmine" },
+  { "plasma", "rlauncher", "gauss", "repair", "laser", "bamper2", "engine3", "armor3", "", 0, "bigmine" },
+}
+local preset = 0
+local onRange = false
 
 -- The program opens with the clip "Data\Video\intro.mpg" when the game has
 -- one; the menu shows once the clip ends ("video_end", passed on by the menu,
@@ -29,7 +50,7 @@ local clip = io.open("Data/Video/intro.mpg", "rb")
 local waitingForClip = false
 if clip then
   clip:close()
-  if frameLimit == nil and not autoDrive then
+  if frameLimit == nil and not autoMission then
     PlayVideo("intro.mpg")
     waitingForClip = true
   end
@@ -38,7 +59,6 @@ local clipTimeLimit = 10
 local clipTime = 0
 local menuReady = false
 
--- The autosave is slot 13 of the slot list; an empty title is an empty slot.
 local function HasAutosave()
   local count, titles = GetSaves()
   return titles ~= nil and titles[13] ~= nil and titles[13] ~= ""
@@ -66,22 +86,67 @@ local function NextSoundVolume()
   print("main: sound volume " .. volume)
 end
 
-local function StartDrive(autopilot)
-  if StartTestDrive(autopilot) then
-    print("main: the test drive begins")
-    driving = true
-    SendCommandByName("mainmenu", "hide", "")
-    SendCommandByName("drivehint", "show", "")
-  else
-    print("main: the test drive could not begin")
+-- A level: made from its file, started, and the menu out of the way.
+local function PlayLevel(name)
+  InitLevel(name)
+  -- A level whose file cannot be read has no car: back to the menu.
+  if GetPlayerPosition() == nil then
+    DeleteLevel()
+    print("main: " .. name .. " could not begin")
     ShowMenu()
+    return
   end
+  StartLevel()
+  print("main: " .. name .. " begins")
+  playing = true
+  SendCommandByName("mainmenu", "hide", "")
+  SendCommandByName("drivehint", "show", "")
 end
 
--- The menu is up (or would be): the unattended drive starts here.
+local function EndLevel()
+  StopLevel()
+  DeleteLevel()
+  playing = false
+  onRange = false
+  SendCommandByName("drivehint", "hide", "")
+end
+
+-- The mission in hand (1 when the game has no data to say).
+local function CurrentMission()
+  return GetCurrentMission() or 1
+end
+
+local function PlayMission()
+  PlayLevel("level" .. CurrentMission())
+end
+
+local function FitPreset(index)
+  local car = PRESETS[index]
+  SetCarInfo(car[1], car[2], car[3], car[4], car[5], car[6], car[7], car[8], car[9], car[10], car[11])
+  CommitCarSettings()
+  print("main: the range car carries " .. car[1] .. ", " .. car[2] .. ", " .. car[3])
+end
+
+local function PlayRange()
+  preset = math.floor(preset - math.floor(preset / table.getn(PRESETS)) * table.getn(PRESETS)) + 1
+  FitPreset(preset)
+  onRange = true
+  PlayLevel("range")
+end
+
+local function NewGame()
+  InitPlayer()
+  SetCurrentMission(1)
+  if not SaveGame("save13.sav") then
+    print("main: the game could not be saved")
+  end
+  PlayMission()
+end
+
+-- The menu is up (or would be): the unattended mission starts here.
 local function MenuUp()
-  if autoDrive then
-    StartDrive(true)
+  if autoMission then
+    NewGame()
   else
     ShowMenu()
   end
@@ -99,10 +164,12 @@ local function ClipOver(how)
   end
 end
 
--- The menu and the drive's key strip are scripts of their own; they run once
+-- The menu and the level's key strip are scripts of their own; they run once
 -- they join the kernel, and the menu reports back with "menu_ready".
 ActivateObject("mainmenu", 450)
 ActivateObject("drivehint", 450)
+-- The game's display while a level runs.
+ActivateObject("gamemenu", 450)
 
 -- The theme plays from the start and loops for as long as the game runs.
 PlayMusic("theme.ogg")
@@ -126,17 +193,14 @@ local function HandleCommand(command)
     local choice = GetCurrentParams(globalObject)
     print("main: chosen " .. choice)
     if choice == "new" then
-      InitPlayer()
-      SetCurrentMission(1)
-      if not SaveGame("save13.sav") then
-        print("main: the game could not be saved")
-      end
-      StartDrive(false)
+      NewGame()
     elseif choice == "load" then
       LoadGame("save13.sav")
       SetCarInfo(GetRealCarInfo())
-      print("main: continuing mission " .. GetCurrentMission())
-      StartDrive(false)
+      print("main: continuing mission " .. CurrentMission())
+      PlayMission()
+    elseif choice == "range" then
+      PlayRange()
     elseif choice == "scores" then
       ListScores()
     elseif choice == "options" then
@@ -145,18 +209,38 @@ local function HandleCommand(command)
       KillAllTasks()
     end
   elseif command == "quit" then
-    -- Esc: from the drive back to the menu, from the menu out of the game.
-    if driving then
-      StopTestDrive()
-      driving = false
-      print("main: the test drive ends")
-      SendCommandByName("drivehint", "hide", "")
+    -- Esc: from a level back to the menu, from the menu out of the game.
+    if playing then
+      EndLevel()
+      print("main: the level was left")
       ShowMenu()
     else
       KillAllTasks()
     end
+  elseif command == "level_failed" and playing then
+    EndLevel()
+    print("main: the time ran out")
+    ShowMenu()
+  elseif command == "mission_complete" and playing then
+    local mission = CurrentMission()
+    EndLevel()
+    print("main: mission " .. mission .. " complete")
+    if mission < LAST_MISSION then
+      SetCurrentMission(mission + 1)
+      PlayMission()
+    else
+      print("main: the last mission is done")
+      ShowMenu()
+    end
+  elseif command == "next_preset" and onRange then
+    EndLevel()
+    PlayRange()
   elseif command == "release_all" then
     print("main: release_all")
+    -- The game ends: a level still running goes first.
+    if playing then
+      EndLevel()
+    end
   end
 end
 
@@ -166,11 +250,11 @@ while true do
   end
   frames = frames + 1
   clipTime = clipTime + GetDeltaTime()
-  if driving then
-    driveTime = driveTime + GetDeltaTime()
-    if driveLimit and driveTime >= driveLimit then
-      print("main: " .. driveLimit .. " seconds of test drive done")
-      driveLimit = nil
+  if playing then
+    playTime = playTime + GetDeltaTime()
+    if missionLimit and playTime >= missionLimit then
+      print("main: " .. missionLimit .. " seconds of the mission done")
+      missionLimit = nil
       KillAllTasks()
     end
   end

@@ -1,7 +1,7 @@
 -- The main menu: the screen "mainmenu" with the game's name and its
 -- buttons. main tells it when to show and hide; it tells main what the
 -- player chose ("menu_choice" with the button's name). The mouse clicks the
--- buttons; Enter starts a new game and Esc quits (the program sends every
+-- buttons; Enter starts a new game, "R" opens the test range and Esc quits (the program sends every
 -- interface script the typed keys as "key" with the character code).
 --
 -- Load (the autosave) is locked, its grey face shown over it, while there
@@ -9,6 +9,8 @@
 
 local KEY_ENTER = 13
 local KEY_ESCAPE = 27
+-- "R" (either case) opens the test range until the menu has a button for it.
+local KEY_RANGE = { [82] = true, [114] = true }
 
 local BUTTONS = { "new", "load", "options", "scores", "quit" }
 
@@ -68,6 +70,9 @@ local function HandleKey(code)
       SendCommandByName("main", "menu_choice", "new")
     elseif code == KEY_ESCAPE then
       SendCommandByName("main", "menu_choice", "quit")
+    elseif KEY_RANGE[code] then
+      PlaySpecialSound("menu_select")
+      SendCommandByName("main", "menu_choice", "range")
     end
   elseif not everShown then
     -- Nothing shown yet: the opening clip may be playing, and any key

@@ -1,0 +1,338 @@
+// Building a level from its file: the sun and its shadow, the checkpoints,
+// the enemy source points, the models, the fog border, the terrain tiles,
+// the spatial tree, the physics and the player's car.
+#include <cmath>
+
+#include "Core/File.h"
+#include "Core/GeometryUtils.h"
+#include "Core/Log.h"
+#include "Game/Data/PGameData.h"
+#include "Game/World/LevelFile.h"
+#include "Game/World/PCamera.h"
+#include "Game/World/PGameObject.h"
+#include "Game/World/PLevel.h"
+#include "Game/World/PLevelBranch.h"
+#include "Game/World/PPlayer.h"
+#include "Physics/PPhysicData.h"
+#include "Physics/PPhysics.h"
+#include "Platform/Random.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PModelLoader.h"
+#include "Render/PRenderObject.h"
+#include "Script/LuaScript.h"
+
+namespace {
+
+// "Невозможно открыть файл - %s." in the game's code page.
+const char* const kCannotOpenFile =
+    "\xCD\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE \xEE\xF2\xEA\xF0\xFB\xF2\xFC \xF4\xE0\xE9\xEB - %s.\n";
+
+constexpr char LEVEL_FOLDER[] = "Data\\Levels";
+constexpr uint32_t LEVEL_VERTEX_COLOUR = 0xFF404040u;
+constexpr float CAMERA_DISTANCE = 30.0f;
+constexpr float SUN_RANGE = 10000.0f;
+constexpr int MODEL_LAYER = 20;
+constexpr int LEVEL_MODEL_LAYER = 0;
+constexpr int TERRAIN_LAYER = 18;
+constexpr float FOG_HEIGHT = 0.2f;
+constexpr float START_HEIGHT = 2.5f;
+constexpr float HALF_PI = 1.5707964f;
+constexpr float PI = 3.1415927f;
+// The car's probe: a line from the body's origin straight ahead.
+const Vec3 PROBE_LINE(0.0f, -10.0f, 0.0f);
+
+CPRef<CPGameObject> LoadModel(const std::string& name, int layer) {
+  CPModelLoader* loader = CPModelLoader::GetInstance();
+  return loader != nullptr ? loader->LoadModel(name, layer) : CPRef<CPGameObject>();
+}
+
+// The rotation a level file stores for everything but the car has its
+// vector part negated.
+Quat StoredRotation(const LevelFileObject& record) {
+  return Quat(-record.values[3], -record.values[4], -record.values[5], record.values[6]);
+}
+
+Vec3 RecordPosition(const LevelFileObject& record) {
+  return Vec3(record.values[0], record.values[1], record.values[2]);
+}
+
+void Place(const CPRef<CPGameObject>& object, const Vec3& position, const Quat& rotation) {
+  object->SetPosition(position);
+  object->SetRotation(rotation);
+  object->UpdateTransform();
+}
+
+bool IsPhysical(const CPGameObject& object) { return object.physics && object.physics->mass > 0.0f; }
+
+}  // namespace
+
+bool CPLevel::Load(const std::string& levelName) {
+  levelFailed = false;
+  const std::string path = std::string(LEVEL_FOLDER) + "\\" + levelName + ".lvl";
+  CPFile file(path, false);
+  if (file.Load() < 0) {
+    LOG_PRINT(0, kCannotOpenFile, path.c_str());
+    return false;
+  }
+  // Everything is checked before anything is built: a damaged file leaves
+  // the level as empty as a missing one.
+  LevelFileData data;
+  std::string error;
+  if (!ReadLevelFile(file.GetData(), file.GetSize(), data, error)) {
+    LOG_PRINT(0, "Level: %s is damaged: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+
+  enemySources.clear();
+  if (CPModelLoader* loader = CPModelLoader::GetInstance()) {
+    loader->diffuseColour = LEVEL_VERTEX_COLOUR;
+  }
+  camera = new CPCamera();
+  camera->SetDistance(CAMERA_DISTANCE);
+
+  sunLight = GfxLight();
+  sunLight.type = GFX_LIGHT_DIRECTIONAL;
+  sunLight.ambient = Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+  sunLight.range = SUN_RANGE;
+  sizeX = 2.0f * data.halfX;
+  sizeY = 2.0f * data.halfY;
+  if (data.lightCount > 0) {
+    sunDirection = LevelSunDirection(data.lightMatrix);
+    const uint32_t colour = data.lightColour;
+    const Vec4 light(static_cast<float>((colour >> 16) & 0xFF) / 256.0f, static_cast<float>((colour >> 8) & 0xFF) / 256.0f,
+                     static_cast<float>(colour & 0xFF) / 256.0f, 1.0f);
+    sunLight.diffuse = light;
+    sunLight.specular = light;
+  }
+  sunLight.direction = sunDirection;
+  shadowMatrix = MatrixShadow(Vec4(sunDirection.x, sunDirection.y, sunDirection.z, 0.0f), Plane(0.0f, 0.0f, -1.0f, 0.0f));
+  CPGameObject::shadowMatrix = &shadowMatrix;
+
+  // The objects, in file order; the last "player" decides the start.
+  Vec3 start = LevelDefaultStart(levelName);
+  bool startGiven = false;
+  Quat startRotation(0.0f, 0.0f, 0.0f, 1.0f);
+  staticObjects.clear();
+  physicalObjects.clear();
+  for (const LevelFileObject& record : data.objects) {
+    const std::string baseName = LevelBaseName(record.name);
+    if (baseName == "player") {
+      start = Vec3(record.values[0], record.values[1], 0.0f);
+      startRotation = Quat(record.values[3], record.values[4], record.values[5], record.values[6]);
+      startGiven = true;
+    } else if (baseName.compare(0, 3, "chk") == 0) {
+      CreateCheckpoint(baseName, RecordPosition(record), StoredRotation(record));
+    } else if (baseName.compare(0, 3, "src") == 0) {
+      enemySources[LevelSourceKey(baseName)] = RecordPosition(record);
+    } else {
+      PlaceModel(baseName, record);
+    }
+  }
+  // A level smaller than the default starts (200 units) would drop the car
+  // outside itself: it starts in the middle instead.
+  if (!startGiven && (std::fabs(start.x) > sizeX * 0.5f || std::fabs(start.y) > sizeY * 0.5f)) {
+    LOG_PRINT(0, "Level: the default start (%.0f, %.0f) lies outside %s; the car starts at its centre\n", start.x,
+              start.y, levelName.c_str());
+    start = Vec3();
+  }
+
+  BuildFogBorder();
+  MakeGrid();
+  levelModel = LoadModel(levelName + ".rdf", LEVEL_MODEL_LAYER);
+
+  // The ground the simulator stands things on: one flat quad over the
+  // whole level. It is neither drawn nor kept.
+  CPRef<CPGameObject> terrain(new CPGameObject("terrain"));
+  terrain->renderKind = RENDER_KIND_OBJECT;
+  CPRef<CPRenderObject> quad(new CPRenderObject(terrain.Get()));
+  const float hx = sizeX * 0.5f;
+  const float hy = sizeY * 0.5f;
+  quad->modelVertices.resize(4);
+  quad->modelVertices[0].position = Vec3(-hx, -hy, 0.0f);
+  quad->modelVertices[1].position = Vec3(hx, -hy, 0.0f);
+  quad->modelVertices[2].position = Vec3(hx, hy, 0.0f);
+  quad->modelVertices[3].position = Vec3(-hx, hy, 0.0f);
+  quad->indices = {0, 1, 2, 0, 2, 3};
+  quad->worldVertices = quad->modelVertices;
+  terrain->renderObject = CPRef<IPMMObject>(quad.Get());
+  terrain->UpdateTransform();
+  CPPhysics* physics = CPPhysics::GetInstance();
+  if (physics != nullptr) {
+    physics->AddTerrainMesh(quad);
+  }
+
+  root = new CPLevelBranch();
+  camera->Update();
+  if (physics != nullptr) {
+    physics->Init();
+  }
+
+  BuildTerrain(levelName);
+  root->SetObjects(staticObjects);
+  root->Build(0);
+  staticObjects.clear();
+
+  MakePlayer(Vec3(start.x, start.y, START_HEIGHT), startRotation);
+
+  for (const CPRef<CPGameObject>& object : physicalObjects) {
+    AddToGrid(object);
+  }
+  physicalObjects.clear();
+
+  // The first weapon slot that holds a weapon is the one in hand.
+  int slot = -1;
+  if (const CPGameData* gameData = CPGameData::GetInstance()) {
+    for (int i = 0; i < 3 && slot < 0; ++i) {
+      if (!gameData->committedCar.weapons[static_cast<size_t>(i)].empty()) {
+        slot = i;
+      }
+    }
+  }
+  player->weaponSlot = slot;
+  player->SelectWeapon();
+  player->SetupEquipment();
+  LOG_PRINT(3, "Level: %s loaded, %.0f x %.0f, %zu checkpoints, %zu source points, %zu objects in play\n",
+            levelName.c_str(), sizeX, sizeY, checkpoints.size(), enemySources.size(), data.objects.size());
+  return true;
+}
+
+void CPLevel::CreateCheckpoint(const std::string& baseName, const Vec3& position, const Quat& rotation) {
+  LevelCheckpoint checkpoint;
+  if (!LevelCheckpointNumber(baseName, checkpoint.text, checkpoint.number)) {
+    LOG_PRINT(0, "Level: the checkpoint %s has a number too long for the game; it is left out\n", baseName.c_str());
+    return;
+  }
+  checkpoint.object = LoadModel("checkpoint.rdf", MODEL_LAYER);
+  if (!checkpoint.object) {
+    return;
+  }
+  checkpoint.object->visible = false;
+  Place(checkpoint.object, position, rotation);
+  checkpoints.push_back(std::move(checkpoint));
+  LOG_PRINT(3, "CHEECKPOINTS2 %d\n", static_cast<int>(checkpoints.size()));
+}
+
+void CPLevel::PlaceModel(const std::string& baseName, const LevelFileObject& record) {
+  CPRef<CPGameObject> object = LoadModel(baseName + ".rdf", MODEL_LAYER);
+  if (!object) {
+    return;
+  }
+  Place(object, RecordPosition(record), StoredRotation(record));
+  if (object->renderKind == RENDER_KIND_ANIMATED) {
+    // The idle loop starts anywhere in its run and at its own pace.
+    const float r2 = RandomUnit();
+    const float r1 = RandomUnit();
+    AnimationRequest idle;
+    idle.name = "idle";
+    idle.speed = 0.8f + 0.4f * r1;
+    idle.loopLimit = 0;
+    idle.firstReport = -1;
+    idle.secondReport = -1;
+    idle.startOffset = r2;
+    object->StartAnimation(idle, false);
+  }
+  (IsPhysical(*object) ? physicalObjects : staticObjects).push_back(object);
+}
+
+void CPLevel::BuildFogBorder() {
+  auto piece = [&](const char* model, float x, float y, float angle) {
+    CPRef<CPGameObject> fog = LoadModel(model, MODEL_LAYER);
+    if (fog) {
+      Place(fog, Vec3(x, y, FOG_HEIGHT), QuaternionRotationYawPitchRoll(0.0f, 0.0f, angle));
+      staticObjects.push_back(fog);
+    }
+  };
+  const float hx = sizeX * 0.5f;
+  const float hy = sizeY * 0.5f;
+  piece("fogu.rdf", 5.0f - hx, 5.0f - hy, 0.0f);
+  piece("fogu.rdf", hx - 5.0f, 5.0f - hy, HALF_PI);
+  piece("fogu.rdf", hx - 5.0f, hy - 5.0f, PI);
+  piece("fogu.rdf", 5.0f - hx, hy - 5.0f, 3.0f * HALF_PI);
+  const float alongX = (sizeX - 40.0f) * 0.1f - 0.1f;
+  for (int i = 0; static_cast<float>(i) < alongX; ++i) {
+    const float x = 25.0f - hx + 10.0f * static_cast<float>(i);
+    piece("fog.rdf", x, hy - 5.0f, 3.0f * HALF_PI);
+    piece("fog.rdf", x, 5.0f - hy, HALF_PI);
+  }
+  const float alongY = (sizeY - 40.0f) * 0.1f - 0.1f;
+  for (int i = 0; static_cast<float>(i) < alongY; ++i) {
+    const float y = 25.0f - hy + 10.0f * static_cast<float>(i);
+    piece("fog.rdf", hx - 5.0f, y, PI);
+    piece("fog.rdf", 5.0f - hx, y, 0.0f);
+  }
+}
+
+void CPLevel::BuildTerrain(const std::string& levelName) {
+  CPMaterialManager* materials = CPMaterialManager::GetInstance();
+  CPRef<CPMaterial> material;
+  if (materials != nullptr) {
+    material = materials->GetMaterial(TERRAIN_LAYER, "land.fx",
+                                      {levelName + "\\color.dds", levelName + "\\detail1.dds", levelName + "\\detail2.dds"});
+  }
+  const float hx = sizeX * 0.5f;
+  const float hy = sizeY * 0.5f;
+  for (int j = 0; j < gridDepth; ++j) {
+    const float y = 5.0f - hy + 10.0f * static_cast<float>(j);
+    for (int i = 0; i < gridWidth; ++i) {
+      const float x = 5.0f - hx + 10.0f * static_cast<float>(i);
+      CPRef<CPGameObject> tile = LoadModel("land.rdf", MODEL_LAYER);
+      if (!tile) {
+        continue;
+      }
+      tile->physics = nullptr;
+      tile->SetScript(nullptr);
+      // The detail layers are shifted by half a texture at random so that
+      // the tiles do not repeat; u is drawn before v.
+      const float u = RandomUnit() > 0.5f ? 0.5f : 0.0f;
+      const float v = RandomUnit() > 0.5f ? 0.5f : 0.0f;
+      if (auto* mesh = dynamic_cast<CPRenderObject*>(tile->renderObject.Get())) {
+        mesh->SetMaterial(material);
+        mesh->SetBuffered(SCENE_BATCHED);
+        mesh->meshBuffer = nullptr;
+        // The colour map spans the whole level once.
+        for (Vertex48& vertex : mesh->modelVertices) {
+          vertex.tex1 = vertex.tex0 + Vec2(u, v);
+          vertex.tex0 = Vec2((hx + x + vertex.position.x) / sizeX, 1.0f - (hy + vertex.position.y + y) / sizeY);
+        }
+        mesh->worldVertices = mesh->modelVertices;
+      }
+      tile->parentMatrix = MatrixTranslation(x, y, 0.0f);
+      tile->transformChanged = false;
+      tile->dirty = true;
+      tile->UpdateTransform();
+      staticObjects.push_back(tile);
+    }
+  }
+}
+
+void CPLevel::MakePlayer(const Vec3& start, const Quat& rotation) {
+  CPRef<CPGameObject> model = LoadModel("jeep.rdf", MODEL_LAYER);
+  player = new CPPlayer();
+  if (model) {
+    player->CopyFrom(model);
+  }
+  Place(CPRef<CPGameObject>(player.Get()), start, rotation);
+
+  // The camera looks the way the car faces (its -y axis).
+  const Vec3 forward = Vec3TransformNormal(Vec3(0.0f, -1.0f, 0.0f), MatrixRotationQuaternion(player->orientation));
+  const float yaw = SafeAcos(forward.x);
+  camera->SetYaw(forward.y < 0.0f ? -yaw : yaw);
+
+  CPPhysics* physics = CPPhysics::GetInstance();
+  if (physics == nullptr) {
+    return;
+  }
+  const CPRef<CPGameObject> car(player.Get());
+  physics->AddMovingObject(car);
+  physics->AddObject(car, true);
+  if (!physics->CreateCar(car)) {
+    LOG_PRINT(0, "Level: the car model cannot be put on wheels\n");
+  }
+  physics->SetPlayer(player.Get());
+  if (player->physics && player->physics->rigidBody != NO_PHYSICS_HANDLE) {
+    const PhysicsHandle probe = player->physics->AddLineSensor(Vec3(), PROBE_LINE);
+    if (probe != NO_PHYSICS_HANDLE) {
+      player->physics->sensors.push_back(probe);
+    }
+  }
+}

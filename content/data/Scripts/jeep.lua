@@ -1,0 +1,125 @@
+-- The player's car. It hears the keys ("key_action" with the action and 1
+-- for pressed, 0 for released) and drives the car screen-relative: the
+-- arrows name a direction on the screen, and the car turns toward it,
+-- driving backward when that is the shorter way round. "fire" and "mine"
+-- hold the triggers, the wheel and the weapon keys change the weapon, and
+-- every frame the weapon aims 25 units ahead of the car.
+--
+-- KORDAVAN_DEMO_MISSION (set by unattended runs) drives the car itself:
+-- straight ahead at full throttle, firing in bursts.
+
+-- The car this script drives: it says so when it wakes ("add_object" with
+-- its identifier) and lets go when it sleeps ("delete_object").
+local car = nil
+local autopilot = os.getenv("KORDAVAN_DEMO_MISSION") ~= nil
+
+-- The arrows held: x across the screen (right +), y up the screen (up +).
+local held = { up = false, down = false, left = false, right = false }
+local AIM_DISTANCE = 25
+local FULL_LOCK = 0.45
+-- The engine's three figures ("set_car_params"); the first scales the throttle.
+local enginePower = 1
+local fireTime = 0
+
+local function ScreenDirection()
+  local x, y = 0, 0
+  if held.right then x = x + 1 end
+  if held.left then x = x - 1 end
+  if held.up then y = y + 1 end
+  if held.down then y = y - 1 end
+  return x, y
+end
+
+-- The camera looks along the car's heading, so "up the screen" is the way
+-- the car faces; the world direction is the screen direction turned by it.
+-- GetRotateDirection measures headings with 0 along -y (its own
+-- convention): the car faces (sin h, -cos h) for the heading h it reads.
+local function Drive()
+  local x, y = ScreenDirection()
+  if car == nil then
+    return
+  end
+  if autopilot then
+    x, y = 0, 1
+  end
+  if x == 0 and y == 0 then
+    SetCarParams(car, 0, 0)
+    return
+  end
+  local h = GetPlayerDirection()
+  local fx, fy = math.sin(h), -math.cos(h)
+  local rx, ry = -fy, fx
+  local dx = fx * y + rx * x
+  local dy = fy * y + ry * x
+  local turn, reverse = GetRotateDirection(0, 0, math.floor(dx * 1000 + 0.5), math.floor(dy * 1000 + 0.5))
+  local steering = turn
+  if steering > FULL_LOCK then steering = FULL_LOCK end
+  if steering < -FULL_LOCK then steering = -FULL_LOCK end
+  local throttle = enginePower
+  if reverse then
+    throttle = -enginePower
+  end
+  SetCarParams(car, throttle, steering)
+end
+
+local function Aim()
+  local px, py = GetPlayerPosition()
+  if px == nil then
+    return
+  end
+  local h = GetPlayerDirection()
+  SetWeaponPos(px + math.sin(h) * AIM_DISTANCE, py - math.cos(h) * AIM_DISTANCE, 1, nil)
+end
+
+local function OnKey(action, pressed)
+  if car == nil then
+    return
+  end
+  if held[action] ~= nil then
+    held[action] = pressed
+  elseif action == "fire" or action == "mouse0" then
+    SetShot(car, pressed)
+  elseif action == "mine" or action == "mouse1" then
+    SetMineShot(car, pressed)
+  elseif action == "next_weapon" and pressed then
+    SetNextWeapon(car)
+  elseif action == "prev_weapon" and pressed then
+    SetPrevWeapon(car)
+  end
+end
+
+while true do
+  while SetNextCommand(globalObject) do
+    local command = GetCurrentCommand(globalObject)
+    if command == "add_object" then
+      car = StringToPointer(GetCurrentParams(globalObject))
+    elseif command == "delete_object" then
+      car = nil
+    elseif command == "key_action" then
+      local action, state = GetCurrentParams(globalObject)
+      -- The wheel sends its change with 0, as a key let go.
+      local wheel = action == "next_weapon" or action == "prev_weapon"
+      OnKey(action, state == "1" or (wheel and state == "0"))
+    elseif command == "set_car_params" then
+      local power = GetCurrentParams(globalObject)
+      enginePower = tonumber(power) or 1
+      print("jeep: engine power " .. enginePower)
+    end
+  end
+  if autopilot and car ~= nil then
+    local before = fireTime
+    fireTime = fireTime + GetDeltaTime()
+    if math.floor(fireTime / 2) ~= math.floor(before / 2) then
+      local px, py = GetPlayerPosition()
+      print("jeep: at " .. (px or 0) .. ", " .. (py or 0) .. " heading " .. GetPlayerDirection())
+    end
+    -- Two seconds on, two off (no math.mod or math.fmod: the one is
+    -- Lua 5.0's name, the other 5.1's).
+    SetShot(car, fireTime - math.floor(fireTime / 4) * 4 < 2)
+  end
+  if car ~= nil then
+    Drive()
+    Aim()
+  end
+  Update()
+end

@@ -1,0 +1,174 @@
+// The running level: its clock, the checkpoint the car passes, the physical
+// objects coming into play and leaving it round the car, the start's
+// commands, and a stop that leaves nothing live.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Core/Kernel.h"
+#include "LevelLoadTestHelpers.h"
+#include "Physics/PPhysicData.h"
+
+namespace {
+
+bool Contains(const std::list<CPRef<CPGameObject>>& list, const CPGameObject* object) {
+  return std::any_of(list.begin(), list.end(), [&](const CPRef<CPGameObject>& each) { return each.Get() == object; });
+}
+
+}  // namespace
+
+class LevelFrameTest : public LevelFixture {
+ protected:
+  // A 200 x 200 level with the car at (x, y) facing -y and what else is given.
+  CPLevel* LevelWithCarAt(float x, float y, const std::vector<std::pair<std::string, Vec3>>& objects = {}) {
+    LevelFileData file = LevelOfSize(200, 200);
+    file.objects.push_back({"player", {x, y, 0, 0, 0, 0, 1, 0, 0, 0}});
+    for (const auto& object : objects) {
+      AddObject(file, object.first, object.second);
+    }
+    WriteLevel("frame", file);
+    return LoadLevel("frame");
+  }
+
+  // The car put down at (x, y) without the simulator moving it.
+  static void PutCar(CPLevel& level, float x, float y) {
+    level.player->position = Vec3(x, y, 2.5f);
+  }
+
+  static CPGameObject* OnlyWaiting(CPLevel& level) {
+    for (const auto& cell : level.grid) {
+      if (!cell.empty()) {
+        return cell.front().Get();
+      }
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(LevelFrameTest, TheClockFailsTheLevelOnceWhenItFallsBelowZeroAndRunsOn) {
+  CPLevel* level = LevelWithCarAt(0, 0);
+  level->levelTime = 0.5f;
+  deltaTime = 0.5f;
+  level->OnFrame();
+  EXPECT_EQ(level->levelTime, 0.0f);
+  EXPECT_TRUE(Heard("main").empty()) << "exactly 0 is not yet below 0";
+  deltaTime = 0.02f;
+  level->OnFrame();
+  EXPECT_EQ(level->levelTime, 0.0f) << "the clock stops at 0 when it fails";
+  EXPECT_EQ(Heard("main"), std::vector<std::string>{"level_failed:"});
+  EXPECT_TRUE(level->levelFailed);
+  level->OnFrame();
+  EXPECT_FLOAT_EQ(level->levelTime, -0.02f) << "after the one message the clock runs on below 0";
+  EXPECT_TRUE(Heard("main").empty());
+}
+
+TEST_F(LevelFrameTest, TheCheckpointIsPassedStrictlyInsideItsReach) {
+  struct Case {
+    Vec3 car;
+    bool passed;
+  };
+  // The gate stands at (12.5, -3); d.x^2 + d.y^2 must be below 8.
+  const Case cases[] = {{Vec3(14.5f, -1.0f, 0), false}, {Vec3(15.3f, -3.0f, 0), true}, {Vec3(12.5f, -3.0f, 9), true}};
+  for (const Case& c : cases) {
+    CPLevel* level = LevelWithCarAt(0, 0, {{"chk05_gate", Vec3(12.5f, -3.0f, 0)}, {"chk7", Vec3(40, 40, 0)}});
+    ASSERT_EQ(level->checkpoints.size(), 2u);
+    level->currentCheckpoint = level->checkpoints[0].object;
+    level->currentCheckpoint->visible = true;
+    PutCar(*level, c.car.x, c.car.y);
+    level->player->position.z = c.car.z;
+    Heard("main");
+    level->OnFrame();
+    if (c.passed) {
+      EXPECT_EQ(Heard("levelscript"), std::vector<std::string>{"check_point:05,12.500000,-3.000000"});
+      std::vector<std::string> menu = Heard("gamemenu");
+      EXPECT_NE(std::find(menu.begin(), menu.end(), "check_point:05,12.500000,-3.000000"), menu.end());
+      EXPECT_EQ(Heard("main"), std::vector<std::string>{"say_point:"});
+      EXPECT_FALSE(level->checkpoints[0].object->visible);
+      EXPECT_FALSE(level->currentCheckpoint) << "the next gate waits for the script";
+      EXPECT_EQ(level->nextCheckpoint, 1u);
+    } else {
+      EXPECT_TRUE(Heard("levelscript").empty()) << "(2, 2) away is exactly 8: not passed";
+      EXPECT_TRUE(level->checkpoints[0].object->visible);
+      EXPECT_EQ(level->nextCheckpoint, 0u);
+    }
+    delete level;
+    IPMMObject::CollectGarbage();
+  }
+}
+
+TEST_F(LevelFrameTest, ObjectsComeIntoPlayWithinEightyAndLeaveBeyondIt) {
+  CPLevel* level = LevelWithCarAt(0, 0, {{"crate", Vec3(80, 0, 1)}});
+  CPGameObject* crate = OnlyWaiting(*level);
+  ASSERT_NE(crate, nullptr);
+  level->OnFrame();
+  ASSERT_TRUE(Contains(level->activeObjects, crate)) << "80 away is inside the square";
+  EXPECT_TRUE(crate->physics->HasBody());
+  EXPECT_TRUE(physics->IsMoving(crate));
+  PutCar(*level, -0.5f, 0);
+  level->OnFrame();
+  EXPECT_FALSE(Contains(level->activeObjects, crate)) << "80.5 away leaves play";
+  EXPECT_EQ(OnlyWaiting(*level), crate) << "back in its cell";
+  EXPECT_FALSE(crate->physics->HasBody());
+  EXPECT_FALSE(physics->IsMoving(crate));
+}
+
+TEST_F(LevelFrameTest, AnObjectInABorderCellBeyondEightyWaitsWithoutChurning) {
+  // The cell of x = 85 lies in the range the car's square touches; the
+  // crate itself is outside the square.
+  CPLevel* level = LevelWithCarAt(0, 0, {{"crate", Vec3(85, 0, 1)}});
+  CPGameObject* crate = OnlyWaiting(*level);
+  ASSERT_NE(crate, nullptr);
+  for (int frame = 0; frame < 3; ++frame) {
+    level->OnFrame();
+    EXPECT_TRUE(level->activeObjects.empty()) << "frame " << frame;
+    EXPECT_EQ(OnlyWaiting(*level), crate) << "frame " << frame;
+    EXPECT_FALSE(crate->physics->HasBody()) << "no body made and thrown away each frame";
+  }
+}
+
+TEST_F(LevelFrameTest, TheStartTellsTheScriptsInOrder) {
+  data->money = 250.0f;
+  data->committedCar.engine = "engine1";
+  CPLevel* level = LevelWithCarAt(0, 0, {{"chk1_gate", Vec3(0, -30, 0)}});
+  Heard("gamemenu");
+  level->Start();
+  EXPECT_EQ(Heard("gamemenu"), (std::vector<std::string>{"set_money:250.000000", "init_game_interface:"}));
+  const std::vector<std::string> car = Heard("jeep");
+  ASSERT_EQ(car.size(), 2u);
+  EXPECT_EQ(car[0].rfind("add_object:", 0), 0u) << "the car wakes first";
+  EXPECT_EQ(car[1], "set_car_params:1.500000,2.250000,3.125000") << "engine fields 3 to 5";
+  ASSERT_TRUE(level->currentCheckpoint);
+  EXPECT_TRUE(level->currentCheckpoint->visible) << "the first gate shows at once";
+  EXPECT_EQ(level->nextCheckpoint, 0u);
+  level->Stop();
+}
+
+TEST_F(LevelFrameTest, AStartWithoutAnEngineOrCheckpointsSendsNoCarFigures) {
+  data->committedCar.engine = "";
+  CPLevel* level = LevelWithCarAt(0, 0);
+  level->Start();
+  const std::vector<std::string> car = Heard("jeep");
+  ASSERT_EQ(car.size(), 1u) << "no car figures without an engine";
+  EXPECT_EQ(car[0].rfind("add_object:", 0), 0u);
+  EXPECT_FALSE(level->currentCheckpoint);
+  EXPECT_EQ(Heard("gamemenu").size(), 2u);
+  level->Stop();
+}
+
+TEST_F(LevelFrameTest, AStoppedLevelLeavesNoShotBodyOrObjectInPlay) {
+  CPLevel* level = LevelWithCarAt(0, 0, {{"crate", Vec3(5, 5, 1)}, {"crate", Vec3(-5, 5, 1)}});
+  level->Start();
+  level->OnFrame();
+  ASSERT_EQ(level->activeObjects.size(), 2u);
+  std::vector<CPRef<CPGameObject>> crates(level->activeObjects.begin(), level->activeObjects.end());
+  level->Stop();
+  EXPECT_TRUE(level->activeObjects.empty());
+  EXPECT_TRUE(level->grid.empty()) << "the grid is freed with the stop";
+  EXPECT_FALSE(level->frameUpdater);
+  EXPECT_FALSE(level->lightUpdater);
+  EXPECT_TRUE(weapons->GetLiveShots().empty());
+  for (const CPRef<CPGameObject>& crate : crates) {
+    EXPECT_FALSE(physics->IsMoving(crate.Get()));
+  }
+  EXPECT_FALSE(level->player->IsActive());
+}

@@ -1,0 +1,194 @@
+// The player's weapon firing through the weapons system: the slots it steps
+// through, the cooldown, the rocket's lob, the spread of the machine gun and
+// the shotgun, the flame thrower's burns and names of no known kind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Game/Weapons/PShot.h"
+#include "LevelLoadTestHelpers.h"
+#include "Platform/Random.h"
+#include "Script/LuaScript.h"
+#include "Script/ObjectRegistry.h"
+
+namespace {
+
+struct LaunchRecord {
+  std::string name;
+  Vec3 position;
+  Vec3 direction;
+};
+
+// A shot that only remembers its launches.
+class RecordedShot : public CPShot {
+ public:
+  RecordedShot(const std::string& name, std::vector<LaunchRecord>& launches) : CPShot(name), launches(launches) {}
+  CPRef<CPShot> Clone() override { return CPRef<CPShot>(new RecordedShot(shotName, launches)); }
+  bool Update() override { return false; }
+  void Launch(const Vec3& position, const Vec3& launchDirection, float launchDamage, const CPRef<CPGameObject>& owner,
+              const float* launcherSpeed) override {
+    launches.push_back({shotName, position, launchDirection});
+    CPShot::Launch(position, launchDirection, launchDamage, owner, launcherSpeed);
+  }
+  std::vector<LaunchRecord>& launches;
+};
+
+float AngleBetween(const Vec3& a, const Vec3& b) {
+  const float c = Vec3Dot(Vec3Normalize(a), Vec3Normalize(b));
+  return std::acos(std::fmax(-1.0f, std::fmin(1.0f, c)));
+}
+
+}  // namespace
+
+class PlayerFireTest : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    for (const char* name : {"trasser11", "trasser12", "trasser13", "rocket1", "plazma"}) {
+      weapons->FilePrototype(CPRef<CPShot>(new RecordedShot(name, launches)));
+    }
+    LevelFileData file = LevelOfSize(200, 200);
+    file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
+    WriteLevel("fire", file);
+  }
+  void TearDown() override {
+    weapons->ClearShots();
+    LevelFixture::TearDown();
+  }
+
+  // The level loaded with the car carrying these weapons, the first in hand.
+  CPPlayer& CarWith(const std::array<std::string, 3>& carried) {
+    data->committedCar.weapons = carried;
+    level = LoadLevel("fire");
+    return *level->player;
+  }
+
+  // Where the weapon in hand sits in the world.
+  Vec3 Mount(const CPPlayer& player) const {
+    return Vec3TransformCoord(player.weaponModel->position, player.worldMatrix);
+  }
+
+  // One shot of the weapon in hand at the aim point, ready or not.
+  void Fire(CPPlayer& player, const Vec3& aim) {
+    player.weaponCooldown = -1.0f;
+    player.weaponReloading = false;
+    player.ammo[static_cast<size_t>(player.weaponSlot)] = 1.0f;
+    player.SetShot(true);
+    player.UpdateWeapons(aim, CPRef<CPGameObject>());
+  }
+
+  CPLevel* level = nullptr;
+  std::vector<LaunchRecord> launches;
+};
+
+TEST_F(PlayerFireTest, TheNextAndPreviousWeaponSkipEmptySlots) {
+  CPPlayer& player = CarWith({"lgun", "", "hmgun"});
+  ASSERT_EQ(player.weaponSlot, 0);
+  const struct {
+    const char* call;
+    int slot;
+  } steps[] = {{"SetNextWeapon", 2}, {"SetNextWeapon", 0}, {"SetPrevWeapon", 2}, {"SetPrevWeapon", 0}};
+  for (const auto& step : steps) {
+    MakeScript("changer", std::string(step.call) + "(StringToPointer('" + PointerToString(&player) + "'))")->Update();
+    EXPECT_EQ(player.weaponSlot, step.slot) << step.call;
+    EXPECT_EQ(player.weaponModel->name, player.weaponSlot == 0 ? "lgun" : "hmgun");
+  }
+}
+
+TEST_F(PlayerFireTest, AWeaponFiresOnlyOnceItsCooldownIsBelowZero) {
+  CPPlayer& player = CarWith({"lgun", "", ""});
+  const Vec3 aim = Mount(player) + Vec3(0, -20, 0);
+  player.SetShot(true);
+  player.ammo[0] = 1.0f;
+  player.weaponCooldown = 0.0f;
+  player.UpdateWeapons(aim, CPRef<CPGameObject>());
+  EXPECT_TRUE(launches.empty()) << "a cooldown of exactly 0 still holds";
+  player.weaponCooldown = -0.001f;
+  player.UpdateWeapons(aim, CPRef<CPGameObject>());
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].name, "trasser11");
+  EXPECT_FLOAT_EQ(player.weaponCooldown, 1.0f / 10.0f) << "ten shots a second";
+}
+
+TEST_F(PlayerFireTest, TheRocketIsLobbedSteeplyNearAndAtFortyFiveDegreesFromItsRange) {
+  CPPlayer& player = CarWith({"rlauncher", "", ""});
+  const struct {
+    float range;
+    float elevation;
+  } cases[] = {{0.0f, 1.5707964f}, {29.5f, 0.7853982f}, {60.0f, 0.7853982f}};
+  for (const auto& c : cases) {
+    launches.clear();
+    Fire(player, Mount(player) + Vec3(0, -c.range, 0));
+    ASSERT_EQ(launches.size(), 1u) << c.range;
+    EXPECT_EQ(launches[0].name, "rocket1");
+    EXPECT_NEAR(launches[0].direction.z, c.elevation, 1e-5f) << "the elevation rides in d.z, range " << c.range;
+  }
+}
+
+TEST_F(PlayerFireTest, MachineGunRoundsAndShotgunPelletsStayInsideTheirCones) {
+  const struct {
+    const char* weapon;
+    const char* shot;
+    size_t perShot;
+    float spread;
+    Vec3 axis;
+  } cases[] = {{"hmgun", "trasser12", 2, 0.1f, Vec3(0, 1, 0)}, {"shotgun", "trasser13", 6, 0.4f, Vec3(0, 1, 0)}};
+  for (const auto& c : cases) {
+    CPPlayer& player = CarWith({c.weapon, "", ""});
+    float widest = 0.0f;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+      RandomSeed(seed);
+      launches.clear();
+      // Aimed along +y, where the turn onto the line of fire is none.
+      Fire(player, Mount(player) + Vec3(0, 30, 0));
+      ASSERT_EQ(launches.size(), c.perShot) << c.weapon;
+      for (const LaunchRecord& launch : launches) {
+        EXPECT_EQ(launch.name, c.shot);
+        const float off = AngleBetween(launch.direction, c.axis);
+        EXPECT_LE(off, c.spread + 1e-4f) << c.weapon << " seed " << seed;
+        widest = std::fmax(widest, off);
+      }
+    }
+    EXPECT_GT(widest, 0.8f * c.spread) << c.weapon << ": the cone is used to its edge";
+    weapons->ClearShots();
+    delete level;
+    IPMMObject::CollectGarbage();
+  }
+}
+
+TEST_F(PlayerFireTest, TheFlameThrowerBurnsEachTargetOncePerFifthOfASecond) {
+  CPPlayer& player = CarWith({"firethrower", "", ""});
+  CPRef<CPLuaScript> heard = MakeScript("burnt", "while true do Update() end");
+  std::vector<CPRef<CPGameObject>> targets;
+  for (int i = 0; i < 2; ++i) {
+    targets.emplace_back(new CPGameObject("crate"));
+    targets.back()->SetScript(heard.Get());
+  }
+  player.ammo[0] = 1.0f;
+  player.SetShot(true);
+  EXPECT_EQ(player.burnTimer, 0.0f) << "the trigger makes the first burn come at once";
+  deltaTime = 0.03f;
+  int burns = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    // The flames touch both targets, one of them twice, every frame.
+    for (const CPRef<CPGameObject>& target : {targets[0], targets[1], targets[0]}) {
+      player.burnSet.try_emplace(target.Get(), target);
+    }
+    player.weaponCooldown = 1.0f;
+    player.UpdateWeapons(Vec3(0, -20, 0), CPRef<CPGameObject>());
+    EXPECT_TRUE(player.burnSet.empty()) << "the flames of a frame are used up";
+    for (const std::string& command : TakeCommands(*heard)) {
+      burns += command.rfind("damage:", 0) == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(burns, 4) << "0.36 s: two burns for each of the two targets";
+}
+
+TEST_F(PlayerFireTest, AWeaponOfNoKnownKindUsesNoRoundsAndFiresNothing) {
+  CPPlayer& player = CarWith({"zapper", "", ""});
+  ASSERT_TRUE(player.weaponModel) << "mounted: it has its record and nodes";
+  Fire(player, Mount(player) + Vec3(0, -20, 0));
+  EXPECT_TRUE(launches.empty());
+  EXPECT_FLOAT_EQ(player.ammo[0], 1.0f);
+  EXPECT_TRUE(player.flares[static_cast<size_t>(player.flareIndex)]->visible) << "only its flash shows";
+}
