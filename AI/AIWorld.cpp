@@ -2,6 +2,11 @@
 
 #include "Game/World/PLevel.h"
 #include "Game/World/PPlayer.h"
+#include "Game/World/PRayQuery.h"
+
+bool IPAIWorld::IntersectRayWithPlayer(CPRayQuery& /*query*/, bool /*withEnemies*/) { return false; }
+
+void IPAIWorld::FindObjectsNear(const Vec3& /*centre*/, float /*radius*/, std::vector<CPRef<CPGameObject>>& /*list*/) {}
 
 namespace {
 
@@ -22,6 +27,15 @@ class LevelAIWorld : public IPAIWorld {
   void RemoveEnemyObject(const CPRef<CPGameObject>& object) override {
     if (CPLevel* level = CPLevel::GetInstance()) {
       level->RemoveEnemyObject(object);
+    }
+  }
+  bool IntersectRayWithPlayer(CPRayQuery& query, bool withEnemies) override {
+    CPLevel* level = CPLevel::GetInstance();
+    return level != nullptr && level->IntersectRayWithPlayer(query, withEnemies);
+  }
+  void FindObjectsNear(const Vec3& centre, float radius, std::vector<CPRef<CPGameObject>>& list) override {
+    if (CPLevel* level = CPLevel::GetInstance()) {
+      level->FindObjectsNear(centre, radius, list);
     }
   }
 };

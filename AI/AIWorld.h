@@ -4,9 +4,13 @@
 //
 // The current level answers through an adapter of its own; tests install a
 // world of their own in its place.
+#include <vector>
+
 #include "Core/MMObject.h"
+#include "Platform/Maths.h"
 
 class CPGameObject;
+struct CPRayQuery;
 
 class IPAIWorld {
  public:
@@ -17,6 +21,11 @@ class IPAIWorld {
   virtual void AddEnemyObject(const CPRef<CPGameObject>& object) = 0;
   // Erases every entry that holds this model; an unknown one changes nothing.
   virtual void RemoveEnemyObject(const CPRef<CPGameObject>& object) = 0;
+  // The level's ray through its objects, the player's car and, when asked,
+  // the enemies; true on a hit (the query then holds it). No world: no hit.
+  virtual bool IntersectRayWithPlayer(CPRayQuery& query, bool withEnemies);
+  // The objects whose boxes come within radius of centre, appended to list.
+  virtual void FindObjectsNear(const Vec3& centre, float radius, std::vector<CPRef<CPGameObject>>& list);
 };
 
 // The world the AI acts in: an installed one, else the current level; null

@@ -221,9 +221,7 @@ void AI_Entity::Damage(const Vec3& hitPoint, const Vec3& direction, float amount
 }
 
 void AI_Entity::OnKilled() {
-  if (AI_Task* task = AI_Task::GetInstance()) {
-    task->ReleaseKindCount(name);
-  }
+  ReleaseKind();
   if (CPGameData* data = CPGameData::GetInstance()) {
     data->money += static_cast<float>(reward);
     if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
@@ -244,6 +242,16 @@ void AI_Entity::OnKilled() {
       scripts->SendCommandByCategory("level", "enemy_death", name + text);
     }
     deathReported = true;
+  }
+}
+
+void AI_Entity::ReleaseKind() {
+  if (kindReleased) {
+    return;
+  }
+  kindReleased = true;
+  if (AI_Task* task = AI_Task::GetInstance()) {
+    task->ReleaseKindCount(name);
   }
 }
 

@@ -75,6 +75,33 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
   virtual void OnAnimationFrame1(float value);
   virtual void OnAnimationFrame2(float value);
 
+  // Steering behaviours, one step each: the behaviour's force plus twice the
+  // avoidance force, flattened, applied to the vehicle for dt.
+  void Wander(float dt);
+  void Pursue(float dt);
+  void Evade(float dt);
+  // The force that steers the vehicle round the nearest obstacle ahead
+  // within its speed x lookAhead, searched from the given absolute height;
+  // the own model, "land", the player's car and non-collidable objects are
+  // never avoided.
+  Vec3 AvoidObstacles(float lookAhead, float searchHeight, const CPGameObject* ownModel);
+  // Whether the enemy stands on something; rights a nearly upright model.
+  bool GroundTest();
+  // Pushes the model's body back toward upright by its tilt.
+  void Righting();
+  // Turns the model's children so that the drawn model faces angle (from
+  // heading, about z) whatever yaw physics gave the root.
+  void TurnModel(float angle);
+
+  // Starts an animation on the model; the same name again does nothing
+  // unless forced. With reports it plays once and reports the two frames.
+  void PlayAnimation(const std::string& animationName, bool withReports, bool force, int32_t firstReport,
+                     int32_t secondReport);
+  // The death sequence: no life, maybe a death animation, out of physics.
+  void StartDeath();
+  // Starts the state's sound once per state, stopping another key's sound.
+  void PlayStateSound(const std::string& key);
+
   // Writes the enemy's name, position, life, flags and state to the log.
   void Dump() const;
 
@@ -121,6 +148,7 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
   bool killed = false;   // the killing blow has been paid and reported
   bool invisibleReported = false;
   bool deathReported = false;
+  bool kindReleased = false;  // the kind count has been given back, once
 
  private:
   // The killing blow: count, money, score, debris and the death report, once.
@@ -132,4 +160,18 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
   // A vehicle at rest at the entity's position, facing its heading, with
   // the kind's speed as its limits.
   void MakeVehicle();
+  // Applies a behaviour's force with twice the avoidance, flattened.
+  void Steer(const Vec3& behaviourForce, float dt);
+  // The state steps of RunState and the dead enemy's step.
+  void RunLivingState(float dt);
+  void RunDeadStep(float dt);
+  void DriveBody();
+  // The strike of a report frame with the first or the second attack point.
+  void Strike(bool second);
+  void Blow(const AIAttack& attack, const Vec3& point, const std::string& soundKey, bool explode, float facing);
+  void Shoot(const Vec3& point, float facing);
+  // The changes of a new state chosen: stop and let its sound start anew.
+  void ChangeState();
+  // Gives the kind count back to the AI task, once per enemy.
+  void ReleaseKind();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AI/AIKindFile.h"
+#include "AI/AIWorld.h"
 #include "AI/AttackFile.h"
 #include "AI/PEnemyList.h"
 #include "Core/File.h"
@@ -48,6 +49,11 @@ AI_Task::~AI_Task() {
 
 void AI_Task::Update() {
   if (CPGlobalTimer* timer = CPGlobalTimer::GetInstance(); timer != nullptr && timer->IsStopped()) {
+    return;
+  }
+  // Without a level and its car there is nothing to steer toward.
+  const IPAIWorld* world = GetAIWorld();
+  if (world == nullptr || world->GetPlayerObject() == nullptr) {
     return;
   }
   enemyList->Update();

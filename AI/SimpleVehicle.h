@@ -36,6 +36,16 @@ class SimpleVehicle final : public LocalSpace, public IPMMObject {
   virtual float GetMaxSpeed() const { return maxSpeed; }
   virtual float SetMaxSpeed(float value) { return maxSpeed = value; }
 
+  // Steering toward and away from a point: the plain offset less the present
+  // velocity, neither normalised nor scaled (ApplyForce clips it).
+  Vec3 SeekForce(const Vec3& point) const;
+  Vec3 FleeForce(const Vec3& point) const;
+  // Seeks where the quarry will be: the time to reach it at this speed,
+  // scaled by how the two headings and the line between them lie, at most
+  // maxPrediction seconds (0: its present position). A quarry at this very
+  // position gives no force.
+  Vec3 PursueForce(const SimpleVehicle& quarry, float maxPrediction) const;
+
   // Called by obstacle avoidance with its search range when it reacts to an
   // obstacle; a place for debug drawing, empty in the game.
   virtual void OnAvoidObstacle(float /*range*/) {}

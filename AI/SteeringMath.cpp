@@ -1,5 +1,6 @@
 #include "AI/SteeringMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 Vec3 ClampToCone(const Vec3& source, float cosine, const Vec3& basis) {
@@ -17,4 +18,19 @@ Vec3 ClampToCone(const Vec3& source, float cosine, const Vec3& basis) {
     perpendicular = perpendicular / perpendicularLength;
   }
   return (basis * cosine + perpendicular * std::sqrt(1.0f - cosine * cosine)) * length;
+}
+
+float SignedAngleAboutZ(const Vec3& from, const Vec3& to) {
+  const float c = Vec3Dot(to, from);
+  if (std::fabs(c) < 0.0001f) {
+    return 0.0f;
+  }
+  const float angle = std::acos(std::clamp(c, -1.0f, 1.0f));
+  return Vec3Cross(from, to).z < 0.0f ? -angle : angle;
+}
+
+Vec3 FlattenDirection(const Vec3& v) {
+  const Vec3 flat(v.x, v.y, 0.0f);
+  const float length = Vec3Length(flat);
+  return length > 0.0f ? flat / length : flat;
 }

@@ -2,6 +2,8 @@
 // Small vector helpers of the steering code. The steering library works on
 // the maths layer's Vec3 (three floats), so its values pass to and from the
 // rest of the engine unchanged.
+#include <cmath>
+
 #include "Platform/Maths.h"
 
 // The absence of a force: forces are compared with it exactly.
@@ -25,3 +27,21 @@ inline int CompareToInterval(float x, float low, float high) {
 // keeping its length. A source already inside the cone, and a zero source,
 // come back as they are.
 Vec3 ClampToCone(const Vec3& source, float cosine, const Vec3& basis);
+
+// The part of v along the unit basis: basis x (v . basis).
+inline Vec3 ParallelComponent(const Vec3& v, const Vec3& unitBasis) { return unitBasis * Vec3Dot(v, unitBasis); }
+
+// The signed angle about z from the unit vector from to the unit vector to,
+// both horizontal: positive when it turns +x toward +y. A cosine whose
+// magnitude is below 0.0001 counts as an angle of 0.
+float SignedAngleAboutZ(const Vec3& from, const Vec3& to);
+
+// v with z cleared, made unit length when it is not zero.
+Vec3 FlattenDirection(const Vec3& v);
+
+// The turn by angle about z (+x toward +y) applied to v.
+inline Vec3 TurnAboutZ(const Vec3& v, float angle) {
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  return Vec3(v.x * c - v.y * s, v.x * s + v.y * c, v.z);
+}

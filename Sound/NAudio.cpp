@@ -94,6 +94,19 @@ void CNAudio::PlaySoundByName(const std::string& name, bool loop) {
   sound->Play(0, loop ? DSBPLAY_LOOPING : 0);
 }
 
+void CNAudio::PlaySoundAt(const std::string& name, const Vec3& position) {
+  const CPRef<CNSound> sound = GetSound(name);
+  if (!sound) {
+    return;
+  }
+  SetSoundPosition(sound.Get(), position, Vec3(0.0f, 0.0f, 0.0f));
+  if (sound->IsPlaying()) {
+    sound->Stop();
+    sound->Rewind();
+  }
+  sound->Play(0, 0);
+}
+
 void CNAudio::StopSoundByName(const std::string& name) {
   const CPRef<CNSound> sound = GetSound(name);
   if (!sound) {

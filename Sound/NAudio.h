@@ -47,6 +47,9 @@ class CNAudio {
   // Plays the named sound: looped, or once from its start (a playing one is
   // stopped and rewound first). A name the sound list lacks plays nothing.
   void PlaySoundByName(const std::string& name, bool loop);
+  // Plays the named sound once from its start at a place in the world
+  // (standing still there); nothing for an unknown name.
+  void PlaySoundAt(const std::string& name, const Vec3& position);
   // Stops the named sound and rewinds it; nothing for an unknown name.
   void StopSoundByName(const std::string& name);
   // Place a 3-D sound; plain sounds are left alone.

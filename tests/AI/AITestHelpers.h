@@ -14,6 +14,7 @@
 #include "Game/Weapons/PShot.h"
 #include "Game/Weapons/PWeaponsSystem.h"
 #include "Game/World/PGameObject.h"
+#include "Game/World/PRayQuery.h"
 #include "Physics/PPhysicData.h"
 
 // Stands in for the level while it lives: keeps the enemy objects the way
@@ -43,6 +44,60 @@ class RecordingAIWorld : public IPAIWorld {
   std::vector<CPRef<CPGameObject>> enemyObjects;
   std::vector<CPGameObject*> added;
   std::vector<CPGameObject*> removed;
+};
+
+// The level's queries over a few boxes: rays meet the car first, then the
+// boxes, then (when asked) the enemies; the nearness query hands out every
+// box, then the car, then the enemies whose boxes may come within reach.
+class BoxAIWorld : public RecordingAIWorld {
+ public:
+  bool IntersectRayWithPlayer(CPRayQuery& query, bool withEnemies) override {
+    ++rays;
+    bool hit = player && player->IntersectRay(query);
+    for (const CPRef<CPGameObject>& box : boxes) {
+      hit = box->IntersectRay(query) || hit;
+    }
+    if (withEnemies) {
+      for (const CPRef<CPGameObject>& enemy : enemyObjects) {
+        hit = enemy->IntersectRay(query) || hit;
+      }
+    }
+    query.hitPoint = query.origin + query.direction * query.length;
+    return hit;
+  }
+  void FindObjectsNear(const Vec3& centre, float radius, std::vector<CPRef<CPGameObject>>& list) override {
+    const auto add = [&](const CPRef<CPGameObject>& object) {
+      if (object->collisionBox.IntersectsSphere(centre, radius)) {
+        list.push_back(object);
+      }
+    };
+    for (const CPRef<CPGameObject>& box : boxes) {
+      add(box);
+    }
+    if (player) {
+      add(player);
+    }
+    for (const CPRef<CPGameObject>& enemy : enemyObjects) {
+      add(enemy);
+    }
+  }
+  // A box of the given half size standing at position, added to the world.
+  CPRef<CPGameObject> AddBox(const std::string& name, const Vec3& position, const Vec3& halfSize) {
+    CPRef<CPGameObject> box = MakeBox(name, position, halfSize);
+    boxes.push_back(box);
+    return box;
+  }
+  static CPRef<CPGameObject> MakeBox(const std::string& name, const Vec3& position, const Vec3& halfSize) {
+    CPRef<CPGameObject> box(new CPGameObject(name));
+    box->renderKind = RENDER_KIND_GROUP;
+    box->partBoxes.emplace_back(Vec4(0.0f, 0.0f, 0.0f, 1.0f), Vec4(halfSize.x, halfSize.y, halfSize.z, 0.0f));
+    box->SetPosition(position);
+    box->UpdateTransform();
+    return box;
+  }
+
+  std::vector<CPRef<CPGameObject>> boxes;
+  int rays = 0;
 };
 
 // One launch of a shot: its name, where and which way.

@@ -168,6 +168,7 @@ TEST_F(AITaskTest, SetTargetMovesTheTargetOntoThePlayer) {
 
 TEST_F(AITaskTest, UpdateIdlesWhileTheGlobalTimerIsStopped) {
   Load();
+  world.player = MakeEnemyModel("car");  // the enemies step only toward a car
   CPRef<AI_Entity> enemy = task->AddEnemy("scav", 0.0f, 0.0f);
   CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
   timer->Start();
