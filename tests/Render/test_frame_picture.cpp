@@ -47,6 +47,12 @@ int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
 }
 
 TEST(FramePicture, TheWindowAndTheOffScreenBufferShowTheSameScenes) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The rig closes its window, and with it the GL driver's library, before
+  // the leak check runs: what the driver keeps until it is unloaded then has
+  // no module to be told apart by. The ordinary build compares the pictures.
+  GTEST_SKIP() << "not in the sanitizer build";
+#endif
   const struct {
     const char* scene;
     std::function<bool(GameSceneRig&)> begin;
