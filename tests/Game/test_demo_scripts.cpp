@@ -128,7 +128,7 @@ TEST_F(OpeningClip, AnyKeyEscIncludedSkipsTheClipOffTheScreenAndTheGameGoesOn) {
     EXPECT_TRUE(playingBeforeKey) << "the clip opens the game";
     EXPECT_FALSE(playingAfterKey) << "a skipped clip leaves the screen at once";
     EXPECT_TRUE(log.Contains("main: the opening clip was skipped"));
-    EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 1 of them locked")) << "the menu comes up in its place";
+    EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 2 of them locked")) << "the menu comes up in its place";
     EXPECT_FALSE(log.Contains("main: chosen")) << "the key that skipped the clip chooses nothing";
   }
 }
