@@ -1,0 +1,132 @@
+-- The controls screen: a row for each action with the action's text and its
+-- key, as GetActionNames gives them. Clicking a row asks the input for the
+-- next key let go ("key_assign" with the key's name); that key is bound to
+-- the row's action, the bindings are written to Actions.cfg and read back,
+-- so the new key acts at once and after a restart. Esc while waiting keeps
+-- the old key. main shows the screen ("show") and hears "controls_closed"
+-- when the player leaves it with Back or Esc.
+
+local KEY_ESCAPE = 27
+
+-- The actions of the rows, in the order of the bindings' list (the order of
+-- Actions.cfg): GetActionNames gives their keys and texts in that order but
+-- not the actions' own names.
+local ACTIONS = { "fire", "mine", "next_weapon", "prev_weapon", "super", "menu" }
+
+local screen = CreateInterface("controls", 0)
+local shown = false
+-- The action waiting for its new key, or nil.
+local assigning = nil
+
+-- The panel behind the rows never takes the mouse from the buttons.
+LockButton(screen, "frame")
+
+local function ShowRows()
+  local _, keys, texts = GetActionNames()
+  for i = 1, table.getn(ACTIONS) do
+    local action = ACTIONS[i]
+    SetText(screen, action .. "_text", texts[i] or "")
+    if action == assigning then
+      SetTextString(screen, action .. "_key", "ctl_press")
+    else
+      SetText(screen, action .. "_key", keys[i] or "")
+    end
+  end
+  if assigning then
+    SetTextString(screen, "hint", "ctl_waiting")
+  else
+    SetTextString(screen, "hint", "ctl_hint")
+  end
+end
+
+local function IsAction(name)
+  for i = 1, table.getn(ACTIONS) do
+    if ACTIONS[i] == name then
+      return true
+    end
+  end
+  return false
+end
+
+local function StartAssigning(action)
+  assigning = action
+  SetAssignKey()
+  ShowRows()
+end
+
+-- The key let go while waiting: Esc keeps the old key, any other becomes
+-- the action's (taken from whichever action had it before).
+local function Assign(keyName)
+  local action = assigning
+  assigning = nil
+  if keyName ~= "Esc" and keyName ~= "" then
+    SetAction(action, keyName)
+    SaveActions()
+  end
+  ShowRows()
+end
+
+local function Show()
+  assigning = nil
+  ShowRows()
+  if not shown then
+    ActivateInterface(screen)
+    shown = true
+  end
+end
+
+local function Hide()
+  if shown then
+    DeactivateInterface(screen)
+    shown = false
+  end
+end
+
+local function Leave()
+  Hide()
+  SendCommandByName("main", "controls_closed", "")
+end
+
+while true do
+  while SetNextCommand(globalObject) do
+    local command = GetCurrentCommand(globalObject)
+    if command == "show" then
+      Show()
+    elseif command == "hide" then
+      assigning = nil
+      Hide()
+    elseif command == "button" and shown then
+      -- Only a shown screen acts: a hidden one's focused button still
+      -- hears the mouse.
+      local name = GetCurrentParams(globalObject)
+      PlaySpecialSound("menu_select")
+      if name == "back" then
+        assigning = nil
+        Leave()
+      elseif IsAction(name) then
+        StartAssigning(name)
+      end
+    elseif command == "key_assign" and shown and assigning then
+      Assign(GetCurrentParams(globalObject))
+    elseif command == "key" and shown then
+      -- Esc is typed as it goes down, before it is let go: while a key is
+      -- awaited it only cancels (its "key_assign" then finds nothing
+      -- waiting); otherwise it leaves.
+      if ToInt(GetCurrentParams(globalObject)) == KEY_ESCAPE then
+        if assigning then
+          assigning = nil
+          ShowRows()
+        else
+          Leave()
+        end
+      end
+    elseif command == "release_all" then
+      Release(screen)
+      screen = nil
+    end
+  end
+  if shown and screen ~= nil then
+    UpdateInterface(screen)
+  end
+  Update()
+end
