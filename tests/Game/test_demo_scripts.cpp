@@ -13,6 +13,7 @@
 #include "Render/PAVIPlayer.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
+#include "SourceTree.h"
 #include "TestSupport.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path ContentScripts() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
+  return SourceTree() / "content" / "data" / "Scripts";
 }
 
 // Sets an environment variable for the life of the object (unset when null).
