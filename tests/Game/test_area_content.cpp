@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "SourceTree.h"
 #include "AreaShotTestHelpers.h"
 #include "Game/Weapons/PBonus.h"
 #include "Game/Weapons/PExplosion.h"
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST_F(AreaShotFixture, TheShippedLinesAllLoadWithTheGameDatabase) {
-  const fs::path content = fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data";
+  const fs::path content = SourceTree() / "content" / "data";
   fs::copy(content, folder->Path() / "Data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   data.LoadAll();
   LogRecorder recorder;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "SourceTree.h"
 #include "Core/Kernel.h"
 #include "Game/Data/PGameData.h"
 #include "Script/ScriptManager.h"
@@ -105,7 +106,7 @@ TEST_F(ScriptListTest, NamesThatLeaveTheScriptsFolderAreRefused) {
 
 // The demo game's own scripts, from the content folder of the source tree.
 std::filesystem::path DemoScripts() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
+  return SourceTree() / "content" / "data" / "Scripts";
 }
 
 class DemoScriptsTest : public ScriptListTest {
@@ -160,7 +161,7 @@ TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
       500);
   EXPECT_EQ(frames, 7) << "main ends the program the frame after the choice";
   EXPECT_TRUE(log.Contains("main: the menu is ready")) << "the menu was activated and answered";
-  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 1 of them locked"));
+  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 2 of them locked"));
   EXPECT_TRUE(log.Contains("main: chosen new"));
   EXPECT_TRUE(log.Contains("main: level1 could not begin"));
   EXPECT_TRUE(log.Contains("main: chosen quit"));
@@ -193,8 +194,8 @@ TEST_F(DemoScriptsTest, NewGameWritesTheAutosaveThatLoadLoadsAndScoresListsTheTa
       },
       500);
   EXPECT_TRUE(folder.Exists("Data/Saves/save13.sav")) << "the autosave, in a saves folder made for it";
-  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 1 of them locked")) << "nothing to load at first";
-  EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 0 of them locked")) << "Load opens with the autosave";
+  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 2 of them locked")) << "nothing to load at first";
+  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 0 of them locked")) << "Continue and Load open with the autosave";
   EXPECT_TRUE(log.Contains("main: continuing mission 1")) << "Load loaded the autosave";
   EXPECT_EQ(data.mission, 1);
   EXPECT_TRUE(log.Contains("main: score 1. PLAYER 4000"));
