@@ -35,6 +35,8 @@ class MenuScreensTest : public GameScriptTest {
     LoadSmallGame();
     Write("Actions.cfg", ReadText(SourceContent() / "game" / "Actions.cfg"));
     EXPECT_GE(input->LoadActions("Actions.cfg"), 0);
+    // The screens read what they share from the game's files.
+    Write("Data/Scripts/menuscreen.lua", ReadText(SourceContent() / "data" / "Scripts" / "menuscreen.lua"));
     main = MakeScript("main", "while true do Update() end");
     manager.FileScript("main", main, {"main"});
   }

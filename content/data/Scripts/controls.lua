@@ -13,13 +13,11 @@ local KEY_ESCAPE = 27
 -- not the actions' own names.
 local ACTIONS = { "fire", "mine", "next_weapon", "prev_weapon", "super", "menu" }
 
-local screen = CreateInterface("controls", 0)
-local shown = false
+dofile("Data\\Scripts\\menuscreen.lua")
+local menu = OpenMenuScreen("controls")
+local screen = menu.screen
 -- The action waiting for its new key, or nil.
 local assigning = nil
-
--- The panel behind the rows never takes the mouse from the buttons.
-LockButton(screen, "frame")
 
 local function ShowRows()
   local _, keys, texts = GetActionNames()
@@ -66,67 +64,40 @@ local function Assign(keyName)
   ShowRows()
 end
 
-local function Show()
-  assigning = nil
-  ShowRows()
-  if not shown then
-    ActivateInterface(screen)
-    shown = true
-  end
-end
-
-local function Hide()
-  if shown then
-    DeactivateInterface(screen)
-    shown = false
-  end
-end
-
-local function Leave()
-  Hide()
-  SendCommandByName("main", "controls_closed", "")
-end
-
-while true do
-  while SetNextCommand(globalObject) do
-    local command = GetCurrentCommand(globalObject)
-    if command == "show" then
-      Show()
-    elseif command == "hide" then
+RunMenuScreen(menu, {
+  show = function()
+    assigning = nil
+    ShowRows()
+  end,
+  hide = function()
+    assigning = nil
+  end,
+  button = function(name)
+    PlaySpecialSound("menu_select")
+    if name == "back" then
       assigning = nil
-      Hide()
-    elseif command == "button" and shown then
-      -- Only a shown screen acts: a hidden one's focused button still
-      -- hears the mouse.
-      local name = GetCurrentParams(globalObject)
-      PlaySpecialSound("menu_select")
-      if name == "back" then
-        assigning = nil
-        Leave()
-      elseif IsAction(name) then
-        StartAssigning(name)
-      end
-    elseif command == "key_assign" and shown and assigning then
-      Assign(GetCurrentParams(globalObject))
-    elseif command == "key" and shown then
-      -- Esc is typed as it goes down, before it is let go: while a key is
-      -- awaited it only cancels (its "key_assign" then finds nothing
-      -- waiting); otherwise it leaves.
-      if ToInt(GetCurrentParams(globalObject)) == KEY_ESCAPE then
-        if assigning then
-          assigning = nil
-          ShowRows()
-        else
-          Leave()
-        end
-      end
-    elseif command == "release_all" then
-      Release(screen)
-      screen = nil
+      menu.Leave()
+    elseif IsAction(name) then
+      StartAssigning(name)
     end
-  end
-  if shown and screen ~= nil then
-    UpdateInterface(screen)
-  end
-  Update()
-end
+  end,
+  key_assign = function(keyName)
+    if assigning then
+      Assign(keyName)
+    end
+  end,
+  -- Esc is typed as it goes down, before it is let go: while a key is
+  -- awaited it only cancels (its "key_assign" then finds nothing waiting);
+  -- otherwise it leaves.
+  key = function(code)
+    if ToInt(code) ~= KEY_ESCAPE then
+      return
+    end
+    if assigning then
+      assigning = nil
+      ShowRows()
+    else
+      menu.Leave()
+    end
+  end,
+})

@@ -23,11 +23,9 @@ local SETTINGS = {
     low = 0.1, high = 1, step = 0.1, percent = function(value) return value * 100 end },
 }
 
-local screen = CreateInterface("options", 0)
-local shown = false
-
--- The panel behind the rows never takes the mouse from the buttons.
-LockButton(screen, "frame")
+dofile("Data\\Scripts\\menuscreen.lua")
+local menu = OpenMenuScreen("options")
+local screen = menu.screen
 
 for i = 1, table.getn(SETTINGS) do
   SetTextString(screen, SETTINGS[i].row .. "_name", SETTINGS[i].name)
@@ -64,54 +62,19 @@ for i = 1, table.getn(SETTINGS) do
   BUTTONS[SETTINGS[i].row .. "_plus"] = { setting = SETTINGS[i], direction = 1 }
 end
 
-local function Show()
-  ShowValues()
-  if not shown then
-    ActivateInterface(screen)
-    shown = true
-  end
-end
-
-local function Hide()
-  if shown then
-    DeactivateInterface(screen)
-    shown = false
-  end
-end
-
-local function Leave()
-  Hide()
-  SendCommandByName("main", "options_closed", "")
-end
-
-while true do
-  while SetNextCommand(globalObject) do
-    local command = GetCurrentCommand(globalObject)
-    if command == "show" then
-      Show()
-    elseif command == "hide" then
-      Hide()
-    elseif command == "button" and shown then
-      -- Only a shown screen acts: a hidden one's focused button still
-      -- hears the mouse.
-      local name = GetCurrentParams(globalObject)
-      PlaySpecialSound("menu_select")
-      if name == "back" then
-        Leave()
-      elseif BUTTONS[name] then
-        Change(BUTTONS[name].setting, BUTTONS[name].direction)
-      end
-    elseif command == "key" and shown then
-      if ToInt(GetCurrentParams(globalObject)) == KEY_ESCAPE then
-        Leave()
-      end
-    elseif command == "release_all" then
-      Release(screen)
-      screen = nil
+RunMenuScreen(menu, {
+  show = ShowValues,
+  button = function(name)
+    PlaySpecialSound("menu_select")
+    if name == "back" then
+      menu.Leave()
+    elseif BUTTONS[name] then
+      Change(BUTTONS[name].setting, BUTTONS[name].direction)
     end
-  end
-  if shown and screen ~= nil then
-    UpdateInterface(screen)
-  end
-  Update()
-end
+  end,
+  key = function(code)
+    if ToInt(code) == KEY_ESCAPE then
+      menu.Leave()
+    end
+  end,
+})

@@ -13,15 +13,14 @@ local KEY_ESCAPE = 27
 local SLOTS = 13
 local AUTOSAVE_SLOT = 13
 
-local screen = CreateInterface("saveload", 0)
-local shown = false
+dofile("Data\\Scripts\\menuscreen.lua")
+local menu = OpenMenuScreen("saveload")
+local screen = menu.screen
 local mode = "load"
 -- Whether each slot can be picked in the mode shown.
 local open = {}
 
--- The panel behind the slots, and the grey faces over the slots that
--- cannot be picked, never take the mouse.
-LockButton(screen, "frame")
+-- The grey faces over the slots that cannot be picked never take the mouse.
 for slot = 1, SLOTS do
   LockButton(screen, "slot" .. slot .. "_locked")
 end
@@ -58,76 +57,41 @@ local function ShowSlots()
   UpdateInterfaceBuffers(screen)
 end
 
-local function Show(params)
-  if params == "save" then
-    mode = "save"
-  else
-    mode = "load"
-  end
-  ShowSlots()
-  if not shown then
-    ActivateInterface(screen)
-    shown = true
-  end
-end
-
-local function Hide()
-  if shown then
-    DeactivateInterface(screen)
-    shown = false
-  end
-end
-
-local function Leave(result)
-  Hide()
-  SendCommandByName("main", "saveload_closed", result)
-end
-
 local function Pick(slot)
   if not open[slot] then
     return
   end
   if mode == "load" then
-    Leave("load:" .. slot)
+    menu.Leave("load:" .. slot)
   elseif SaveGame(FileName(slot)) then
-    Leave("saved:" .. slot)
+    menu.Leave("saved:" .. slot)
   else
     print("saveload: " .. FileName(slot) .. " could not be written")
     SetTextString(screen, "hint", "sl_save_failed")
   end
 end
 
-while true do
-  while SetNextCommand(globalObject) do
-    local command = GetCurrentCommand(globalObject)
-    if command == "show" then
-      Show(GetCurrentParams(globalObject) or "")
-    elseif command == "hide" then
-      Hide()
-    elseif command == "button" and shown then
-      -- Only a shown screen acts: a hidden one's focused button still
-      -- hears the mouse.
-      local name = GetCurrentParams(globalObject)
-      PlaySpecialSound("menu_select")
-      if name == "back" then
-        Leave("cancel")
-      else
-        local slot = tonumber(string.sub(name, 5))
-        if string.sub(name, 1, 4) == "slot" and slot then
-          Pick(slot)
-        end
-      end
-    elseif command == "key" and shown then
-      if ToInt(GetCurrentParams(globalObject)) == KEY_ESCAPE then
-        Leave("cancel")
-      end
-    elseif command == "release_all" then
-      Release(screen)
-      screen = nil
+RunMenuScreen(menu, {
+  show = function(params)
+    if params == "save" then
+      mode = "save"
+    else
+      mode = "load"
     end
-  end
-  if shown and screen ~= nil then
-    UpdateInterface(screen)
-  end
-  Update()
-end
+    ShowSlots()
+  end,
+  button = function(name)
+    PlaySpecialSound("menu_select")
+    local slot = tonumber(string.sub(name, 5))
+    if name == "back" then
+      menu.Leave("cancel")
+    elseif string.sub(name, 1, 4) == "slot" and slot then
+      Pick(slot)
+    end
+  end,
+  key = function(code)
+    if ToInt(code) == KEY_ESCAPE then
+      menu.Leave("cancel")
+    end
+  end,
+})

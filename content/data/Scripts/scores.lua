@@ -16,15 +16,14 @@ local ROW_TOP = 64
 local ROW_STEP = 28
 local MARK_X = 120
 
-local screen = CreateInterface("scores", 0)
-local shown = false
+dofile("Data\\Scripts\\menuscreen.lua")
+local menu = OpenMenuScreen("scores")
+local screen = menu.screen
 -- The name being typed, with the place (0 to 11) and the score it is for;
 -- place nil while no name is being typed.
 local entry = { place = nil, score = 0, name = "" }
 
--- The panel behind the rows, the mark and Back's grey face never take the
--- mouse from the button.
-LockButton(screen, "frame")
+-- The mark and Back's grey face never take the mouse from the button.
 LockButton(screen, "mark")
 LockButton(screen, "back_locked")
 
@@ -54,7 +53,7 @@ local function ShowRows()
 end
 
 -- "new:<score>" enters the score; a place in the table starts the typing.
-local function Show(params)
+local function Enter(params)
   entry.place = nil
   local score = nil
   if string.sub(params, 1, 4) == "new:" then
@@ -67,22 +66,6 @@ local function Show(params)
     end
   end
   ShowRows()
-  if not shown then
-    ActivateInterface(screen)
-    shown = true
-  end
-end
-
-local function Hide()
-  if shown then
-    DeactivateInterface(screen)
-    shown = false
-  end
-end
-
-local function Leave()
-  Hide()
-  SendCommandByName("main", "scores_closed", "")
 end
 
 local function KeepName()
@@ -107,34 +90,20 @@ local function Type(code)
   end
 end
 
-while true do
-  while SetNextCommand(globalObject) do
-    local command = GetCurrentCommand(globalObject)
-    if command == "show" then
-      Show(GetCurrentParams(globalObject) or "")
-    elseif command == "hide" then
-      Hide()
-    elseif command == "button" and shown then
-      -- Only a shown screen acts: a hidden one's focused button still
-      -- hears the mouse.
-      if GetCurrentParams(globalObject) == "back" and not entry.place then
-        PlaySpecialSound("menu_select")
-        Leave()
-      end
-    elseif command == "key" and shown then
-      local code = ToInt(GetCurrentParams(globalObject))
-      if entry.place then
-        Type(code)
-      elseif code == KEY_ESCAPE then
-        Leave()
-      end
-    elseif command == "release_all" then
-      Release(screen)
-      screen = nil
+RunMenuScreen(menu, {
+  show = Enter,
+  button = function(name)
+    if name == "back" and not entry.place then
+      PlaySpecialSound("menu_select")
+      menu.Leave()
     end
-  end
-  if shown and screen ~= nil then
-    UpdateInterface(screen)
-  end
-  Update()
-end
+  end,
+  key = function(params)
+    local code = ToInt(params)
+    if entry.place then
+      Type(code)
+    elseif code == KEY_ESCAPE then
+      menu.Leave()
+    end
+  end,
+})
