@@ -28,6 +28,7 @@
 #include "Render/PModelLoader.h"
 #include "Render/PRenderBlock.h"
 #include "tools/meshtool/EnemyModels.h"
+#include "SourceTree.h"
 
 namespace {
 

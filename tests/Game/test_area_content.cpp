@@ -12,6 +12,7 @@
 #include "Game/Weapons/PGib.h"
 #include "Game/Weapons/PMine.h"
 #include "Game/Weapons/PSuperShot.h"
+#include "SourceTree.h"
 
 namespace {
 

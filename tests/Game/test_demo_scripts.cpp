@@ -15,6 +15,7 @@
 #include "Script/ScriptManager.h"
 #include "SourceTree.h"
 #include "TestSupport.h"
+#include "SourceTree.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "Game/Script/ScriptEnemies.h"
 #include "Script/GameFunctionTables.h"
 #include "Script/ObjectRegistry.h"
+#include "SourceTree.h"
 
 namespace {
 

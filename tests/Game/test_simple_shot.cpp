@@ -21,6 +21,7 @@
 #include "Render/PLight.h"
 #include "Render/PRenderObject.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourceTree.h"
 
 namespace {
 

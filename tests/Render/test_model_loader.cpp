@@ -31,6 +31,7 @@
 #include "RenderTestSupport.h"
 #include "Script/LuaScript.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourceTree.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "Render/PModelLoader.h"
 #include "TestSupport.h"
 #include "tools/meshtool/EnemyModels.h"
+#include "SourceTree.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "Platform/Window.h"
 #include "Render/Bloom.h"
 #include "TestSupport.h"
+#include "SourceTree.h"
 
 namespace {
 

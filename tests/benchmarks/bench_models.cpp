@@ -13,6 +13,7 @@
 #include "Render/PModelLoader.h"
 #include "TestSupport.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourceTree.h"
 
 namespace {
 
