@@ -12,6 +12,7 @@
 
 #include "../Render/RenderTestSupport.h"
 #include "AITestHelpers.h"
+#include "SourcePaths.h"
 #include "AI/PAI.h"
 #include "AI/PEnemyList.h"
 #include "Core/Archive.h"
@@ -32,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ContentData() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
+fs::path ContentData() { return test_paths::ContentData(__FILE__); }
 
 const char* const kKinds[] = {"mute", "scav", "tankjr", "cybe", "boomer"};
 
