@@ -92,7 +92,9 @@ class EnemyLevelPlayTest : public LevelFixture {
   // queues what is in view), then the picture drawn, which is when the
   // enemies' animations pass their strike frames.
   void Pass() {
+    // What the global timer does first in a pass.
     deltaTime = kFrame;
+    totalTime += kFrame;
     std::vector<CPRef<IPTask>> tasks(kernel->GetRunningTasks().begin(), kernel->GetRunningTasks().end());
     for (const CPRef<IPTask>& task : tasks) {
       if (!task) {
@@ -141,6 +143,36 @@ TEST_F(EnemyLevelPlayTest, TheLevelsGroundTilesAreGroundToTheLevelsRays) {
     EXPECT_EQ(query.hitOwner->name, "land");
     EXPECT_NEAR(query.hitPoint.z, 0.0f, 1e-4f) << "the tile's top is the ground";
   }
+}
+
+TEST_F(EnemyLevelPlayTest, AStrikerRunsThirtyUnitsToTheParkedCarAndHitsItWithinTenSeconds) {
+  CPLevel* level = Level();
+  CPRef<AI_Entity> mute = ai->AddEnemy("mute", 0.0f, 30.0f);
+  ASSERT_TRUE(mute);
+  const float seconds = SecondsUntilCarDamaged(*level, 10.0f, mute);
+  ASSERT_GT(seconds, 0.0f) << "no blow landed; the striker is at " << mute->model->position.x << ","
+                           << mute->model->position.y << " in state "
+                           << (mute->currentState ? mute->currentState->id : -1);
+  EXPECT_GT(seconds, 3.0f) << "it had to cover the distance first";
+  EXPECT_FALSE(mute->dead);
+}
+
+TEST_F(EnemyLevelPlayTest, AGunnerStopsWithinItsRangeAndItsRoundsReachTheCarsScript) {
+  CPLevel* level = Level();
+  CPRef<AI_Entity> scav = ai->AddEnemy("scav", 0.0f, 45.0f);
+  ASSERT_TRUE(scav);
+  ASSERT_GT(45.0f, scav->fireRange) << "it starts out of range";
+  float distance = 0.0f;
+  const float seconds = SecondsUntilCarDamaged(*level, 15.0f, scav, &distance);
+  ASSERT_GT(seconds, 0.0f) << "no round reached the car; the gunner is at " << scav->model->position.y;
+  EXPECT_LT(distance, scav->fireRange);
+  EXPECT_GT(distance, scav->keepAwayDistance) << "it fires from a distance";
+  // It stands while it fires.
+  const Vec3 before = scav->model->position;
+  for (int frame = 0; frame < 30; ++frame) {
+    Pass();
+  }
+  EXPECT_LT(Vec3Length(scav->model->position - before), 0.5f);
 }
 
 TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
