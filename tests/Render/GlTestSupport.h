@@ -111,8 +111,16 @@ inline GfxHandle BuildFirstPass(IGfxDevice& device, const std::string& text, Gfx
   return handle;
 }
 
-// The folder of the shipped content, found from this file's place in the tree.
+// The folder of the shipped content, found from this file's place in the
+// tree. A compiler cache may have made that place relative to the build
+// folder (the one above the test programs' folder), whatever folder a test
+// has made current since.
 inline std::filesystem::path ContentFolder() {
-  const std::filesystem::path here = std::filesystem::weakly_canonical(std::filesystem::path(__FILE__));
-  return here.parent_path().parent_path().parent_path() / "content";
+  std::filesystem::path here(__FILE__);
+  if (here.is_relative()) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    here = program.parent_path().parent_path() / here;
+  }
+  return std::filesystem::weakly_canonical(here).parent_path().parent_path().parent_path() / "content";
 }

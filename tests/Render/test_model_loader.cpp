@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/World/PGameObject.h"
+#include "GlTestSupport.h"
 #include "Physics/PPhysicData.h"
 #include "Platform/Image.h"
 #include "Render/PAnimatedObject.h"
@@ -461,8 +462,7 @@ TEST_F(ModelLoaderTest, ScriptsLoadModelsFindTheirPartsAndStartTheirAnimations) 
 // The descriptions shipped in content/data/Meshes over the binaries the
 // content build writes.
 TEST_F(ModelLoaderTest, TheShippedDemoModelsLoad) {
-  const std::filesystem::path shipped =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Meshes";
+  const std::filesystem::path shipped = ContentFolder() / "data" / "Meshes";
   std::string carRdf;
   for (const char* name : {"demo_car.rdf", "demo_box.rdf", "demo_platform.rdf", "demo_enemy.rdf", "demo_lift.rdf",
                            "demo_crate.rdf", "wrong.rdf"}) {
