@@ -27,12 +27,13 @@
 #include "Render/PModelLoader.h"
 #include "Render/PRenderBlock.h"
 #include "tools/meshtool/EnemyModels.h"
+#include "SourcePath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ContentData() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
+fs::path ContentData() { return SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
 
 const char* const kKinds[] = {"mute", "scav", "tankjr", "cybe", "boomer"};
 

@@ -15,13 +15,14 @@
 #include "Game/Data/PEnemyTypes.h"
 #include "Game/Weapons/PWeaponsSystem.h"
 #include "GameDataTestHelpers.h"
+#include "SourcePath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The content folder of the source tree, found from this file's place.
-fs::path ContentData() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
+fs::path ContentData() { return SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
 
 // Enemy kinds are those of the demo's enemies.dat; the AI must build the same.
 class DemoKinds : public IPEnemyKindTable {

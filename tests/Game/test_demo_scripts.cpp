@@ -14,13 +14,14 @@
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "TestSupport.h"
+#include "SourcePath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path ContentScripts() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
+  return SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
 }
 
 // Sets an environment variable for the life of the object (unset when null).

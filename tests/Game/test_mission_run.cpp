@@ -19,6 +19,7 @@
 #include "Game/Script/ScriptEnemies.h"
 #include "Script/GameFunctionTables.h"
 #include "Script/ObjectRegistry.h"
+#include "SourcePath.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 std::string ShippedScript(const std::string& name) {
   const fs::path path =
-      fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts" / (name + ".lua");
+      SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts" / (name + ".lua");
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

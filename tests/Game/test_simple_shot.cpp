@@ -20,6 +20,7 @@
 #include "Render/PLight.h"
 #include "Render/PRenderObject.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourcePath.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(SimpleShotTest, FiredShotsStayLiveUntilTheShotsAreCleared) {
 // The shipped weapons.dat and the beacon's model from the content build.
 TEST_F(SimpleShotTest, TheShippedLinesLoad) {
   const std::filesystem::path content =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data";
+      SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content" / "data";
   for (const char* name : {"weapons.dat", "Meshes/beacon.rdf"}) {
     std::ifstream in(content / name, std::ios::binary);
     ASSERT_TRUE(in) << name;

@@ -15,6 +15,7 @@
 #include "Platform/Effect.h"
 #include "Platform/GfxDevice.h"
 #include "Platform/Window.h"
+#include "SourcePath.h"
 
 class GlTestDevice {
  public:
@@ -111,16 +112,7 @@ inline GfxHandle BuildFirstPass(IGfxDevice& device, const std::string& text, Gfx
   return handle;
 }
 
-// The folder of the shipped content, found from this file's place in the
-// tree. A compiler cache may have made that place relative to the build
-// folder (the one above the test programs' folder), whatever folder a test
-// has made current since.
+// The folder of the shipped content, found from this file's place in the tree.
 inline std::filesystem::path ContentFolder() {
-  std::filesystem::path here(__FILE__);
-  if (here.is_relative()) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    here = program.parent_path().parent_path() / here;
-  }
-  return std::filesystem::weakly_canonical(here).parent_path().parent_path().parent_path() / "content";
+  return SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content";
 }

@@ -14,6 +14,7 @@
 #include "Script/ScriptManager.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
+#include "SourcePath.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(ScriptListTest, NamesThatLeaveTheScriptsFolderAreRefused) {
 
 // The demo game's own scripts, from the content folder of the source tree.
 std::filesystem::path DemoScripts() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
+  return SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
 }
 
 class DemoScriptsTest : public ScriptListTest {

@@ -14,11 +14,12 @@
 #include "Platform/Window.h"
 #include "Render/Bloom.h"
 #include "TestSupport.h"
+#include "SourcePath.h"
 
 namespace {
 
 std::filesystem::path ShippedEffects() {
-  const std::filesystem::path here = std::filesystem::weakly_canonical(std::filesystem::path(__FILE__));
+  const std::filesystem::path here = SourceFilePath(__FILE__);
   return here.parent_path().parent_path().parent_path() / "content" / "data" / "Effects";
 }
 

@@ -12,6 +12,7 @@
 #include "Render/PModelLoader.h"
 #include "TestSupport.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourcePath.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class DemoModelFolder {
   DemoModelFolder() {
     ready = demo_models::WriteDemo((folder.Path() / "Data").string());
     const std::filesystem::path shipped =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Meshes";
+        SourceFilePath(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Meshes";
     for (const char* name : {"demo_car.rdf", "demo_enemy.rdf", "demo_lift.rdf", "demo_crate.rdf", "wrong.rdf"}) {
       std::ifstream in(shipped / name, std::ios::binary);
       std::stringstream text;

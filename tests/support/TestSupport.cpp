@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "SourcePath.h"
+
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -113,4 +115,14 @@ void ResetSettingsToDefaults() {
   mouse = 0.0f;
   brightness = 0.5f;
   difficulty = 0;
+}
+
+std::filesystem::path SourceFilePath(const char* file) {
+  std::filesystem::path path(file);
+  if (path.is_relative()) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    path = program.parent_path().parent_path() / path;
+  }
+  return std::filesystem::weakly_canonical(path);
 }
