@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-
 #include <atomic>
 #include <fstream>
 #include <sstream>
