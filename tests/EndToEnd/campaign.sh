@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The campaign played unattended through the player's own input, headless:
+# tests/autoplay/campaign.plan plays the whole game (options, controls, a
+# new easy game, the shop, missions 1 to 3 with a save into slot 2 and a
+# load of it, the end, a name in the score table) and retry.plan loses
+# mission 1 on time and tries it again from the autosave. A second start
+# then shows that the options, the bindings and the scores were kept.
+#
+# Usage: campaign.sh <game folder> <plans folder> [retry]
+# With "retry" only the short plan runs (the sanitizer build: mission 1).
+set -u
+game="$1"
+plans="$(cd "$2" && pwd)"
+mode="${3:-full}"
+source "$(dirname "$0")/common.sh"
+
+# Plays a plan; the status is left in $status, the output in $1.out.
+play() {
+  local name="$1"
+  shift
+  (cd "$work/game" && env "$@" KORDAVAN_LOG=1 timeout 900 ./kordavan >"$work/$name.out" 2>&1)
+  status=$?
+}
+
+no_script_error() {
+  ! grep -q "Script Error" "$1" || fail "a script failed: $(grep -A 2 'Script Error' "$1" | head -n 3)"
+}
+
+# 1. A lost mission 1 (its first checkpoint given 8 seconds) tried again.
+fresh
+play retry KORDAVAN_AUTOPLAY="$plans/retry.plan" KORDAVAN_LEVEL_TIME=8
+out="$work/retry.out"
+[ "$status" = 0 ] || fail "the retry plan exited with $status: $(grep 'Autoplay' "$out" | tail -n 3)"
+no_script_error "$out"
+for line in "main: the autosave is written for mission 1" 'main: slot 13 holds "Autosave"' \
+  "main: mission 1 lost (time)" "main: retry from the autosave" "main: save13.sav loaded: mission 1" \
+  "main: paused" "main: the level was left"; do
+  grep -q "$line" "$out" || fail "not in the log: $line"
+done
+[ "$(grep -c 'main: level1 begins' "$out")" = 2 ] || fail "mission 1 did not begin twice"
+end_case
+
+if [ "$mode" = retry ]; then
+  finish 1
+fi
+
+# 2. The whole campaign.
+fresh
+play campaign KORDAVAN_AUTOPLAY="$plans/campaign.plan"
+out="$work/campaign.out"
+[ "$status" = 0 ] || fail "the campaign plan exited with $status: $(grep 'Autoplay' "$out" | tail -n 3)"
+no_script_error "$out"
+[ "$(grep -c 'main: mission [0-9] complete' "$out")" = 3 ] || fail "not three missions complete"
+for line in "main: a new game begins (easy)" "shop: bought" 'main: slot 2 holds "MISSION 02 - ' \
+  "main: save2.sav loaded: mission 2" "main: the last mission is done" "main: scores closed"; do
+  grep -q "$line" "$out" || fail "not in the log: $line"
+done
+grep -q "^fire;[^;]*;F" "$work/game/Actions.cfg" || fail "fire is not bound to F: $(grep '^fire' "$work/game/Actions.cfg")"
+grep -q "^soundVolume" "$work/game/config.cfg" || fail "no sound volume in config.cfg"
+! grep -q "^soundVolume *= *1\(\.0*\)\? *$" "$work/game/config.cfg" || fail "the sound volume was not changed"
+# The shop's refills, for the README.
+grep -o "refilled in [0-9.]* ms" "$out" | sort -t' ' -k3 -n | tail -n 1
+
+# 3. The next start keeps the scores: the table read from scores.dat holds
+#    the name typed at the end.
+printf '%s\n' 'wait command main menu_ready' 'press Space' 'wait screen mainmenu' 'click scores' \
+  'wait screen scores' 'press Esc' 'wait command main scores_closed' 'wait screen mainmenu' \
+  'click quit mainmenu' >"$work/table.plan"
+play table KORDAVAN_AUTOPLAY="$work/table.plan"
+[ "$status" = 0 ] || fail "the second start exited with $status: $(grep 'Autoplay' "$work/table.out" | tail -n 3)"
+grep -q "main: score [0-9]*\. Tester " "$work/table.out" || fail "the name typed is not in scores.dat"
+end_case
+
+finish 2
