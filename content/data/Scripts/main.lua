@@ -48,6 +48,8 @@ local state = "clip"
 -- ("menu" or "shop").
 local openScreen = nil
 local backTo = "menu"
+-- The screens whose scripts the game has, by name (filled at the start).
+local present = {}
 -- How the last mission went, for the result's buttons.
 local lastResult = nil
 
@@ -401,7 +403,6 @@ local SAYINGS = { say_point = true, say_show = true, say_critical = true, say_su
 -- join the kernel, and the menu reports back with "menu_ready". A screen
 -- whose script the game does not have is passed over: its choice leaves
 -- the menu as it is.
-local present = {}
 local SCREENS = { "mainmenu", "options", "controls", "saveload", "scores", "newgame", "shop", "pause", "result",
   "end", "drivehint" }
 for i = 1, table.getn(SCREENS) do

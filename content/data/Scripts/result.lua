@@ -29,8 +29,11 @@ local function Show(how, mission, money, score)
     SetText(screen, "line2", Text("result_retry"))
     SetText(screen, "line3", "")
   end
+  -- The two buttons share a place: only the one that fits shows, with its label.
   SetWindowVisible(screen, "next", won)
   SetWindowVisible(screen, "retry", not won)
+  SetText(screen, "next_label", won and Text("result_next") or "")
+  SetText(screen, "retry_label", won and "" or Text("result_again"))
   UpdateInterfaceBuffers(screen)
   if not shown then
     ActivateInterface(screen)
