@@ -8,6 +8,7 @@
 #
 # Usage: campaign.sh <game folder> <plans folder> [retry]
 # With "retry" only the short plan runs (the sanitizer build: mission 1).
+# Exit status 77 (skipped): the game lacks a screen the campaign needs.
 set -u
 game="$1"
 plans="$(cd "$2" && pwd)"
@@ -22,8 +23,9 @@ play() {
   status=$?
 }
 
+# A script that fails logs its error with the place: [string "<script>"]:<line>.
 no_script_error() {
-  ! grep -q "Script Error" "$1" || fail "a script failed: $(grep -A 2 'Script Error' "$1" | head -n 3)"
+  ! grep -aq 'Script Error\|\[string "' "$1" || fail "a script failed: $(grep -a 'Script Error\|\[string "' "$1" | head -n 3)"
 }
 
 # 1. A lost mission 1 (its first checkpoint given 8 seconds) tried again.
@@ -44,7 +46,14 @@ if [ "$mode" = retry ]; then
   finish 1
 fi
 
-# 2. The whole campaign.
+# 2. The whole campaign. It needs the menu's own screens (options, controls,
+#    saveload, scores): a game without them cannot play it, and says so.
+missing="$(grep -ao 'main: the game has no [a-z]* screen' "$out" | sed 's/main: the game has no //; s/ screen//' | tr '\n' ' ')"
+if [ -n "$missing" ]; then
+  echo "SKIPPED: the campaign needs the screens the game lacks: $missing"
+  [ "$failures" -eq 0 ] && exit 77
+  finish 1
+fi
 fresh
 play campaign KORDAVAN_AUTOPLAY="$plans/campaign.plan"
 out="$work/campaign.out"
