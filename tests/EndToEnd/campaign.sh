@@ -32,14 +32,14 @@ no_script_error() {
 fresh
 play retry KORDAVAN_AUTOPLAY="$plans/retry.plan" KORDAVAN_LEVEL_TIME=8
 out="$work/retry.out"
-[ "$status" = 0 ] || fail "the retry plan exited with $status: $(grep 'Autoplay' "$out" | tail -n 3)"
+[ "$status" = 0 ] || fail "the retry plan exited with $status: $(grep -a 'Autoplay' "$out" | tail -n 3)"
 no_script_error "$out"
 for line in "main: the autosave is written for mission 1" 'main: slot 13 holds "Autosave"' \
   "main: mission 1 lost (time)" "main: retry from the autosave" "main: save13.sav loaded: mission 1" \
   "main: paused" "main: the level was left"; do
-  grep -q "$line" "$out" || fail "not in the log: $line"
+  grep -aq "$line" "$out" || fail "not in the log: $line"
 done
-[ "$(grep -c 'main: level1 begins' "$out")" = 2 ] || fail "mission 1 did not begin twice"
+[ "$(grep -ac 'main: level1 begins' "$out")" = 2 ] || fail "mission 1 did not begin twice"
 end_case
 
 if [ "$mode" = retry ]; then
@@ -55,20 +55,25 @@ if [ -n "$missing" ]; then
   finish 1
 fi
 fresh
+started=$(date +%s)
 play campaign KORDAVAN_AUTOPLAY="$plans/campaign.plan"
+took=$(($(date +%s) - started))
 out="$work/campaign.out"
-[ "$status" = 0 ] || fail "the campaign plan exited with $status: $(grep 'Autoplay' "$out" | tail -n 3)"
+frames=$(grep -ao "main: release_all after [0-9]* frames" "$out" | grep -o "[0-9]*" | head -n 1)
+awk -v t="$took" -v f="${frames:-0}" 'BEGIN { printf "the campaign took %d s, %d frames: %.1f frames a second\n", t, f, (t > 0 ? f / t : 0) }'
+[ "$status" = 0 ] || fail "the campaign plan exited with $status: $(grep -a 'Autoplay' "$out" | tail -n 3)"
 no_script_error "$out"
-[ "$(grep -c 'main: mission [0-9] complete' "$out")" = 3 ] || fail "not three missions complete"
+[ "$(grep -ac 'main: mission [0-9] complete' "$out")" = 3 ] || fail "not three missions complete"
 for line in "main: a new game begins (easy)" "shop: bought" 'main: slot 2 holds "MISSION 02 - ' \
   "main: save2.sav loaded: mission 2" "main: the last mission is done" "main: scores closed"; do
-  grep -q "$line" "$out" || fail "not in the log: $line"
+  grep -aq "$line" "$out" || fail "not in the log: $line"
 done
 grep -q "^fire;[^;]*;F" "$work/game/Actions.cfg" || fail "fire is not bound to F: $(grep '^fire' "$work/game/Actions.cfg")"
-grep -q "^soundVolume" "$work/game/config.cfg" || fail "no sound volume in config.cfg"
-! grep -q "^soundVolume *= *1\(\.0*\)\? *$" "$work/game/config.cfg" || fail "the sound volume was not changed"
+# One step down from the default half volume.
+grep -q "^soundVolume = 0\.4[^0-9]*$" "$work/game/config.cfg" ||
+  fail "the sound volume in config.cfg is not 0.4: $(grep '^soundVolume' "$work/game/config.cfg")"
 # The shop's refills, for the README.
-grep -o "refilled in [0-9.]* ms" "$out" | sort -t' ' -k3 -n | tail -n 1
+grep -ao "refilled in [0-9.]* ms" "$out" | sort -t' ' -k3 -n | tail -n 1
 
 # 3. The next start keeps the scores: the table read from scores.dat holds
 #    the name typed at the end.
@@ -76,8 +81,8 @@ printf '%s\n' 'wait command main menu_ready' 'press Space' 'wait screen mainmenu
   'wait screen scores' 'press Esc' 'wait command main scores_closed' 'wait screen mainmenu' \
   'click quit mainmenu' >"$work/table.plan"
 play table KORDAVAN_AUTOPLAY="$work/table.plan"
-[ "$status" = 0 ] || fail "the second start exited with $status: $(grep 'Autoplay' "$work/table.out" | tail -n 3)"
-grep -q "main: score [0-9]*\. Tester " "$work/table.out" || fail "the name typed is not in scores.dat"
+[ "$status" = 0 ] || fail "the second start exited with $status: $(grep -a 'Autoplay' "$work/table.out" | tail -n 3)"
+grep -aq "main: score [0-9]*\. Tester " "$work/table.out" || fail "the name typed is not in scores.dat"
 end_case
 
 finish 2

@@ -509,7 +509,7 @@ local function HandleCommand(command)
   elseif command == "any_key" then
     -- Heard every frame a key goes up; the screens take the keys they want.
   elseif command == "release_all" then
-    print("main: release_all")
+    print("main: release_all after " .. frames .. " frames")
     -- The game ends: a level still running goes first.
     if playing then
       EndLevel()
