@@ -364,6 +364,8 @@ end
 
 local function MissionOver(how)
   local mission = CurrentMission()
+  -- The mission may end under the pause (the car's last blow landed first).
+  SendCommandByName("pause", "hide", "")
   EndLevel()
   if how == "won" then
     print("main: mission " .. mission .. " complete")
