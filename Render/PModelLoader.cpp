@@ -520,6 +520,10 @@ CPRef<CPGameObject> CPModelLoader::LoadMeshNode(const MeshNode& record, ModelSec
   node->renderKind = RENDER_KIND_OBJECT;
   CPRef<CPRenderObject> mesh(new CPRenderObject(node.Get()));
   mesh->modelVertices = Coloured(record.vertices, diffuseColour);
+  // The node is seen by the box round its vertices, as a static node is: a
+  // box left at the origin would cull a ground tile or a fog wall whose
+  // middle is out of view while its edge is in it.
+  node->SetBoundingData(BoxAround(mesh->modelVertices));
   mesh->worldVertices = mesh->modelVertices;
   mesh->indices = record.indices;
   node->renderObject = CPRef<IPMMObject>(mesh.Get());

@@ -62,6 +62,13 @@ seed fuzz_enemies enemies "$data/enemies.dat"
 scores=""
 for n in 1 2 3 4 5 6 7 8 9 10 11 12; do scores+="\x06\x00\x00\x00PLAYER\x$(printf '%02x' $((n * 10)))\x00\x00\x00"; done
 seed_text fuzz_scores table "$scores"
+# A saved game of mission 2 as the game writes it before scrambling: title,
+# money, mission, the car's eleven items (charges a number), score, flag.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+text() { printf '%s%s' "$(le32 ${#1})" "$1"; }
+save="$(text "MISSION 02 - 14:05, 13/12/2026")$(le32 1500)$(le32 2)$(text mgun)$(text shotgun)$(text "")"
+save+="$(text laser)$(text "")$(text bamper1)$(text engine1)$(text armor1)$(text "")$(le32 0)$(text mine)$(le32 350)$(le32 0)"
+seed_text fuzz_save_game mission2 "$save"
 for f in "$gdata"/Sounds/*.wav; do seed fuzz_wave "$(basename "$f")" "$f"; done
 for f in "$gdata"/Textures/*; do seed fuzz_image "$(basename "$f")" "$f"; done
 # A 4x4 DXT1 texture and a 4x4 masked 32-bit one.

@@ -22,12 +22,27 @@ constexpr float PI = 3.1415927f;
 // A turn smaller than this is no turn.
 constexpr float SMALLEST_TURN = 0.01f;
 
+// The current level goes: stopped first while it runs, so that none of its
+// tasks, bodies or objects in play outlives it.
+void DeleteCurrentLevel() {
+  CPLevel* level = CPLevel::GetInstance();
+  if (level == nullptr) {
+    return;
+  }
+  if (level->IsRunning()) {
+    level->Stop();
+  }
+  delete level;
+}
+
 }  // namespace
 
 // InitLevel(name): a new level, made current and loaded; the load's outcome
-// is not reported (a level that cannot be read stays empty).
+// is not reported (a level that cannot be read stays empty). A level that
+// still exists is stopped and deleted first rather than left behind.
 int LuaInitLevel(lua_State* state) {
   const std::string name(ReadText(state, 1));
+  DeleteCurrentLevel();
   CPLevel* level = new CPLevel();
   level->Load(name);
   return 0;
@@ -48,7 +63,7 @@ int LuaStopLevel(lua_State*) {
 }
 
 int LuaDeleteLevel(lua_State*) {
-  delete CPLevel::GetInstance();
+  DeleteCurrentLevel();
   return 0;
 }
 

@@ -87,6 +87,8 @@ class CPLevel : public IPDeviceResource, public IPSourcePointTable {
   // Undoes the start: shots, particles, active objects, enemies, the tasks
   // and the grid go; the car, the level's model and the tree fall asleep.
   void Stop();
+  // Between the start and the stop: the level's own tasks exist.
+  bool IsRunning() const { return frameUpdater || lightUpdater; }
 
   // The level's per-frame update (the task at 500): the clock, the objects
   // around the car, the car, the camera and listener, the checkpoint, the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceTree.h"
 #include "../Render/RenderTestSupport.h"
 #include "AITestHelpers.h"
 #include "AI/PAI.h"
@@ -27,12 +28,13 @@
 #include "Render/PModelLoader.h"
 #include "Render/PRenderBlock.h"
 #include "tools/meshtool/EnemyModels.h"
+#include "SourceTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ContentData() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
+fs::path ContentData() { return SourceTree() / "content" / "data"; }
 
 const char* const kKinds[] = {"mute", "scav", "tankjr", "cybe", "boomer"};
 

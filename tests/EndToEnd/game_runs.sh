@@ -62,7 +62,7 @@ fresh
 (cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout 20 ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the scripted run exited with $status"
-grep -q "main: the menu shows 5 buttons, 1 of them locked" "$work/out.txt" || fail "main and the menu did not exchange commands"
+grep -q "main: the menu shows 7 buttons, 2 of them locked" "$work/out.txt" || fail "main and the menu did not exchange commands"
 grep -q "main: release_all" "$work/out.txt" || fail "main did not receive release_all at shut-down"
 [ -f "$work/game/config.cfg" ] || fail "config.cfg not written after the scripts ended the game"
 ! grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the unattended run showed the opening clip"

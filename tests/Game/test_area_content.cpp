@@ -5,19 +5,21 @@
 
 #include <filesystem>
 
+#include "SourceTree.h"
 #include "AreaShotTestHelpers.h"
 #include "Game/Weapons/PBonus.h"
 #include "Game/Weapons/PExplosion.h"
 #include "Game/Weapons/PGib.h"
 #include "Game/Weapons/PMine.h"
 #include "Game/Weapons/PSuperShot.h"
+#include "SourceTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST_F(AreaShotFixture, TheShippedLinesAllLoadWithTheGameDatabase) {
-  const fs::path content = fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data";
+  const fs::path content = SourceTree() / "content" / "data";
   fs::copy(content, folder->Path() / "Data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   data.LoadAll();
   LogRecorder recorder;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "SourceTree.h"
 #include "Game/Data/PEnemyTypes.h"
 #include "Game/Weapons/PWeaponsSystem.h"
 #include "GameDataTestHelpers.h"
@@ -20,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The content folder of the source tree, found from this file's place.
-fs::path ContentData() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data"; }
+// The content folder of the source tree.
+fs::path ContentData() { return SourceTree() / "content" / "data"; }
 
 // Enemy kinds are those of the demo's enemies.dat; the AI must build the same.
 class DemoKinds : public IPEnemyKindTable {

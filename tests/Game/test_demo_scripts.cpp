@@ -13,14 +13,16 @@
 #include "Render/PAVIPlayer.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
+#include "SourceTree.h"
 #include "TestSupport.h"
+#include "SourceTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path ContentScripts() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
+  return SourceTree() / "content" / "data" / "Scripts";
 }
 
 // Sets an environment variable for the life of the object (unset when null).
@@ -128,7 +130,7 @@ TEST_F(OpeningClip, AnyKeyEscIncludedSkipsTheClipOffTheScreenAndTheGameGoesOn) {
     EXPECT_TRUE(playingBeforeKey) << "the clip opens the game";
     EXPECT_FALSE(playingAfterKey) << "a skipped clip leaves the screen at once";
     EXPECT_TRUE(log.Contains("main: the opening clip was skipped"));
-    EXPECT_TRUE(log.Contains("main: the menu shows 5 buttons, 1 of them locked")) << "the menu comes up in its place";
+    EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 2 of them locked")) << "the menu comes up in its place";
     EXPECT_FALSE(log.Contains("main: chosen")) << "the key that skipped the clip chooses nothing";
   }
 }

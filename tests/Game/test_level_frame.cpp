@@ -192,3 +192,28 @@ TEST_F(LevelFrameTest, TheLevelLoadsTheEnemyKindsStartsTheEnemiesTargetsTheCarAn
   EXPECT_FALSE(ai->IsStarted());
   EXPECT_EQ(ai->GetEnemyList()->GetSize(), 0u);
 }
+
+// A script that makes a level while one runs (or deletes a running one)
+// must not leave the old level's tasks, car or objects in play behind.
+TEST_F(LevelFrameTest, ARunningLevelIsStoppedBeforeANewOneReplacesItOrItIsDeleted) {
+  for (const char* call : {"InitLevel('frame')", "DeleteLevel()"}) {
+    SCOPED_TRACE(call);
+    CPLevel* level = LevelWithCarAt(0, 0, {{"crate", Vec3(5, 5, 1)}});
+    level->Start();
+    level->OnFrame();
+    ASSERT_EQ(level->activeObjects.size(), 1u);
+    CPRef<CPObjUpdater> frameTask = level->frameUpdater;
+    CPRef<CPObjUpdater> lightTask = level->lightUpdater;
+    CPRef<CPPlayer> car = level->player;
+    CPRef<CPGameObject> crate = level->activeObjects.front();
+    CPRef<CPLuaScript> steps = MakeScript("steps", call);
+    steps->Update();
+    ASSERT_FALSE(steps->CanKill());
+    EXPECT_TRUE(frameTask->CanKill()) << "its frame task is stopped";
+    EXPECT_TRUE(lightTask->CanKill()) << "its light task is stopped";
+    EXPECT_FALSE(car->IsActive());
+    EXPECT_FALSE(physics->IsMoving(crate.Get()));
+    EXPECT_FALSE(crate->IsActive());
+    delete CPLevel::GetInstance();
+  }
+}

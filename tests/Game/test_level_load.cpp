@@ -12,6 +12,8 @@
 #include "LevelLoadTestHelpers.h"
 #include "MathsMatchers.h"
 #include "Physics/PPhysicData.h"
+#include "Render/PCamera.h"
+#include "Render/PRenderBlock.h"
 #include "Render/PRenderObject.h"
 
 namespace {
@@ -105,6 +107,47 @@ TEST_F(LevelLoadTest, TilesRunRowByRowAndTheColourMapSpansTheLevel) {
   }
   EXPECT_NEAR(minU, (47.5f - 47.5f) / 95.0f, 1e-5f);
   EXPECT_NEAR(maxV, 1.0f, 1e-5f);
+}
+
+// A tile is culled by the box of its whole square, not by its centre: seen
+// from straight above through a narrow lens, a point of a tile 4 units from
+// its centre (and 1 from the next tile) shows that tile, and only it.
+TEST_F(LevelLoadTest, AGroundTileSeenNearItsEdgeIsDrawn) {
+  WriteLevel("square", LevelOfSize(200, 200));
+  CPLevel* level = LoadLevel("square");
+  const std::vector<CPRef<CPGameObject>> tiles = Named(*level, "land");
+  ASSERT_EQ(tiles.size(), 400u);
+  for (const CPRef<CPGameObject>& tile : tiles) {
+    const Vec3 centre(tile->worldMatrix.m[3][0], tile->worldMatrix.m[3][1], 0.0f);
+    EXPECT_FLOAT_EQ(tile->renderBox.minimum.x, centre.x - 5.0f);
+    EXPECT_FLOAT_EQ(tile->renderBox.maximum.y, centre.y + 5.0f);
+  }
+  CPRef<CPPerspectiveCamera> camera(new CPPerspectiveCamera());
+  camera->fieldOfView = 0.1f;
+  camera->nearDistance = 1.0f;
+  camera->farDistance = 100.0f;
+  camera->eye = Vec3(9.0f, 5.0f, 10.0f);
+  camera->lookAt = Vec3(9.0f, 5.0f, 0.0f);
+  camera->up = Vec3(0, 1, 0);
+  camera->projectionDirty = camera->viewDirty = true;
+  camera->UpdateMatrices();
+  level->root->Render(*camera);
+
+  auto* mesh = dynamic_cast<CPRenderObject*>(tiles.front()->renderObject.Get());
+  ASSERT_NE(mesh, nullptr);
+  CPIVBlock* batch = render->GetRenderBlock()->FindFrameBatch(mesh->GetMaterial().Get());
+  ASSERT_NE(batch, nullptr) << "the tile under the view is drawn";
+  ASSERT_EQ(batch->objects.size(), 1u);
+  const CPGameObject* shown = nullptr;
+  for (const CPRef<CPGameObject>& tile : tiles) {
+    if (tile->GetSceneObject() == batch->objects.front().Get()) {
+      shown = tile.Get();
+    }
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FLOAT_EQ(shown->worldMatrix.m[3][0], 5.0f);
+  EXPECT_FLOAT_EQ(shown->worldMatrix.m[3][1], 5.0f);
+  render->GetRenderBlock()->ClearFrame();
 }
 
 TEST_F(LevelLoadTest, ObjectsAreSortedByTheirNames) {

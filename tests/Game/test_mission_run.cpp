@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "SourceTree.h"
 #include "Game/Data/PGameData.h"
 #include "LevelLoadTestHelpers.h"
 #include "Render/PParticlesManager.h"
 #include "Game/Script/ScriptEnemies.h"
 #include "Script/GameFunctionTables.h"
 #include "Script/ObjectRegistry.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 
 std::string ShippedScript(const std::string& name) {
   const fs::path path =
-      fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts" / (name + ".lua");
+      SourceTree() / "content" / "data" / "Scripts" / (name + ".lua");
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

@@ -20,6 +20,7 @@
 #include "Interface/PWindow.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
+#include "SourceTree.h"
 #include "TestSupport.h"
 #include "../Script/ScriptTestHelpers.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Content() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content"; }
+fs::path Content() { return SourceTree() / "content"; }
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

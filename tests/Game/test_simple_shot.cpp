@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "SourceTree.h"
 #include "../Render/RenderTestSupport.h"
 #include "Game/Weapons/PSimpleShot.h"
 #include "Game/Weapons/PWeaponsSystem.h"
@@ -20,6 +21,7 @@
 #include "Render/PLight.h"
 #include "Render/PRenderObject.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ TEST_F(SimpleShotTest, FiredShotsStayLiveUntilTheShotsAreCleared) {
 // The shipped weapons.dat and the beacon's model from the content build.
 TEST_F(SimpleShotTest, TheShippedLinesLoad) {
   const std::filesystem::path content =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data";
+      SourceTree() / "content" / "data";
   for (const char* name : {"weapons.dat", "Meshes/beacon.rdf"}) {
     std::ifstream in(content / name, std::ios::binary);
     ASSERT_TRUE(in) << name;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceTree.h"
 #include "Platform/Effect.h"
 #include "Platform/GfxDevice.h"
 #include "Platform/Window.h"
@@ -111,8 +112,7 @@ inline GfxHandle BuildFirstPass(IGfxDevice& device, const std::string& text, Gfx
   return handle;
 }
 
-// The folder of the shipped content, found from this file's place in the tree.
+// The folder of the shipped content in the source tree.
 inline std::filesystem::path ContentFolder() {
-  const std::filesystem::path here = std::filesystem::weakly_canonical(std::filesystem::path(__FILE__));
-  return here.parent_path().parent_path().parent_path() / "content";
+  return SourceTree() / "content";
 }

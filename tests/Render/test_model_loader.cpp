@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceTree.h"
 #include "Game/World/PGameObject.h"
 #include "Physics/PPhysicData.h"
 #include "Platform/Image.h"
@@ -30,6 +31,7 @@
 #include "RenderTestSupport.h"
 #include "Script/LuaScript.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -462,7 +464,7 @@ TEST_F(ModelLoaderTest, ScriptsLoadModelsFindTheirPartsAndStartTheirAnimations) 
 // content build writes.
 TEST_F(ModelLoaderTest, TheShippedDemoModelsLoad) {
   const std::filesystem::path shipped =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Meshes";
+      SourceTree() / "content" / "data" / "Meshes";
   std::string carRdf;
   for (const char* name : {"demo_car.rdf", "demo_box.rdf", "demo_platform.rdf", "demo_enemy.rdf", "demo_lift.rdf",
                            "demo_crate.rdf", "wrong.rdf"}) {

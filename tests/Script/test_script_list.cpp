@@ -9,12 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "SourceTree.h"
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/Data/PGameData.h"
 #include "Script/ScriptManager.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ TEST_F(ScriptListTest, NamesThatLeaveTheScriptsFolderAreRefused) {
 
 // The demo game's own scripts, from the content folder of the source tree.
 std::filesystem::path DemoScripts() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Scripts";
+  return SourceTree() / "content" / "data" / "Scripts";
 }
 
 class DemoScriptsTest : public ScriptListTest {
@@ -165,7 +167,7 @@ TEST_F(DemoScriptsTest, MainLeadsFromTheMenuThroughTheShopToTheMissionAndQuitsWh
       },
       500);
   EXPECT_EQ(frames, 12) << "main ends the program the frame after the choice";
-  for (const char* line : {"main: the menu is ready", "main: the menu shows 5 buttons, 1 of them locked",
+  for (const char* line : {"main: the menu is ready", "main: the menu shows 7 buttons, 2 of them locked",
                            "main: chosen new", "main: easy or normal?", "main: a new game begins (normal)",
                            "main: the shop of mission 1 opens", "main: the shop says start",
                            "main: level1 could not begin", "main: chosen quit"}) {
@@ -211,6 +213,7 @@ TEST_F(DemoScriptsTest, StartWritesTheAutosaveThatContinueAndRetryLoad) {
       500);
   EXPECT_TRUE(folder.Exists("Data/Saves/save13.sav")) << "the autosave, in a saves folder made for it";
   EXPECT_TRUE(log.Contains("main: the autosave is written for mission 1"));
+  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 0 of them locked")) << "Continue and Load open";
   EXPECT_EQ(missionAfterContinue, 1) << "Continue loaded the autosave";
   EXPECT_FLOAT_EQ(moneyAfterContinue, 2000.0f) << "the starting money, as it was at Start";
   EXPECT_TRUE(log.Contains("main: the shop of mission 1 opens"));

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "SourceTree.h"
 #include "../AI/AITestHelpers.h"
 #include "AI/PAI.h"
 #include "AI/PEnemyList.h"
@@ -19,6 +20,7 @@
 #include "Render/PModelLoader.h"
 #include "TestSupport.h"
 #include "tools/meshtool/EnemyModels.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ class EnemyScene {
  public:
   EnemyScene() {
     UnmountArchives();
-    const fs::path content = fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data";
+    const fs::path content = SourceTree() / "content" / "data";
     fs::copy(content, folder.Path() / "Data", fs::copy_options::recursive);
     ready = enemy_models::WriteEnemies((folder.Path() / "Data").string(), "bench");
     physics->AddTerrainMesh(MakeDemoTerrain(20, 3.0f, false));

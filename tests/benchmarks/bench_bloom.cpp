@@ -10,16 +10,17 @@
 #include <memory>
 #include <vector>
 
+#include "SourceTree.h"
 #include "Platform/GfxDevice.h"
 #include "Platform/Window.h"
 #include "Render/Bloom.h"
 #include "TestSupport.h"
+#include "SourceTree.h"
 
 namespace {
 
 std::filesystem::path ShippedEffects() {
-  const std::filesystem::path here = std::filesystem::weakly_canonical(std::filesystem::path(__FILE__));
-  return here.parent_path().parent_path().parent_path() / "content" / "data" / "Effects";
+  return SourceTree() / "content" / "data" / "Effects";
 }
 
 void BloomFrameAt1024x768(benchmark::State& state) {

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "SourceTree.h"
 #include "Game/World/PGameObject.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PModelLoader.h"
 #include "TestSupport.h"
 #include "tools/meshtool/DemoModels.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ class DemoModelFolder {
   DemoModelFolder() {
     ready = demo_models::WriteDemo((folder.Path() / "Data").string());
     const std::filesystem::path shipped =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "data" / "Meshes";
+        SourceTree() / "content" / "data" / "Meshes";
     for (const char* name : {"demo_car.rdf", "demo_enemy.rdf", "demo_lift.rdf", "demo_crate.rdf", "wrong.rdf"}) {
       std::ifstream in(shipped / name, std::ios::binary);
       std::stringstream text;

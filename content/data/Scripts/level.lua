@@ -58,7 +58,20 @@ local function SendEnemy()
   sinceSent = 0
 end
 
-local function CheckpointPassed(name)
+-- The reward of the checkpoint just passed (record index, from 0): its
+-- money, and perhaps a bonus at the gate.
+local function Reward(index, x, y)
+  local _, _, money = GetCheckPointInfo(index)
+  if money ~= nil and money ~= 0 then
+    SetMoney(GetMoney() + money)
+  end
+  if x ~= nil and y ~= nil then
+    SetBonus(x, y, index)
+  end
+end
+
+local function CheckpointPassed(name, x, y)
+  Reward(checkpoint, tonumber(x), tonumber(y))
   checkpoint = checkpoint + 1
   print("level: checkpoint " .. checkpoint .. " passed (" .. tostring(name) .. "), " .. count .. " in all")
   if checkpoint >= count then

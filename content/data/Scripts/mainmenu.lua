@@ -1,18 +1,22 @@
 -- The main menu: the screen "mainmenu" with the game's name and its
 -- buttons. main tells it when to show and hide; it tells main what the
--- player chose ("menu_choice" with the button's name). The mouse clicks the
--- buttons; Enter starts a new game, "R" opens the test range and Esc quits (the program sends every
--- interface script the typed keys as "key" with the character code).
+-- player chose ("menu_choice" with the button's name: new, continue, load,
+-- options, controls, scores or quit). The mouse clicks the buttons; Enter
+-- starts a new game, "R" opens the test range and Esc quits (the program
+-- sends every interface script the typed keys as "key" with the character
+-- code).
 --
--- Load (the autosave) is locked, its grey face shown over it, while there
--- is no game to load: main says which with "show" ("1": a game to load).
+-- Continue (the autosave, slot 13) is locked, its grey face shown over it,
+-- while the autosave holds no game; Load likewise while no slot holds one.
+-- The menu looks at the slots itself each time it is shown.
 
 local KEY_ENTER = 13
 local KEY_ESCAPE = 27
 -- "R" (either case) opens the test range until the menu has a button for it.
 local KEY_RANGE = { [82] = true, [114] = true }
 
-local BUTTONS = { "new", "load", "options", "scores", "quit" }
+local BUTTONS = { "new", "continue", "load", "options", "controls", "scores", "quit" }
+local AUTOSAVE_SLOT = 13
 
 local screen = CreateInterface("mainmenu", 0)
 local shown = false
@@ -23,35 +27,61 @@ local everShown = false
 -- still drawn but leaves the focus to the buttons.
 LockButton(screen, "frame")
 -- The grey faces over the buttons never take the mouse either.
+LockButton(screen, "continue_locked")
 LockButton(screen, "load_locked")
-LockButton(screen, "options_locked")
-LockButton(screen, "scores_locked")
 
--- Load opens only while there is a game to load.
-local function SetLoadOpen(open)
+-- Opens or locks a button that has a grey face of its own.
+local function SetOpen(button, open)
   if open then
-    UnlockButton(screen, "load")
+    UnlockButton(screen, button)
   else
-    LockButton(screen, "load")
+    LockButton(screen, button)
   end
-  SetWindowVisible(screen, "load_locked", not open)
+  SetWindowVisible(screen, button .. "_locked", not open)
+end
+
+-- Which of the saved games there are: the autosave, and any slot at all.
+local function SavedGames()
+  local count, titles = GetSaves()
+  local autosave, any = false, false
+  for slot = 1, (count or 0) do
+    if titles[slot] ~= nil and titles[slot] ~= "" then
+      any = true
+      if slot == AUTOSAVE_SLOT then
+        autosave = true
+      end
+    end
+  end
+  return autosave, any
+end
+
+-- Opens Continue and Load as far as there are games to load; answers how
+-- many buttons stay locked.
+local function UpdateLocks()
+  local autosave, any = SavedGames()
+  SetOpen("continue", autosave)
+  SetOpen("load", any)
   -- Showing a window does not rebuild the screen's quads by itself.
   UpdateInterfaceBuffers(screen)
+  local locked = 0
+  if not autosave then
+    locked = locked + 1
+  end
+  if not any then
+    locked = locked + 1
+  end
+  return locked
 end
-SetLoadOpen(false)
+UpdateLocks()
 
 SendCommandByName("main", "menu_ready", PointerToString(globalObject))
 
-local function Show(canLoad)
-  SetLoadOpen(canLoad)
+local function Show()
+  local locked = UpdateLocks()
   if not shown then
     ActivateInterface(screen)
     shown = true
     everShown = true
-  end
-  local locked = 1
-  if canLoad then
-    locked = 0
   end
   SendCommandByName("main", "menu_shown", table.getn(BUTTONS) .. "," .. locked)
 end
@@ -85,7 +115,9 @@ while true do
   while SetNextCommand(globalObject) do
     local command = GetCurrentCommand(globalObject)
     if command == "show" then
-      Show(GetCurrentParams(globalObject) == "1")
+      -- main's parameter once said whether there was a game to load; the
+      -- menu now looks for itself.
+      Show()
     elseif command == "hide" then
       Hide()
     elseif command == "button" then

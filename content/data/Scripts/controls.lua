@@ -1,0 +1,103 @@
+-- The controls screen: a row for each action with the action's text and its
+-- key, as GetActionNames gives them. Clicking a row asks the input for the
+-- next key let go ("key_assign" with the key's name); that key is bound to
+-- the row's action, the bindings are written to Actions.cfg and read back,
+-- so the new key acts at once and after a restart. Esc while waiting keeps
+-- the old key. main shows the screen ("show") and hears "controls_closed"
+-- when the player leaves it with Back or Esc.
+
+local KEY_ESCAPE = 27
+
+-- The actions of the rows, in the order of the bindings' list (the order of
+-- Actions.cfg): GetActionNames gives their keys and texts in that order but
+-- not the actions' own names.
+local ACTIONS = { "fire", "mine", "next_weapon", "prev_weapon", "super", "menu" }
+
+dofile("Data\\Scripts\\menuscreen.lua")
+local menu = OpenMenuScreen("controls")
+local screen = menu.screen
+-- The action waiting for its new key, or nil.
+local assigning = nil
+
+local function ShowRows()
+  local _, keys, texts = GetActionNames()
+  for i = 1, table.getn(ACTIONS) do
+    local action = ACTIONS[i]
+    SetText(screen, action .. "_text", texts[i] or "")
+    if action == assigning then
+      SetTextString(screen, action .. "_key", "ctl_press")
+    else
+      SetText(screen, action .. "_key", keys[i] or "")
+    end
+  end
+  if assigning then
+    SetTextString(screen, "hint", "ctl_waiting")
+  else
+    SetTextString(screen, "hint", "ctl_hint")
+  end
+end
+
+local function IsAction(name)
+  for i = 1, table.getn(ACTIONS) do
+    if ACTIONS[i] == name then
+      return true
+    end
+  end
+  return false
+end
+
+local function StartAssigning(action)
+  assigning = action
+  SetAssignKey()
+  ShowRows()
+end
+
+-- The key let go while waiting: Esc keeps the old key, any other becomes
+-- the action's (taken from whichever action had it before).
+local function Assign(keyName)
+  local action = assigning
+  assigning = nil
+  if keyName ~= "Esc" and keyName ~= "" then
+    SetAction(action, keyName)
+    SaveActions()
+  end
+  ShowRows()
+end
+
+RunMenuScreen(menu, {
+  show = function()
+    assigning = nil
+    ShowRows()
+  end,
+  hide = function()
+    assigning = nil
+  end,
+  button = function(name)
+    PlaySpecialSound("menu_select")
+    if name == "back" then
+      assigning = nil
+      menu.Leave()
+    elseif IsAction(name) then
+      StartAssigning(name)
+    end
+  end,
+  key_assign = function(keyName)
+    if assigning then
+      Assign(keyName)
+    end
+  end,
+  -- Esc is typed as it goes down, before it is let go: while a key is
+  -- awaited it only cancels (its "key_assign" then finds nothing waiting);
+  -- otherwise it leaves.
+  key = function(code)
+    if ToInt(code) ~= KEY_ESCAPE then
+      return
+    end
+    if assigning then
+      assigning = nil
+      ShowRows()
+    else
+      menu.Leave()
+    end
+  end,
+})

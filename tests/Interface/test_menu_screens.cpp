@@ -1,0 +1,247 @@
+// The menu's screens as the game runs their scripts: shown by main, driven
+// by their buttons and the typed keys, and what they change (the settings,
+// the bindings in Actions.cfg, a save slot, a row of the score table) and
+// what they tell main when the player leaves. The screens' pictures are not
+// loaded here: the scripts act on the commands alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../Game/GameScriptTestHelpers.h"
+#include "Core/Settings.h"
+#include "Input/NInput.h"
+#include "SourceTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SourceContent() { return SourceTree() / "content"; }
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+using Lines = std::vector<std::string>;
+
+class MenuScreensTest : public GameScriptTest {
+ protected:
+  MenuScreensTest() {
+    LoadSmallGame();
+    Write("Actions.cfg", ReadText(SourceContent() / "game" / "Actions.cfg"));
+    EXPECT_GE(input->LoadActions("Actions.cfg"), 0);
+    // The screens read what they share from the game's files.
+    Write("Data/Scripts/menuscreen.lua", ReadText(SourceContent() / "data" / "Scripts" / "menuscreen.lua"));
+    main = MakeScript("main", "while true do Update() end");
+    manager.FileScript("main", main, {"main"});
+  }
+  ~MenuScreensTest() override {
+    screen = CPRef<CPLuaScript>();
+    main = CPRef<CPLuaScript>();
+    IPMMObject::CollectGarbage();
+    ResetSettingsToDefaults();
+  }
+
+  // Starts the shipped script of a screen, filed as the game files it.
+  void Open(const std::string& name) {
+    screenName = name;
+    screen = MakeScript(name, ReadText(SourceContent() / "data" / "Scripts" / (name + ".lua")));
+    manager.FileScript(name, screen, {"interface"});
+    Step();
+    ASSERT_FALSE(screen->CanKill()) << name << " fails: " << LogText();
+  }
+
+  // One pass of the screen's script over what waits in its queue.
+  void Step() { screen->Update(); }
+
+  // Sends the screen a command and lets it act; answers what main heard.
+  Lines Send(const std::string& command, const std::string& params = "") {
+    manager.SendCommandByName(screenName, command, params);
+    Step();
+    EXPECT_FALSE(screen->CanKill()) << command << " " << params << ": " << LogText();
+    return DrainCommandLines(main);
+  }
+  Lines Click(const std::string& button) { return Send("button", button); }
+  Lines Key(int code) { return Send("key", std::to_string(code)); }
+
+  // The log's lines in one text, for a failure's message.
+  std::string LogText() const {
+    std::string text;
+    for (const std::string& line : log.Lines()) {
+      text += line;
+    }
+    return text;
+  }
+
+  CPRef<CNInput> input{new CNInput()};
+  CPRef<CPLuaScript> main;
+  CPRef<CPLuaScript> screen;
+  std::string screenName;
+};
+
+const int kEscape = 27;
+const int kEnter = 13;
+const int kBackspace = 8;
+
+TEST_F(MenuScreensTest, OptionsStepEachSettingWithinItsRangeAndActAtOnce) {
+  Open("options");
+  EXPECT_TRUE(Click("sound_plus").empty()) << "a hidden screen's button does nothing";
+  EXPECT_FLOAT_EQ(soundVolume, 0.5f);
+  EXPECT_TRUE(Send("show").empty());
+
+  // Each button steps its own setting; ten presses run into the range's end.
+  struct Case {
+    const char* button;
+    int presses;
+    float* setting;
+    float value;
+  };
+  const Case cases[] = {
+      {"sound_plus", 1, &soundVolume, 0.6f},       {"sound_plus", 10, &soundVolume, 1.0f},
+      {"music_minus", 2, &musicVolume, 0.3f},      {"music_minus", 10, &musicVolume, 0.0f},
+      {"mouse_plus", 3, &mouse, 0.75f},            {"mouse_minus", 20, &mouse, -0.75f},
+      {"brightness_minus", 10, &brightness, 0.1f}, {"brightness_plus", 3, &brightness, 0.4f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    for (int i = 0; i < c.presses; ++i) {
+      EXPECT_TRUE(Click(c.button).empty());
+    }
+    EXPECT_NEAR(*c.setting, c.value, 1e-6f);
+  }
+
+  // The values go to config.cfg with the settings.
+  CPSettingsManager settings;
+  settings.RegisterAll();
+  ASSERT_EQ(settings.Save("config.cfg"), S_OK);
+  EXPECT_NE(folder.ReadFile("config.cfg").find("soundVolume = 1"), std::string::npos) << folder.ReadFile("config.cfg");
+
+  EXPECT_EQ(Key(kEscape), Lines{"options_closed"});
+  EXPECT_TRUE(Click("back").empty()) << "gone: its buttons do nothing";
+  EXPECT_TRUE(Send("show").empty());
+  EXPECT_EQ(Click("back"), Lines{"options_closed"});
+}
+
+TEST_F(MenuScreensTest, ControlsRebindTheClickedActionToTheNextKeyLetGo) {
+  Open("controls");
+  Send("show");
+  EXPECT_TRUE(Click("fire").empty());
+  EXPECT_TRUE(input->IsAssignKeyPending()) << "the input waits for the next key";
+  EXPECT_TRUE(Send("key_assign", "F").empty());
+  EXPECT_NE(folder.ReadFile("Actions.cfg").find("fire;Fire;F\r\n"), std::string::npos);
+  const uint8_t f = input->GetActionBinding("fire").keyCode;
+  EXPECT_EQ(input->GetKeyBinding(f).actionName, "fire") << "read back: F fires at once";
+
+  // A key let go with nothing awaited binds nothing.
+  EXPECT_TRUE(Send("key_assign", "G").empty());
+  EXPECT_EQ(input->GetActionBinding("fire").keyName, "F");
+
+  // Esc while a key is awaited cancels: the old key stays, the screen too.
+  EXPECT_TRUE(Click("mine").empty());
+  EXPECT_TRUE(Key(kEscape).empty());
+  EXPECT_TRUE(Send("key_assign", "Esc").empty());
+  EXPECT_EQ(input->GetActionBinding("mine").keyName, "Space");
+  EXPECT_EQ(input->GetActionBinding("menu").keyName, "Esc");
+
+  // A key taken from another action leaves that one without a key.
+  Click("super");
+  Send("key_assign", "Space");
+  EXPECT_EQ(input->GetActionBinding("super").keyName, "Space");
+  EXPECT_EQ(input->GetActionBinding("mine").keyName, "undefined");
+
+  EXPECT_EQ(Key(kEscape), Lines{"controls_closed"});
+}
+
+TEST_F(MenuScreensTest, SavingWritesThePickedSlotAndTheAutosaveOnlyLoads) {
+  Open("saveload");
+  data.mission = 2;
+  Send("show", "save");
+  EXPECT_TRUE(Click("slot13").empty()) << "the autosave is the game's own";
+  EXPECT_FALSE(fs::exists(folder.Path() / "Data" / "Saves" / "save13.sav"));
+  EXPECT_EQ(Click("slot2"), Lines{"saveload_closed saved:2"});
+  EXPECT_EQ(CallInScript("GetSaves()").substr(0, 21), "13 {'','MISSION 02 - ");
+
+  // Loading: empty slots cannot be picked; main does the loading.
+  EXPECT_TRUE(CallInScript("SaveGame('save13.sav')") == "true");
+  Send("show", "load");
+  EXPECT_TRUE(Click("slot1").empty());
+  EXPECT_EQ(Click("slot13"), Lines{"saveload_closed load:13"});
+  Send("show", "load");
+  EXPECT_EQ(Click("slot2"), Lines{"saveload_closed load:2"});
+  Send("show", "save");
+  EXPECT_EQ(Key(kEscape), Lines{"saveload_closed cancel"});
+  Send("show", "load");
+  EXPECT_EQ(Click("back"), Lines{"saveload_closed cancel"});
+}
+
+TEST_F(MenuScreensTest, ASaveThatCannotBeWrittenKeepsTheScreenUp) {
+  // A file where the saves' folder should be: nothing can be written there.
+  Write("Data/Saves", "in the way");
+  Open("saveload");
+  Send("show", "save");
+  EXPECT_TRUE(Click("slot3").empty()) << "main hears of no save that did not happen";
+  EXPECT_EQ(Key(kEscape), Lines{"saveload_closed cancel"}) << "the player can still leave";
+}
+
+TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
+  Open("scores");
+  Send("show", "new:5000");
+  EXPECT_TRUE(Click("back").empty()) << "the name comes first";
+  EXPECT_TRUE(Key('A').empty());
+  for (int code : {int('n'), int('x'), kBackspace, int('n'), 7, 200}) {  // a bell and a byte past ASCII type nothing
+    EXPECT_TRUE(Key(code).empty());
+  }
+  EXPECT_TRUE(Key(kEnter).empty()) << "Enter keeps the name; the table stays";
+  const std::string line = CallInScript("GetScoreLine(0)");
+  EXPECT_EQ(line, "'Ann' 5000");
+  // The row is in scores.dat: a fresh database reads it back.
+  CPGameData reread;
+  reread.LoadAll();
+  ASSERT_NE(reread.GetScoreEntry(0), nullptr);
+  EXPECT_EQ(reread.GetScoreEntry(0)->name, "Ann");
+  EXPECT_EQ(Key(kEscape), Lines{"scores_closed"});
+}
+
+TEST_F(MenuScreensTest, AnEmptyNameIsNonameAndAScoreTooLowOnlyListsTheTable) {
+  Open("scores");
+  Send("show", "new:5000");
+  EXPECT_TRUE(Key(kEnter).empty());
+  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'Driver' 5000") << "the game's word for no name";
+  // Names are capped at twelve characters.
+  Send("show", "new:6000");
+  for (int i = 0; i < 15; ++i) {
+    Key('z');
+  }
+  Key(kEnter);
+  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'zzzzzzzzzzzz' 6000");
+
+  const std::string before = CallInScript("GetScoreLine(11)");
+  Send("show", "new:0");
+  EXPECT_EQ(Key('q'), Lines{}) << "no row to type into";
+  EXPECT_EQ(CallInScript("GetScoreLine(11)"), before);
+  EXPECT_EQ(Click("back"), Lines{"scores_closed"});
+  Send("show", "");
+  EXPECT_EQ(Key(kEscape), Lines{"scores_closed"});
+}
+
+TEST_F(MenuScreensTest, TheMainMenuOpensContinueAndLoadOnlyForSavedGames) {
+  Open("mainmenu");
+  DrainCommandLines(main);  // "menu_ready"
+  EXPECT_EQ(Send("show", "1"), Lines{"menu_shown 7|2"}) << "no saves: Continue and Load locked, whatever main says";
+  CallInScript("SaveGame('save4.sav')");
+  EXPECT_EQ(Send("show"), Lines{"menu_shown 7|1"}) << "a game to load, no autosave";
+  CallInScript("SaveGame('save13.sav')");
+  EXPECT_EQ(Send("show"), Lines{"menu_shown 7|0"});
+  for (const char* button : {"new", "continue", "load", "options", "controls", "scores", "quit"}) {
+    EXPECT_EQ(Click(button), Lines{std::string("menu_choice ") + button});
+  }
+  Send("hide");
+  EXPECT_TRUE(Click("options").empty()) << "a hidden menu chooses nothing";
+}
+
+}  // namespace

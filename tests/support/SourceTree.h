@@ -1,0 +1,7 @@
+#pragma once
+// The project's source tree, for tests that read the shipped content. The
+// compiler's own file names cannot say where it is: a compiler cache may hand
+// them over relative to the build, and the tests run in scratch folders.
+#include <filesystem>
+
+std::filesystem::path SourceTree();
