@@ -321,6 +321,11 @@ void CPPhysics::WritePoses() {
     }
     const Vec3 position = world->GetPosition(data->rigidBody);
     const Quat rotation = world->GetRotation(data->rigidBody);
+    // A body at rest whose pose the object already shows: nothing to write
+    // (most debris lies still most of its life).
+    if (position == object->position && rotation == object->orientation && !object->dirty) {
+      continue;
+    }
     object->SetPosition(position);
     object->SetRotation(rotation);
     data->SetBodyPosition(position);

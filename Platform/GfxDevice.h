@@ -249,6 +249,10 @@ class IGfxDevice {
   // at the vertices' u, v) times the vertex colour; into the current target.
   virtual void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
                                       const GfxRenderState& state) = 0;
+  // The whole of a target as RGBA rows, the row read with v = 0 first. It
+  // waits for every draw into the target; false for a handle that names no
+  // target, or where the device cannot read one back.
+  virtual bool ReadRenderTarget(GfxHandle target, std::vector<uint8_t>& rgba) = 0;
 };
 
 // A new handle, unique in the process, for any device's resource.

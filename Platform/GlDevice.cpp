@@ -723,6 +723,20 @@ class GlDevice : public IGfxDevice {
     ApplyState(saved, false);
   }
 
+  bool ReadRenderTarget(GfxHandle target, std::vector<uint8_t>& rgba) override {
+    const TextureInfo* info = FindTarget(target);
+    if (info == nullptr) {
+      return false;
+    }
+    rgba.assign(static_cast<size_t>(info->width) * static_cast<size_t>(info->height) * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, info->frameBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // A target's memory rows are its texture rows: the first is read with v = 0.
+    glReadPixels(0, 0, info->width, info->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
+    return glGetError() == GL_NO_ERROR;
+  }
+
   void Present() override {
     if (!toWindow) {
       int drawableWidth = width;

@@ -93,6 +93,27 @@ struct RayIgnoring : btCollisionWorld::ClosestRayResultCallback {
   const btCollisionObject* ignore = nullptr;
 };
 
+// The library's world, except that bodies at rest are not integrated: the
+// library would damp and predict every dynamic body every step, asleep or
+// not, and a field of resting debris would cost as much as a moving one.
+// Nothing reads a resting body's prediction (only awake bodies are moved and
+// swept), so leaving it out changes no outcome.
+class RestingWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (!body->isStaticOrKinematicObject() && body->isActive()) {
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+      }
+    }
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -106,7 +127,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  RestingWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
   // The terrain's arrays live as long as the shape that reads them.
   std::vector<float> terrainVertices;
@@ -123,6 +144,8 @@ struct PhysicsWorld::Impl {
   std::vector<Controller> controllers;
   bool inStep = false;
   int stepsPending = 0;
+  // Whether some animated body still has a pose to reach.
+  bool anyTarget = false;
 
   std::vector<PhysicsContactReport> reports;
 
@@ -196,6 +219,9 @@ struct PhysicsWorld::Impl {
   }
 
   void UpdateSensors() {
+    if (sensors.empty()) {
+      return;
+    }
     for (PhysicsHandle handle : bodyOrder) {
       Body* body = Find(handle);
       if (body == nullptr || body->sensors.empty()) {
@@ -293,11 +319,16 @@ struct PhysicsWorld::Impl {
     if (stepsPending > 0) {
       --stepsPending;
     }
+    if (!anyTarget) {
+      return;
+    }
+    anyTarget = false;
     for (PhysicsHandle handle : bodyOrder) {
       Body* body = Find(handle);
       if (body == nullptr || !body->hasTarget) {
         continue;
       }
+      anyTarget = true;
       btTransform next = body->target;
       if (share > 1) {
         const btTransform& now = body->body->getWorldTransform();
@@ -349,6 +380,9 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld(const Vec3& gravity, float stepSeconds) : impl(std::make_unique<Impl>()) {
   impl->step = stepSeconds > 0.0f ? stepSeconds : 1.0f / 150.0f;
   impl->world.setGravity(ToBt(gravity));
+  // Resting bodies keep their bounds: everything that moves a body by hand
+  // (SetPose, the animated bodies' steps, re-adding) refreshes them itself.
+  impl->world.setForceUpdateAllAabbs(false);
   impl->world.setInternalTickCallback(&Impl::PreTick, impl.get(), true);
   impl->world.setInternalTickCallback(&Impl::PostTick, impl.get(), false);
 }
@@ -588,6 +622,7 @@ void PhysicsWorld::SetPose(PhysicsHandle handle, const Vec3& position, const Qua
   if (!teleport && body->kind == PhysicsBodyKind::Animated) {
     body->hasTarget = true;
     body->target = transform;
+    impl->anyTarget = true;
     return;
   }
   body->hasTarget = false;
@@ -686,6 +721,7 @@ bool PhysicsWorld::IsActive(PhysicsHandle handle) const {
   const Body* body = impl->Find(handle);
   return body != nullptr && body->inWorld;
 }
+
 
 void PhysicsWorld::UpdateBounds(PhysicsHandle handle) {
   Body* body = impl->Find(handle);

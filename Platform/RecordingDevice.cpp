@@ -256,6 +256,21 @@ void CPRecordingDevice::Present() {
 
 bool CPRecordingDevice::ReadPixels(int, int, int, int, std::vector<uint8_t>&) { return false; }
 
+bool CPRecordingDevice::ReadRenderTarget(GfxHandle target, std::vector<uint8_t>& rgba) {
+  auto found = textures.find(target);
+  if (found == textures.end() || !found->second.renderTarget) {
+    calls.push_back(Format("ReadRenderTarget %u failed", target));
+    return false;
+  }
+  const GfxImageLevel& level = found->second.image.levels[0];
+  const bool ok = level.bytes.size() == static_cast<size_t>(level.width) * static_cast<size_t>(level.height) * 4;
+  if (ok) {
+    rgba = level.bytes;
+  }
+  calls.push_back(Format("ReadRenderTarget %u%s", target, ok ? "" : " failed"));
+  return ok;
+}
+
 GfxHandle CPRecordingDevice::CreateRenderTarget(int w, int h) {
   if (w <= 0 || h <= 0) {
     return 0;

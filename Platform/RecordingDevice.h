@@ -53,6 +53,8 @@ class CPRecordingDevice : public IGfxDevice {
   bool CopyRenderTarget(GfxHandle source, GfxHandle destination) override;
   void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
                               const GfxRenderState& state) override;
+  // A target's level-0 bytes as a test put them there; false while it has none.
+  bool ReadRenderTarget(GfxHandle target, std::vector<uint8_t>& rgba) override;
 
   // Lines of the calls since the last ClearCalls, such as "SetTexture 0 3".
   std::vector<std::string> calls;

@@ -3,6 +3,7 @@
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Platform/Effect.h"
+#include "Render/GlowCover.h"
 #include "Render/PRender.h"
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 const char* const kFirstEffect = "data/effects/bloom.fx";
 const char* const kSecondEffect = "data/effects/bloom2.fx";
 constexpr int kStages = 8;
+// The glow is added over the screen in cells of this many small-target
+// texels a side (64 pixels at 1024 x 768, the software rasteriser's tile).
+constexpr int kGlowCell = 16;
 
 // A quad of the given size in pixels, with the half-pixel edges that make
 // every texel land on one pixel, in the strip order (right, top),
@@ -172,6 +176,23 @@ void CPBloom::RestoreStates() {
   device->SetTransform(GfxTransform::World, Mat4());
 }
 
+void CPBloom::MakeGlowQuad(GfxScreenVertex (&quad)[4], const GlowRect& rect) const {
+  // The same mapping from texels to pixels as the whole screen quad, so
+  // that neighbouring pieces meet without a seam or an overlap.
+  const float right = screenQuad[0].x + 0.5f;
+  const float bottom = screenQuad[1].y + 0.5f;
+  const auto across = [right](int texel) { return static_cast<float>(texel) * right / kSmallWidth - 0.5f; };
+  const auto down = [bottom](int texel) { return static_cast<float>(texel) * bottom / kSmallHeight - 0.5f; };
+  const float u0 = static_cast<float>(rect.x0) / kSmallWidth;
+  const float u1 = static_cast<float>(rect.x1) / kSmallWidth;
+  const float v0 = static_cast<float>(rect.y0) / kSmallHeight;
+  const float v1 = static_cast<float>(rect.y1) / kSmallHeight;
+  quad[0] = GfxScreenVertex{across(rect.x1), down(rect.y0), 1.0f, 1.0f, 0xFFFFFFFFu, u1, v0};
+  quad[1] = GfxScreenVertex{across(rect.x1), down(rect.y1), 1.0f, 1.0f, 0xFFFFFFFFu, u1, v1};
+  quad[2] = GfxScreenVertex{across(rect.x0), down(rect.y0), 1.0f, 1.0f, 0xFFFFFFFFu, u0, v0};
+  quad[3] = GfxScreenVertex{across(rect.x0), down(rect.y1), 1.0f, 1.0f, 0xFFFFFFFFu, u0, v1};
+}
+
 HRESULT CPBloom::CaptureScene() {
   if (!IsReady()) {
     return S_OK;
@@ -215,13 +236,22 @@ HRESULT CPBloom::Apply() {
   DrawPasses(first, result);
   DrawPasses(second, result);
 
-  // The blurred picture is added over the whole screen.
+  // The blurred picture is added over the screen, only where it is not
+  // black: adding black changes nothing.
   device->SetRenderTarget(0);
   GfxRenderState add = PostProcessing(GfxRenderState());
   add.blend = true;
   add.srcBlend = GfxBlend::One;
   add.destBlend = GfxBlend::One;
-  device->DrawTexturedScreenQuad(screenQuad, result, add);
+  if (!device->ReadRenderTarget(result, glowPixels)) {
+    device->DrawTexturedScreenQuad(screenQuad, result, add);
+  } else {
+    for (const GlowRect& rect : FindGlowRects(glowPixels, kSmallWidth, kSmallHeight, kGlowCell)) {
+      GfxScreenVertex quad[4];
+      MakeGlowQuad(quad, rect);
+      device->DrawTexturedScreenQuad(quad, result, add);
+    }
+  }
   RestoreStates();
   return S_OK;
 }

@@ -7,6 +7,10 @@
 // "data/effects/bloom2.fx": the blur), and adds the result over the whole
 // screen. The 2-D layers are drawn afterwards, untouched.
 //
+// Where the device can read the result back, it is added only over the
+// cells where it is not black (nothing at all when nothing is bright);
+// otherwise over the whole screen.
+//
 // The passes ping-pong between the two small targets: every pass reads the
 // target the previous pass wrote and draws into the other one, so no pass
 // ever samples the texture it draws into. Every texture parameter of a bloom
@@ -16,6 +20,8 @@
 
 #include "Core/Types.h"
 #include "Platform/GfxDevice.h"
+
+struct GlowRect;
 
 class CPBloom {
  public:
@@ -69,6 +75,8 @@ class CPBloom {
   // Draws the effect's passes, ping-ponging from source; source ends as the
   // target that holds the last pass's picture.
   void DrawPasses(const Effect& effect, GfxHandle& source);
+  // The part of the screen quad over a rectangle of small-target texels.
+  void MakeGlowQuad(GfxScreenVertex (&quad)[4], const GlowRect& rect) const;
   void SetPostProcessingStates();
   void RestoreStates();
 
@@ -83,4 +91,6 @@ class CPBloom {
   // The whole back buffer, pre-transformed: (right, top), (right, bottom),
   // (left, top), (left, bottom).
   GfxScreenVertex screenQuad[4];
+  // The result read back, kept between frames.
+  std::vector<uint8_t> glowPixels;
 };

@@ -225,7 +225,10 @@ bool CPIVertexBuffer::AppendBlock(CPIVBlock& block) {
   for (const CPRef<IPSceneObject>& objectRef : block.objects) {
     IPSceneObject* object = objectRef.Get();
     const int mode = object->GetBuffered();
-    if (mode == SCENE_OWN_BUFFER) {
+    int placedVertices = 0;
+    int placedIndices = 0;
+    const bool placed = mode == SCENE_OWN_BUFFER && object->GetPlacedCounts(placedVertices, placedIndices);
+    if (mode == SCENE_OWN_BUFFER && !placed) {
       file(object->GetDrawnMeshBuffer(), object);
       continue;
     }
@@ -239,8 +242,8 @@ bool CPIVertexBuffer::AppendBlock(CPIVBlock& block) {
       file(object->GetDrawnMeshBuffer(), object);
       continue;
     }
-    const int n = object->GetIndexCount();
-    const int v = object->GetVertexCount();
+    const int n = placed ? placedIndices : object->GetIndexCount();
+    const int v = placed ? placedVertices : object->GetVertexCount();
     if (v <= 0 || n < 0) {
       continue;
     }
@@ -260,7 +263,11 @@ bool CPIVertexBuffer::AppendBlock(CPIVBlock& block) {
     // Indices an object reserves but does not write point at its first
     // vertex (empty triangles) instead of at whatever the pass held before.
     std::fill_n(indexWrite, n, static_cast<uint16_t>(verticesWritten));
-    object->FillBuffers(vertexWrite, indexWrite, static_cast<uint16_t>(verticesWritten));
+    if (placed) {
+      object->FillPlaced(vertexWrite, indexWrite, static_cast<uint16_t>(verticesWritten));
+    } else {
+      object->FillBuffers(vertexWrite, indexWrite, static_cast<uint16_t>(verticesWritten));
+    }
     range->indexCount += n;
     range->vertexCount += v;
     vertexWrite += v;

@@ -46,7 +46,8 @@ class CPIVertexBuffer : public IPMMObject, public IPDeviceResource {
   void End();
   // Writes one material block into the locked pair (continuing in further
   // pairs when it does not fit) and sorts out the objects drawn from their
-  // own mesh buffers. False, writing nothing, when not locked.
+  // own mesh buffers; small ones of mode 1 are placed into the pair instead
+  // (a draw call each saved). False, writing nothing, when not locked.
   bool AppendBlock(CPIVBlock& block);
 
   void OnLostDevice() override;

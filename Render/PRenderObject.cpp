@@ -39,6 +39,23 @@ void CPRenderObject::FillBuffers(Vertex48* dst, uint16_t* dstIndices, uint16_t b
   }
 }
 
+namespace {
+
+// Moves a vertex's position and normal by the world matrix into out (the
+// rest of out is left as it is).
+void Place(const Vertex48& model, const Mat4& w, Vertex48& out) {
+  const Vec3& p = model.position;
+  const Vec3& n = model.normal;
+  out.position.x = p.x * w.m[0][0] + p.y * w.m[1][0] + p.z * w.m[2][0] + w.m[3][0];
+  out.position.y = p.x * w.m[0][1] + p.y * w.m[1][1] + p.z * w.m[2][1] + w.m[3][1];
+  out.position.z = p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + w.m[3][2];
+  out.normal.x = n.x * w.m[0][0] + n.y * w.m[1][0] + n.z * w.m[2][0];
+  out.normal.y = n.x * w.m[0][1] + n.y * w.m[1][1] + n.z * w.m[2][1];
+  out.normal.z = n.x * w.m[0][2] + n.y * w.m[1][2] + n.z * w.m[2][2];
+}
+
+}  // namespace
+
 void CPRenderObject::TransformVertices() {
   if (bufferedMode != SCENE_BATCHED || owner == nullptr) {
     return;
@@ -48,15 +65,35 @@ void CPRenderObject::TransformVertices() {
   // part of it): only the vertices both have are moved.
   const size_t count = std::min(modelVertices.size(), worldVertices.size());
   for (size_t k = 0; k < count; ++k) {
-    const Vec3& p = modelVertices[k].position;
-    const Vec3& n = modelVertices[k].normal;
-    Vertex48& out = worldVertices[k];
-    out.position.x = p.x * w.m[0][0] + p.y * w.m[1][0] + p.z * w.m[2][0] + w.m[3][0];
-    out.position.y = p.x * w.m[0][1] + p.y * w.m[1][1] + p.z * w.m[2][1] + w.m[3][1];
-    out.position.z = p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + w.m[3][2];
-    out.normal.x = n.x * w.m[0][0] + n.y * w.m[1][0] + n.z * w.m[2][0];
-    out.normal.y = n.x * w.m[0][1] + n.y * w.m[1][1] + n.z * w.m[2][1];
-    out.normal.z = n.x * w.m[0][2] + n.y * w.m[1][2] + n.z * w.m[2][2];
+    Place(modelVertices[k], w, worldVertices[k]);
+  }
+}
+
+bool CPRenderObject::GetPlacedCounts(int& vertices, int& indexCount) const {
+  const int modelCount = static_cast<int>(modelVertices.size());
+  if (bufferedMode != SCENE_OWN_BUFFER || meshBuffer == nullptr || modelCount == 0 ||
+      modelCount > kMostPlacedVertices || meshBuffer->vertexCount != modelCount ||
+      static_cast<size_t>(meshBuffer->primitiveCount) * 3 != indices.size()) {
+    return false;
+  }
+  // The own buffer's draw reads no vertex beyond the model; neither may the placed copy.
+  for (uint16_t index : indices) {
+    if (index >= modelCount) {
+      return false;
+    }
+  }
+  vertices = modelCount;
+  indexCount = static_cast<int>(indices.size());
+  return true;
+}
+
+void CPRenderObject::FillPlaced(Vertex48* dst, uint16_t* dstIndices, uint16_t baseVertex) const {
+  for (size_t k = 0; k < modelVertices.size(); ++k) {
+    dst[k] = modelVertices[k];
+    Place(modelVertices[k], worldMatrix, dst[k]);
+  }
+  for (size_t i = 0; i < indices.size(); ++i) {
+    dstIndices[i] = static_cast<uint16_t>(indices[i] + baseVertex);
   }
 }
 

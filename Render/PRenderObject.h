@@ -34,6 +34,13 @@ class CPRenderObject : public IPSceneObject {
   const MeshBuffer* GetDrawnMeshBuffer() const override { return meshBuffer; }
   const Mat4* GetDrawnWorldMatrix() const override { return &worldMatrix; }
   void SetWorldMatrix(const Mat4& matrix) override { worldMatrix = matrix; }
+  // Placed when its mesh is small and the buffer it is drawn from holds its
+  // model (a buffer of the same name made from another model is drawn as it is).
+  bool GetPlacedCounts(int& vertices, int& indexCount) const override;
+  void FillPlaced(Vertex48* dst, uint16_t* dstIndices, uint16_t baseVertex) const override;
+  // The most vertices an object of mode 1 may have to be placed in the
+  // shared buffer: moving them costs less than a draw call up to about this.
+  static constexpr int kMostPlacedVertices = 256;
 
   // Moves the model vertices into world space with the owner's world matrix
   // (positions and normals only; the normals are not renormalised).

@@ -41,6 +41,13 @@ class IPSceneObject : public IPMMObject {
   virtual const Mat4* GetDrawnWorldMatrix() const { return nullptr; }
   // The owner hands its new world matrix down after every transform rebuild.
   virtual void SetWorldMatrix(const Mat4&) {}
+  // A small object of mode 1 may be written into the frame's shared buffer,
+  // placed by its drawn world matrix on the CPU, instead of costing a draw
+  // of its own: the same triangles in the same place. The vertex and index
+  // counts it writes so; false when it must be drawn from its own buffer.
+  virtual bool GetPlacedCounts(int& /*vertices*/, int& /*indices*/) const { return false; }
+  // Writes what GetPlacedCounts promised, the indices plus baseVertex.
+  virtual void FillPlaced(Vertex48* /*dst*/, uint16_t* /*dstIndices*/, uint16_t /*baseVertex*/) const {}
 
   CPGameObject* owner = nullptr;
 };

@@ -22,7 +22,7 @@ add_custom_target(demo_models ALL DEPENDS ${DEMO_MODEL_OUTPUTS})
 # The models the levels are built from (the player's car, the checkpoint
 # gate, the ground tile, the fog border and the props).
 set(LEVEL_MODEL_OUTPUTS
-  ${MESH_DIR}/jeep.p3d ${MESH_DIR}/checkpoint.msh ${MESH_DIR}/land.msh ${MESH_DIR}/fog.msh ${MESH_DIR}/fogu.msh
+  ${MESH_DIR}/jeep.p3d ${MESH_DIR}/checkpoint.msh ${MESH_DIR}/land.p3d ${MESH_DIR}/fog.msh ${MESH_DIR}/fogu.msh
   ${MESH_DIR}/rock.p3d ${MESH_DIR}/wall.p3d ${MESH_DIR}/target.p3d)
 add_custom_command(
   OUTPUT ${LEVEL_MODEL_OUTPUTS}

@@ -103,6 +103,7 @@ seed fuzz_bindings actions "$root/content/game/Actions.cfg"
 for f in "$gdata"/Levels/*.lvl; do seed fuzz_level_file "$(basename "$f")" "$f"; done
 seed fuzz_ai_files kinds "$data/ai.dat" 000
 for f in "$data"/Ai/*.atk; do seed fuzz_ai_files "$(basename "$f")" "$f" 001; done
+seed fuzz_weapons weapons "$data/weapons.dat"
 for f in "$root"/tests/autoplay/*.plan; do seed fuzz_autoplay_plan "$(basename "$f")" "$f"; done
 if [ -x "$root/build/tools/makeclip/kordavan_makeclip" ] && [ ! -f "$corpus/fuzz_video/seed-small.mpg" ]; then
   mkdir -p "$corpus/fuzz_video"

@@ -28,7 +28,6 @@
 #include "Render/PModelLoader.h"
 #include "Render/PRenderBlock.h"
 #include "tools/meshtool/EnemyModels.h"
-#include "SourceTree.h"
 
 namespace {
 

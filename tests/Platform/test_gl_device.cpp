@@ -151,6 +151,44 @@ TEST_F(GlDeviceTest, AScreenQuadCoversExactlyItsPixels) {
   }
 }
 
+// A target reads back as it is sampled: the rows drawn at the top come
+// first, and so does what v = 0 reads when the target is drawn on screen.
+TEST_F(GlDeviceTest, ATargetReadsBackTopRowFirstAsItIsSampled) {
+  const GfxHandle target = device->CreateRenderTarget(16, 8);
+  ASSERT_NE(target, 0u);
+  ASSERT_TRUE(device->SetRenderTarget(target));
+  device->Clear(0xFF000000u, 1.0f);
+  GfxRenderState state;
+  state.zEnable = false;
+  state.cull = GfxCull::None;
+  // Red over the target's top three rows.
+  const GfxScreenVertex red[4] = {{15.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000u, 1, 0},
+                                  {15.5f, 2.5f, 0.5f, 1.0f, 0xFFFF0000u, 1, 1},
+                                  {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000u, 0, 0},
+                                  {-0.5f, 2.5f, 0.5f, 1.0f, 0xFFFF0000u, 0, 1}};
+  device->DrawScreenQuad(red, state);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(device->ReadRenderTarget(target, rgba));
+  ASSERT_EQ(rgba.size(), 16u * 8u * 4u);
+  for (int row = 0; row < 8; ++row) {
+    EXPECT_EQ(rgba[static_cast<size_t>(row) * 16 * 4], row < 3 ? 255 : 0) << "row " << row;
+  }
+  // Drawn over the whole back buffer, the same rows lie at the top.
+  device->SetRenderTarget(0);
+  const float w = static_cast<float>(device->GetWidth());
+  const float h = static_cast<float>(device->GetHeight());
+  const GfxScreenVertex screen[4] = {{w - 0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1, 0},
+                                     {w - 0.5f, h - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1, 1},
+                                     {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0},
+                                     {-0.5f, h - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 1}};
+  device->DrawTexturedScreenQuad(screen, target, state);
+  EXPECT_TRUE(PixelNear(*device, 4, 1, 255, 0, 0)) << "the top is red";
+  EXPECT_TRUE(PixelNear(*device, 4, device->GetHeight() - 2, 0, 0, 0)) << "the bottom is black";
+  EXPECT_FALSE(device->ReadRenderTarget(target + 1000, rgba)) << "a handle that names no target";
+  EXPECT_FALSE(device->ReadRenderTarget(0, rgba)) << "the back buffer is read with ReadPixels";
+  device->DestroyTexture(target);
+}
+
 TEST_F(GlDeviceTest, TheAlphaTestCutsHolesThatShowWhatLiesBehind) {
   // A texture opaque on its left half and clear on its right, drawn near
   // over a far green surface drawn afterwards.

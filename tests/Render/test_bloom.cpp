@@ -78,6 +78,57 @@ class BloomTest : public ::testing::Test {
   CPBloom bloom;
 };
 
+// Where the result can be read back, it is added only over the cells where
+// it is not black; pieces map texels to pixels as the whole quad does.
+TEST_F(BloomTest, TheResultIsAddedOnlyWhereItIsNotBlack) {
+  WriteBloomEffects(EffectWithPasses(1), EffectWithPasses(1));
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  // Two passes: A to B, then B to A, so A holds the result.
+  GfxImageLevel& result = device.textures[bloom.GetSmallTargetA()].image.levels[0];
+  const auto run = [&](int litX, int litY) {
+    result.bytes.assign(static_cast<size_t>(result.width) * static_cast<size_t>(result.height) * 4, 0);
+    if (litX >= 0) {
+      result.bytes[(static_cast<size_t>(litY) * static_cast<size_t>(result.width) + static_cast<size_t>(litX)) * 4 + 1] =
+          9;
+    }
+    device.screenQuads.clear();
+    bloom.CaptureScene();
+    bloom.Apply();
+  };
+  run(-1, 0);
+  EXPECT_TRUE(device.screenQuads.empty()) << "an all-black result adds nothing";
+  EXPECT_EQ(device.renderTarget, 0u) << "the 2-D layers draw into the back buffer all the same";
+
+  // Texel (40, 20) lies in the cell of texels 32..48 x 16..32: pixels
+  // 80..120 x 40..80 of the 640 x 480 screen.
+  run(40, 20);
+  ASSERT_EQ(device.screenQuads.size(), 1u) << "one cell glows";
+  const auto& piece = device.screenQuads[0];
+  EXPECT_EQ(piece.texture, bloom.GetSmallTargetA());
+  EXPECT_TRUE(piece.state.blend && piece.state.srcBlend == GfxBlend::One && piece.state.destBlend == GfxBlend::One);
+  const GfxScreenVertex& rightTop = piece.vertices[0];
+  const GfxScreenVertex& leftBottom = piece.vertices[3];
+  EXPECT_FLOAT_EQ(leftBottom.x, 79.5f);
+  EXPECT_FLOAT_EQ(rightTop.x, 119.5f);
+  EXPECT_FLOAT_EQ(rightTop.y, 39.5f);
+  EXPECT_FLOAT_EQ(leftBottom.y, 79.5f);
+  EXPECT_FLOAT_EQ(leftBottom.u, 32.0f / 256.0f);
+  EXPECT_FLOAT_EQ(rightTop.u, 48.0f / 256.0f);
+  EXPECT_FLOAT_EQ(rightTop.v, 16.0f / 192.0f);
+  EXPECT_FLOAT_EQ(leftBottom.v, 32.0f / 192.0f);
+  EXPECT_EQ(device.GetFrameStats().fullScreenPasses, 0) << "no pass over the whole screen";
+
+  // A result that cannot be read is added over the whole screen.
+  result.bytes.clear();
+  device.screenQuads.clear();
+  bloom.CaptureScene();
+  bloom.Apply();
+  ASSERT_EQ(device.screenQuads.size(), 1u);
+  EXPECT_EQ(device.screenQuads[0].vertices[0].x, 639.5f);
+  EXPECT_EQ(device.screenQuads[0].vertices[3].y, 479.5f);
+  bloom.Release();
+}
+
 TEST_F(BloomTest, EveryPassReadsOneSmallTargetAndDrawsIntoTheOther) {
   const struct {
     int firstPasses;

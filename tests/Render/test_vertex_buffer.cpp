@@ -142,7 +142,8 @@ TEST_F(VertexBufferTest, OversizedBatchContinuesInFurtherPairsWithItsOwnRanges) 
 }
 
 TEST_F(VertexBufferTest, BufferedObjectsAreGroupedByMeshBuffer) {
-  auto nodes = Nodes(3, 3);
+  // Too big to be placed into the shared buffer.
+  auto nodes = Nodes(3, CPRenderObject::kMostPlacedVertices + 1);
   ASSERT_TRUE(MeshOf(nodes[0])->MakeBuffered("Rock"));
   ASSERT_TRUE(MeshOf(nodes[1])->MakeBuffered("tree"));
   ASSERT_TRUE(MeshOf(nodes[2])->MakeBuffered("ROCK"));
@@ -161,6 +162,42 @@ TEST_F(VertexBufferTest, BufferedObjectsAreGroupedByMeshBuffer) {
   EXPECT_EQ(batch->separateObjects[2].Get(), nodes[1]->GetSceneObject());
   EXPECT_EQ(batch->vertexCount, 4);
   EXPECT_EQ(batch->indexCount, 6);
+}
+
+// A small object with a buffer of its own is written into the batch's range,
+// placed by its world matrix, and costs no draw of its own; a big one, or
+// one whose named buffer was made from another model, is still drawn apart.
+TEST_F(VertexBufferTest, SmallObjectsWithBuffersOfTheirOwnArePlacedIntoTheSharedBuffer) {
+  auto small = Nodes(1, 3);
+  ASSERT_TRUE(MeshOf(small[0])->MakeBuffered("pebble"));
+  MeshOf(small[0])->SetWorldMatrix(MatrixTranslation(10.0f, 0.0f, 0.0f));
+  auto big = Nodes(1, CPRenderObject::kMostPlacedVertices + 1);
+  ASSERT_TRUE(MeshOf(big[0])->MakeBuffered("boulder"));
+  auto other = Nodes(1, 4);
+  ASSERT_TRUE(MeshOf(other[0])->MakeBuffered("PEBBLE")) << "the pebble's buffer, made from three vertices";
+  auto batched = Nodes(1, 4);
+  CPRef<CPIVBlock> batch = BatchOf({small[0], big[0], other[0], batched[0]});
+  CPRef<CPIVertexBuffer> buffer(new CPIVertexBuffer());
+  ASSERT_TRUE(buffer->Create(false, 0, 0));
+  ASSERT_TRUE(buffer->Begin(0, 0));
+  buffer->AppendBlock(*batch);
+  buffer->End();
+  ASSERT_EQ(batch->separateObjects.size(), 2u);
+  EXPECT_EQ(batch->separateObjects[0].Get(), big[0]->GetSceneObject());
+  EXPECT_EQ(batch->separateObjects[1].Get(), other[0]->GetSceneObject());
+  EXPECT_EQ(batch->vertexCount, 3 + 4) << "the pebble, then the batched object";
+  EXPECT_EQ(batch->indexCount, 3 + 6);
+  const auto& vertices = buffer->GetPairVertices(0);
+  const auto& indices = buffer->GetPairIndices(0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(vertices[static_cast<size_t>(i)].position.x, 10.0f + static_cast<float>(i)) << "placed, vertex " << i;
+    EXPECT_FLOAT_EQ(vertices[static_cast<size_t>(i)].tex0.x, static_cast<float>(i) * 0.25f) << "the rest kept";
+  }
+  EXPECT_FLOAT_EQ(vertices[3].position.x, 0.0f) << "the batched object as it was";
+  const std::vector<uint16_t> expected = {0, 1, 2, 3, 4, 5, 3, 5, 6};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(indices[i], expected[i]) << "index " << i;
+  }
 }
 
 TEST_F(VertexBufferTest, MeshBufferCacheSharesByNameAndCountsPrimitives) {

@@ -162,6 +162,17 @@ void BM_PhysicsStepWithChunks(benchmark::State& state) {
   for (auto _ : state) {
     range.physics->Update();
   }
+  // Pieces still moving after the measure: resting ones sleep and cost nothing.
+  std::vector<Vec3> before;
+  for (const CPRef<CPShot>& shot : range.weapons->GetLiveShots()) {
+    before.push_back(shot->position);
+  }
+  range.physics->Update();
+  int moving = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    moving += Vec3Length(range.weapons->GetLiveShots()[i]->position - before[i]) > 0.0f ? 1 : 0;
+  }
+  state.counters["moving"] = moving;
   for (const CPRef<CPGameObject>& crate : crates) {
     range.physics->DeactivateObject(crate);
     crate->physics->RemoveFromPhysics();

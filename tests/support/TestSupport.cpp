@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+
 #include <atomic>
 #include <fstream>
 #include <sstream>

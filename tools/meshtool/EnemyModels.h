@@ -49,6 +49,23 @@ enum PaletteColour : int {
   kBoomerHazard,
   kBoomerBomb,
   kBoomerSkin,
+  // The weapons' own models (debris, wreck, mines, the pulse, pick-ups).
+  kRust,
+  kSteelLight,
+  kSteelDark,
+  kCarPaint,
+  kTyre,
+  kMineYellow,
+  kLampRed,
+  kEmpCore,
+  kEmpRing,
+  kMoneyGold,
+  kMoneyGreen,
+  kArmorBlue,
+  kSuperRed,
+  kSuperWhite,
+  kTimeGlass,
+  kTimeSand,
   kPaletteCount,
 };
 
@@ -56,6 +73,9 @@ constexpr uint8_t kPaletteRgb[kPaletteCount][3] = {
     {24, 24, 26},    {112, 142, 78},  {92, 62, 40},   {52, 62, 40},   {170, 140, 92},  {184, 40, 30},
     {204, 162, 120}, {48, 48, 54},    {84, 94, 70},   {34, 34, 34},   {104, 114, 86},  {124, 134, 156},
     {42, 46, 62},    {255, 40, 40},   {232, 150, 30}, {242, 222, 40}, {28, 28, 28},    {214, 170, 128},
+    {126, 70, 38},   {168, 170, 176}, {62, 64, 70},   {176, 150, 84}, {30, 30, 30},    {236, 196, 36},
+    {255, 44, 30},   {150, 200, 255}, {90, 170, 255}, {250, 200, 50}, {60, 150, 70},   {40, 90, 210},
+    {220, 30, 40},   {255, 250, 240}, {120, 220, 230}, {230, 200, 120},
 };
 
 constexpr const char* kPaletteTexture = "enemy_palette.tga";

@@ -106,16 +106,23 @@ inline MeshFile MakeCheckpoint() {
   return mesh;
 }
 
-// A ground tile of 10 x 10 units facing up, its texture once across it.
+// A ground tile of 10 x 10 units facing up, its texture once across it. A
+// posed (p3d) node: its bounds are the tile, and its one shape, a slab whose
+// top is the tile, is the box the level's rays meet as ground (the enemies'
+// ground test, shots striking the ground). The level drops its physics.
 inline MeshFile MakeLandTile() {
-  MeshNode node;
-  node.name = "land";
   Geometry g;
   AddQuad(g, Vec3(), Vec3(0.0f, 5.0f, 0.0f), Vec3(5.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 1.0f), 1.0f, 0xFFFFFFFFu);
+  const ShapeRecord slab = BoxShape(Vec3(0.0f, 0.0f, -1.0f), 10.0f, 1.0f, 10.0f, 0.0f);
+  StaticNode node;
+  node.name = "land";
+  node.physics = slab;
+  node.shapes.push_back(slab);
   node.vertices = std::move(g.vertices);
   node.indices = std::move(g.indices);
   MeshFile mesh;
-  mesh.meshNodes.push_back(std::move(node));
+  mesh.isStatic = true;
+  mesh.staticNodes.push_back(std::move(node));
   return mesh;
 }
 
@@ -179,7 +186,7 @@ inline bool WriteLevelModels(const std::string& dataFolder) {
   const auto mesh = [&](const char* name) { return (meshes / name).string(); };
   return Save(mesh("jeep.p3d"), WriteMeshFile(MakeJeep())) &&
          Save(mesh("checkpoint.msh"), WriteMeshFile(MakeCheckpoint())) &&
-         Save(mesh("land.msh"), WriteMeshFile(MakeLandTile())) &&
+         Save(mesh("land.p3d"), WriteMeshFile(MakeLandTile())) &&
          Save(mesh("fog.msh"), WriteMeshFile(MakeFog(false))) &&
          Save(mesh("fogu.msh"), WriteMeshFile(MakeFog(true))) && Save(mesh("rock.p3d"), WriteMeshFile(MakeRock())) &&
          Save(mesh("wall.p3d"), WriteMeshFile(StandingProp("wall", Vec3(14.0f, 1.5f, 3.0f), 0xFF9A8F80u))) &&

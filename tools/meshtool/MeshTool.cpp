@@ -19,6 +19,9 @@
 //   kordavan_meshtool enemies <Data folder>
 //       every enemy kind's frame files into <Data folder>/Meshes and their
 //       palette texture into <Data folder>/Textures
+//   kordavan_meshtool shots <Data folder>
+//       the debris, wreck, mine, pulse and pick-up models into
+//       <Data folder>/Meshes (their faces sample the enemies' palette)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include "tools/meshtool/DemoModels.h"
 #include "tools/meshtool/EnemyModels.h"
 #include "tools/meshtool/LevelModels.h"
+#include "tools/meshtool/ShotModels.h"
 
 namespace {
 
@@ -43,7 +47,8 @@ int Usage() {
                "       kordavan_meshtool car <file>\n"
                "       kordavan_meshtool enemy <file> [frames]\n"
                "       kordavan_meshtool lift <mesh file> <animation file>\n"
-               "       kordavan_meshtool enemies <Data folder>\n");
+               "       kordavan_meshtool enemies <Data folder>\n"
+               "       kordavan_meshtool shots <Data folder>\n");
   return 2;
 }
 
@@ -83,6 +88,8 @@ int main(int argc, char** argv) {
     ok = Save(target, WriteFrameFile(MakeEnemy(static_cast<int>(frames), 1.0f)));
   } else if (command == "enemies" && argc == 3) {
     ok = enemy_models::WriteEnemies(target, "meshtool");
+  } else if (command == "shots" && argc == 3) {
+    ok = shot_models::WriteShotModels(target);
   } else if (command == "lift" && argc == 4) {
     ok = Save(target, WriteMeshFile(MakeLift())) && Save(argv[3], WritePartAnimationFile(MakeLiftAnimation()));
   } else {

@@ -1,0 +1,196 @@
+// The shipped enemy kinds on a real level: a level file written and loaded
+// as the game loads one (its ground of shipped tiles, its walls, the car),
+// the AI task reading the shipped kinds, the real physics, the enemies'
+// tracers from the shipped shot table, and frames run in the game's order.
+// A striker runs at a parked car and hits it, a gunner stops within its
+// range and its rounds reach the car's script, and an enemy with a wall
+// between it and the car goes round the wall.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../Game/LevelLoadTestHelpers.h"
+#include "SourceTree.h"
+#include "AI/AI_Entity.h"
+#include "AI/PAI.h"
+#include "AI/PEnemyList.h"
+#include "Core/Kernel.h"
+#include "Game/World/PRayQuery.h"
+#include "Physics/PPhysicData.h"
+#include "tools/meshtool/EnemyModels.h"
+#include "tools/meshtool/LevelModels.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ContentData() { return SourceTree() / "content" / "data"; }
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class EnemyLevelPlayTest : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    const fs::path data = folder->Path() / "Data";
+    // The shipped kinds, their attack files and models; the shipped ground
+    // tile and wall in place of the fixture's stand-ins.
+    fs::copy_file(ContentData() / "ai.dat", data / "ai.dat", fs::copy_options::overwrite_existing);
+    fs::create_directories(data / "Ai");
+    fs::copy(ContentData() / "Ai", data / "Ai", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const char* model : {"mute", "scav", "tankjr", "cybe", "boomer", "land", "wall"}) {
+      const std::string file = std::string(model) + ".rdf";
+      fs::copy_file(ContentData() / "Meshes" / file, data / "Meshes" / file, fs::copy_options::overwrite_existing);
+    }
+    ASSERT_TRUE(enemy_models::WriteEnemies(data.string(), "test"));
+    folder->WriteBytes("Data/Meshes/land.p3d", WriteMeshFile(level_models::MakeLandTile()));
+    folder->WriteBytes("Data/Meshes/wall.p3d",
+                       WriteMeshFile(level_models::StandingProp("wall", Vec3(14.0f, 1.5f, 3.0f), 0xFF9A8F80u)));
+    // The enemies' rounds as the game defines them, read when the weapons
+    // system starts.
+    fs::copy_file(ContentData() / "weapons.dat", data / "weapons.dat", fs::copy_options::overwrite_existing);
+    kernel = std::make_unique<CPKernel>();
+    weapons->SetPriority(390);
+    ASSERT_TRUE(kernel->AddTask(CPRef<IPTask>(weapons.Get())));
+    ASSERT_FALSE(weapons->GetPool("trasser21").empty());
+    ai = new AI_Task();
+  }
+
+  void TearDown() override {
+    if (CPLevel* level = CPLevel::GetInstance()) {
+      level->Stop();
+    }
+    if (kernel) {
+      kernel->KillAllTasks();
+      Pass();
+    }
+    kernel.reset();
+    ai = nullptr;
+    LevelFixture::TearDown();
+  }
+
+  // A 200 x 200 level with the car parked at the origin facing -y, and walls.
+  CPLevel* Level(const std::vector<Vec3>& walls = {}) {
+    LevelFileData file = LevelOfSize(200, 200);
+    file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
+    for (const Vec3& at : walls) {
+      AddObject(file, "wall", at);
+    }
+    WriteLevel("play", file);
+    CPLevel* level = LoadLevel("play");
+    level->Start();
+    return level;
+  }
+
+  // One pass of the game's main loop: every running task in the order of
+  // its priority (the AI, the models' animations, the shots, the physics,
+  // the level's frame, which hands the AI the car as its next target and
+  // queues what is in view), then the picture drawn, which is when the
+  // enemies' animations pass their strike frames.
+  void Pass() {
+    // What the global timer does first in a pass.
+    deltaTime = kFrame;
+    totalTime += kFrame;
+    std::vector<CPRef<IPTask>> tasks(kernel->GetRunningTasks().begin(), kernel->GetRunningTasks().end());
+    for (const CPRef<IPTask>& task : tasks) {
+      if (!task) {
+        continue;
+      }
+      if (task->CanKill()) {
+        task->Stop();
+      } else {
+        task->Update();
+      }
+    }
+    render->Update();
+  }
+
+  // Frames until the car's script hears "damage" or the time runs out;
+  // answers the seconds it took (or a negative number).
+  float SecondsUntilCarDamaged(CPLevel& level, float limit, const CPRef<AI_Entity>& enemy,
+                               float* distanceAtHit = nullptr) {
+    for (int frame = 0; frame < static_cast<int>(limit / kFrame); ++frame) {
+      Pass();
+      const std::vector<std::string> heard = Heard("jeep");
+      if (std::any_of(heard.begin(), heard.end(),
+                      [](const std::string& line) { return line.rfind("damage", 0) == 0; })) {
+        if (distanceAtHit != nullptr) {
+          *distanceAtHit = Vec3Length(enemy->model->position - level.player->position);
+        }
+        return static_cast<float>(frame + 1) * kFrame;
+      }
+    }
+    return -1.0f;
+  }
+
+  std::unique_ptr<CPKernel> kernel;
+  CPRef<AI_Task> ai;
+};
+
+TEST_F(EnemyLevelPlayTest, TheLevelsGroundTilesAreGroundToTheLevelsRays) {
+  CPLevel* level = Level();
+  Pass();
+  for (const Vec3& at : {Vec3(30.0f, 20.0f, 1.0f), Vec3(-55.0f, 71.0f, 0.5f), Vec3(4.9f, -4.9f, 2.0f)}) {
+    CPRayQuery query;
+    query.origin = at;
+    query.direction = Vec3(0.0f, 0.0f, -1.0f);
+    query.length = at.z + 0.5f;
+    ASSERT_TRUE(level->IntersectRayWithPlayer(query, true)) << at.x << "," << at.y;
+    EXPECT_EQ(query.hitOwner->name, "land");
+    EXPECT_NEAR(query.hitPoint.z, 0.0f, 1e-4f) << "the tile's top is the ground";
+  }
+}
+
+TEST_F(EnemyLevelPlayTest, AStrikerRunsThirtyUnitsToTheParkedCarAndHitsItWithinTenSeconds) {
+  CPLevel* level = Level();
+  CPRef<AI_Entity> mute = ai->AddEnemy("mute", 0.0f, 30.0f);
+  ASSERT_TRUE(mute);
+  const float seconds = SecondsUntilCarDamaged(*level, 10.0f, mute);
+  ASSERT_GT(seconds, 0.0f) << "no blow landed; the striker is at " << mute->model->position.x << ","
+                           << mute->model->position.y << " in state "
+                           << (mute->currentState ? mute->currentState->id : -1);
+  EXPECT_GT(seconds, 3.0f) << "it had to cover the distance first";
+  EXPECT_FALSE(mute->dead);
+}
+
+TEST_F(EnemyLevelPlayTest, AGunnerStopsWithinItsRangeAndItsRoundsReachTheCarsScript) {
+  CPLevel* level = Level();
+  CPRef<AI_Entity> scav = ai->AddEnemy("scav", 0.0f, 45.0f);
+  ASSERT_TRUE(scav);
+  ASSERT_GT(45.0f, scav->fireRange) << "it starts out of range";
+  float distance = 0.0f;
+  const float seconds = SecondsUntilCarDamaged(*level, 15.0f, scav, &distance);
+  ASSERT_GT(seconds, 0.0f) << "no round reached the car; the gunner is at " << scav->model->position.y;
+  EXPECT_LT(distance, scav->fireRange);
+  EXPECT_GT(distance, scav->keepAwayDistance) << "it fires from a distance";
+  // It stands while it fires.
+  const Vec3 before = scav->model->position;
+  for (int frame = 0; frame < 30; ++frame) {
+    Pass();
+  }
+  EXPECT_LT(Vec3Length(scav->model->position - before), 0.5f);
+}
+
+TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
+  // The wall runs 14 units along x, 1.5 thick, across the way at y = 15.
+  Level({Vec3(0.0f, 15.0f, 0.0f)});
+  CPRef<AI_Entity> mute = ai->AddEnemy("mute", 0.5f, 30.0f);
+  ASSERT_TRUE(mute);
+  bool passed = false;
+  bool inside = false;
+  for (int frame = 0; frame < static_cast<int>(20.0f / kFrame) && !passed; ++frame) {
+    Pass();
+    const Vec3& p = mute->model->position;
+    inside = inside || (std::fabs(p.x) < 7.0f && std::fabs(p.y - 15.0f) < 0.75f);
+    passed = p.y < 12.0f;
+  }
+  EXPECT_TRUE(passed) << "it is still behind the wall at " << mute->model->position.x << ","
+                      << mute->model->position.y;
+  EXPECT_FALSE(inside) << "it went through the wall";
+}
+
+}  // namespace
