@@ -301,14 +301,25 @@ int LuaGetParentObject(lua_State* state) {
 
 int LuaActivateObject(lua_State* state) {
   const int priority = ReadInt(state, 2);
+  const bool byName = lua_type(state, 1) == LUA_TSTRING;
   // A script (by object or name) joins the kernel at that priority; adding a
   // script that already runs fails quietly, its priority changed all the same.
+  // Given a name, the script hears whether a script of that name exists, so
+  // the game can pass over a screen whose script it does not have.
   if (CPLuaScript* script = ToScriptOrName(state, 1)) {
     script->SetPriority(priority);
     if (CPKernel* kernel = CPKernel::GetInstance()) {
       kernel->AddTask(CPRef<IPTask>(script));
     }
+    if (byName) {
+      lua_pushboolean(state, 1);
+      return 1;
+    }
     return 0;
+  }
+  if (byName) {
+    lua_pushboolean(state, 0);
+    return 1;
   }
   if (CPGameObject* object = ToObject<CPGameObject>(state, 1)) {
     object->Activate(priority);

@@ -9,8 +9,9 @@ set(DEMO_SOUND_FILES
   menu_move.wav menu_select.wav
   group_mute.wav group_scav.wav group_tank.wav group_cybe.wav group_boomer.wav
   steps_heavy.wav steps_light.wav steps_metal.wav tracks.wav swing.wav fuse.wav
-  enemy_mgun.wav enemy_hmgun.wav death_growl.wav death_cry.wav death_metal.wav)
-set(DEMO_SOUND_OUTPUTS ${GAME_DIR}/Data/Music/theme.ogg)
+  enemy_mgun.wav enemy_hmgun.wav death_growl.wav death_cry.wav death_metal.wav
+  say_point.wav say_show.wav say_critical.wav say_super.wav)
+set(DEMO_SOUND_OUTPUTS ${GAME_DIR}/Data/Music/theme.ogg ${GAME_DIR}/Data/Music/end.ogg)
 foreach(name ${DEMO_SOUND_FILES})
   list(APPEND DEMO_SOUND_OUTPUTS ${GAME_DIR}/Data/Sounds/${name})
 endforeach()

@@ -25,7 +25,8 @@ for line in "main: the opening clip was skipped" "main: chosen new" "main: level
   "Autoplay: .*menu.plan is done; the game closes"; do
   grep -q "$line" "$work/out.txt" || fail "not in the log: $line"
 done
-! grep -q "Script Error" "$work/out.txt" || fail "a script failed: $(grep -A 2 'Script Error' "$work/out.txt" | head -n 3)"
+# A failing script logs its error with its place: [string "<script>"]:<line>.
+! grep -aq 'Script Error\|\[string "' "$work/out.txt" || fail "a script failed: $(grep -a 'Script Error\|\[string "' "$work/out.txt" | head -n 3)"
 [ "$(grep -c 'main: chosen' "$work/out.txt")" = 2 ] || fail "the menu was not chosen from exactly twice"
 [ -f "$work/game/config.cfg" ] || fail "the game did not shut down in order"
 end_case

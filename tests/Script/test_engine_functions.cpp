@@ -330,9 +330,9 @@ TEST_F(KernelScriptTest, ActivateObjectAddsAScriptAndDeactivateObjectStopsIt) {
   CPRef<CPLuaScript> menu = MakeScript("menu", "ticks = 0\nwhile true do ticks = ticks + 1 Update() end", false);
   manager.FileScript("menu", menu, {"interface"});
   CPRef<CPLuaScript> main = MakeScript("main",
-                                       "ActivateObject(\"menu\", 450)\n"
-                                       "ActivateObject(\"menu\", 460)\n"
-                                       "ActivateObject(\"missing\", 1)\n"
+                                       "found = ActivateObject(\"menu\", 450)\n"
+                                       "again = ActivateObject(\"menu\", 460)\n"
+                                       "missing = ActivateObject(\"missing\", 1)\n"
                                        "for i = 1, 3 do Update() end\n"
                                        "DeactivateObject(\"menu\")\n"
                                        "for i = 1, 3 do Update() end\n"
@@ -344,6 +344,9 @@ TEST_F(KernelScriptTest, ActivateObjectAddsAScriptAndDeactivateObjectStopsIt) {
   EXPECT_EQ(GlobalNumber(menu, "ticks"), 3) << "the menu runs from the frame it is added (after main) until main stops it";
   EXPECT_EQ(menu->GetPriority(), 460) << "adding a running script fails but changes its priority";
   EXPECT_FALSE(menu->IsStarted());
+  EXPECT_TRUE(GlobalFlag(main, "found")) << "a name answers whether its script exists";
+  EXPECT_TRUE(GlobalFlag(main, "again"));
+  EXPECT_FALSE(GlobalFlag(main, "missing")) << "an unknown name is passed over, and says so";
 }
 
 TEST_F(KernelScriptTest, AFailingScriptIsRemovedAndTheOthersRunOn) {

@@ -11,6 +11,7 @@
 
 #include "SourceTree.h"
 #include "Core/Kernel.h"
+#include "Core/Settings.h"
 #include "Game/Data/PGameData.h"
 #include "Script/ScriptManager.h"
 #include "ScriptTestHelpers.h"
@@ -146,62 +147,83 @@ class DemoScriptsTest : public ScriptListTest {
   }
 };
 
-TEST_F(DemoScriptsTest, MainOpensTheMenuTalksToItAndQuitsWhenChosen) {
+TEST_F(DemoScriptsTest, MainLeadsFromTheMenuThroughTheShopToTheMissionAndQuitsWhenChosen) {
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
-  // Enter asks for a new game (no level file can be read here, so the menu
-  // comes back), then the screen reports a click on Quit.
+  // Enter asks for a new game; the player picks normal, then Start in the
+  // shop (no level file can be read here, so the menu comes back); then the
+  // screen reports a click on Quit.
   const int frames = Run(manager,
       [&](int frame) {
         if (frame == 5) {
           manager.SendCommandByCategory("interface", "key", "13");
-        } else if (frame == 6) {
+        } else if (frame == 7) {
+          manager.SendCommandByName("newgame", "button", "normal");
+        } else if (frame == 9) {
+          manager.SendCommandByName("shop", "button", "start");
+        } else if (frame == 11) {
           manager.SendCommandByName("mainmenu", "button", "quit");
         }
       },
       500);
-  EXPECT_EQ(frames, 7) << "main ends the program the frame after the choice";
-  EXPECT_TRUE(log.Contains("main: the menu is ready")) << "the menu was activated and answered";
-  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 2 of them locked"));
-  EXPECT_TRUE(log.Contains("main: chosen new"));
-  EXPECT_TRUE(log.Contains("main: level1 could not begin"));
-  EXPECT_TRUE(log.Contains("main: chosen quit"));
+  EXPECT_EQ(frames, 12) << "main ends the program the frame after the choice";
+  for (const char* line : {"main: the menu is ready", "main: the menu shows 7 buttons, 2 of them locked",
+                           "main: chosen new", "main: easy or normal?", "main: a new game begins (normal)",
+                           "main: the shop of mission 1 opens", "main: the shop says start",
+                           "main: level1 could not begin", "main: chosen quit"}) {
+    EXPECT_TRUE(log.Contains(line)) << line;
+  }
+  EXPECT_FALSE(log.Contains("[string \"")) << "no script failed";
   EXPECT_FALSE(manager.GetScript("main")->IsStarted()) << "KillAllTasks ended the program's tasks";
 }
 
-TEST_F(DemoScriptsTest, NewGameWritesTheAutosaveThatLoadLoadsAndScoresListsTheTable) {
+TEST_F(DemoScriptsTest, StartWritesTheAutosaveThatContinueAndRetryLoad) {
   CPGameData data;
   data.texts["autosave"] = "Autosave";
-  data.mission = 4;
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
-  // Enter: "New game" (mission 1 cannot begin without its level file, so
-  // the menu comes back, now with "Load" open); a click on Load (which cannot
-  // begin either); a click on Scores; Esc.
+  // A new easy game, Start in the shop (mission 1 cannot begin without its
+  // level file, so the menu comes back); played on since, the game is
+  // continued from the autosave; played on again, a lost mission is retried.
+  int missionAfterContinue = 0;
+  float moneyAfterContinue = 0.0f;
   Run(manager,
       [&](int frame) {
-        if (frame == 8) {
-          data.mission = 7;  // played on since the autosave
-        }
         if (frame == 5) {
           manager.SendCommandByCategory("interface", "key", "13");
+        } else if (frame == 7) {
+          manager.SendCommandByName("newgame", "button", "easy");
         } else if (frame == 9) {
-          manager.SendCommandByName("mainmenu", "button", "load");
-        } else if (frame == 12) {
-          manager.SendCommandByName("mainmenu", "button", "scores");
-        } else if (frame == 17) {
+          manager.SendCommandByName("shop", "button", "start");
+        } else if (frame == 11) {
+          data.mission = 7;
+          data.money = 5.0f;
+          data.difficultFlag = false;
+          manager.SendCommandByName("mainmenu", "button", "continue");
+        } else if (frame == 13) {
+          missionAfterContinue = data.mission;
+          moneyAfterContinue = data.money;
+          data.mission = 3;
+          data.money = 1.0f;
+          manager.SendCommandByName("main", "result_closed", "retry");
+        } else if (frame == 15) {
           manager.SendCommandByCategory("interface", "key", "27");
         }
       },
       500);
   EXPECT_TRUE(folder.Exists("Data/Saves/save13.sav")) << "the autosave, in a saves folder made for it";
-  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 2 of them locked")) << "nothing to load at first";
-  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 0 of them locked")) << "Continue and Load open with the autosave";
-  EXPECT_TRUE(log.Contains("main: continuing mission 1")) << "Load loaded the autosave";
-  EXPECT_EQ(data.mission, 1);
-  EXPECT_TRUE(log.Contains("main: score 1. PLAYER 4000"));
-  EXPECT_TRUE(log.Contains("main: score 12. PLAYER 200")) << "all twelve rows";
-  EXPECT_FALSE(log.Contains("main: score 13."));
+  EXPECT_TRUE(log.Contains("main: the autosave is written for mission 1"));
+  EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 0 of them locked")) << "Continue and Load open";
+  EXPECT_EQ(missionAfterContinue, 1) << "Continue loaded the autosave";
+  EXPECT_FLOAT_EQ(moneyAfterContinue, 2000.0f) << "the starting money, as it was at Start";
+  EXPECT_TRUE(log.Contains("main: the shop of mission 1 opens"));
+  EXPECT_TRUE(log.Contains("main: retry from the autosave"));
+  EXPECT_EQ(data.mission, 1) << "the retry loaded the autosave";
+  EXPECT_FLOAT_EQ(data.money, 2000.0f);
+  EXPECT_TRUE(data.difficultFlag) << "the game goes on at the difficulty it was saved at";
+  EXPECT_EQ(difficulty, 1) << "easy sets the difficulty setting";
+  EXPECT_FALSE(log.Contains("[string \"")) << "no script failed";
+  difficulty = 0;
 }
 
 TEST_F(DemoScriptsTest, EscapeQuitsAndAFrameLimitEndsAnUnattendedRun) {

@@ -3,7 +3,8 @@
 // mono and stereo) and a looping music track (Ogg Vorbis).
 //
 // Usage: kordavan_soundgen <game folder>
-// Writes <game folder>/Data/Sounds/*.wav and <game folder>/Data/Music/theme.ogg.
+// Writes <game folder>/Data/Sounds/*.wav and <game folder>/Data/Music/theme.ogg
+// and end.ogg.
 // Everything is computed from fixed formulas and a fixed noise seed, so every
 // build makes the same files.
 #include <algorithm>
@@ -414,6 +415,57 @@ Signal DeathMetal(Noise& noise) {
                    0.8);
 }
 
+// A short chime of rising or falling notes, for the voice cues of a
+// mission: each note a struck bell with a touch of its octave.
+Signal Chime(const std::vector<double>& notes, double noteLength) {
+  const double length = noteLength * static_cast<double>(notes.size()) + 0.3;
+  return Normalise(Generate(length,
+                            [&](double t, int) {
+                              double out = 0.0;
+                              for (size_t k = 0; k < notes.size(); ++k) {
+                                const double local = t - noteLength * static_cast<double>(k);
+                                if (local >= 0.0) {
+                                  out += (std::sin(2.0 * kPi * notes[k] * local) +
+                                          0.3 * std::sin(4.0 * kPi * notes[k] * local)) *
+                                         std::exp(-local * 7.0);
+                                }
+                              }
+                              return out;
+                            }),
+                   0.6);
+}
+
+// The end of the campaign: a slow, bright arpeggio over a held chord that
+// rises through C, A minor, F and G and comes to rest on C. Played once.
+std::vector<int16_t> EndTrack(int rate) {
+  const double barLength = 2.4;
+  const double roots[] = {130.81, 110.0, 87.31, 98.0, 130.81};
+  const double thirds[] = {1.26, 1.189, 1.26, 1.26, 1.26};
+  const int bars = 5;
+  const double length = bars * barLength + 2.0;
+  const int frames = static_cast<int>(length * rate);
+  std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const int bar = std::min(bars - 1, static_cast<int>(t / barLength));
+    const double inBar = t - bar * barLength;
+    const double root = roots[bar];
+    const double pad = 0.14 * (std::sin(2.0 * kPi * root * t) + std::sin(2.0 * kPi * root * 2.0 * thirds[bar] * t) +
+                               std::sin(2.0 * kPi * root * 3.0 * t)) *
+                       std::min(1.0, inBar / 0.3);
+    const double stepLength = barLength / 6.0;
+    const int step = std::min(5, static_cast<int>(inBar / stepLength));
+    const double ratios[] = {4.0, 4.0 * thirds[bar], 6.0, 8.0, 6.0, 4.0 * thirds[bar]};
+    const double inStep = inBar - step * stepLength;
+    const double bell = bar == bars - 1 && step > 0 ? 0.0 : 0.2 * std::sin(2.0 * kPi * root * ratios[step] * t) *
+                                                            std::exp(-inStep * 4.0);
+    const double fade = std::min({1.0, t / 0.05, (length - t) / 2.0});
+    samples[2 * static_cast<size_t>(i)] = To16(0.6 * (pad + 0.8 * bell) * fade);
+    samples[2 * static_cast<size_t>(i) + 1] = To16(0.6 * (pad + 1.2 * bell) * fade);
+  }
+  return samples;
+}
+
 // Every enemy sound; all mono, so that the sound list can place them.
 bool WriteEnemySounds(const std::filesystem::path& sounds, Noise& noise) {
   bool ok = true;
@@ -466,11 +518,20 @@ int main(int argc, char** argv) {
   ok = WriteSound(sounds, "menu_move.wav", 8, Click(1800.0, 0.08, 0.004)) && ok;
   ok = WriteSound(sounds, "menu_select.wav", 16, Confirm()) && ok;
   ok = WriteEnemySounds(sounds, noise) && ok;
+  ok = WriteSound(sounds, "say_point.wav", 16, {Chime({659.25, 880.0}, 0.12)}) && ok;
+  ok = WriteSound(sounds, "say_show.wav", 16, {Chime({523.25}, 0.12)}) && ok;
+  ok = WriteSound(sounds, "say_critical.wav", 16, {Chime({440.0, 349.23, 440.0, 349.23}, 0.14)}) && ok;
+  ok = WriteSound(sounds, "say_super.wav", 16, {Chime({523.25, 659.25, 784.0, 1046.5}, 0.08)}) && ok;
 
   constexpr int kMusicRate = 22050;
   const std::string track = (musicFolder / "theme.ogg").string();
   if (!MusicStream::WriteFile(track, MusicTrack(kMusicRate), 2, kMusicRate, true)) {
     std::fprintf(stderr, "soundgen: cannot write %s\n", track.c_str());
+    ok = false;
+  }
+  const std::string ending = (musicFolder / "end.ogg").string();
+  if (!MusicStream::WriteFile(ending, EndTrack(kMusicRate), 2, kMusicRate, true)) {
+    std::fprintf(stderr, "soundgen: cannot write %s\n", ending.c_str());
     ok = false;
   }
   return ok ? 0 : 1;

@@ -1,31 +1,57 @@
--- The start-up script: it runs from the first frame to the last, opens the
--- main menu (the script mainmenu) and ends the program when the menu asks
--- for it.
+-- The start-up script: it runs from the first frame to the last and leads
+-- the player through the game. Every screen is a script of its own; main
+-- shows one at a time with "show" and hears how it was left ("<name>_closed"
+-- with what was chosen).
 --
--- "New game" plays the missions in turn, level1 to level3 (each level's own
--- script says "mission_complete" when its last checkpoint is passed); it
--- saves the autosave first, and "Load" (open while the autosave slot holds a
--- game) carries on with the mission saved. The key "R" on the menu opens the
--- test range, where the "super" key fits the next of the shop's ready-made
--- cars so that every kind of weapon can be tried. Esc in a level, or the
--- time running out ("level_failed"), stops and deletes the level and shows
--- the menu. "Scores" lists the best scores in the log and "Options" turns
--- the sound volume down a quarter, round to full again, until their screens
--- exist.
+--   opening clip (a key skips it) -> main menu
+--   New game -> newgame (easy or normal) -> shop of mission 1
+--   shop -> Start -> the mission (the autosave is written first)
+--        -> Save -> saveload in save mode -> back to the shop
+--        -> Menu -> the main menu
+--   mission -> Esc -> pause (resume, or quit to the menu)
+--           -> won -> result -> the next mission's shop; after the last one
+--              the end screen with its own music, then the scores with the
+--              new score, then the menu
+--           -> lost (time or armour) -> result -> retry (the autosave is
+--              loaded and the mission played again) or quit to the menu
+--   Continue loads the autosave, Load a slot of saveload: both go on to the
+--   shop of the saved mission. Options, Controls and Scores open their
+--   screens and come back to the menu. The key "R" on the menu opens the
+--   test range, where the "super" key fits the next of the shop's ready-made
+--   cars so that every kind of weapon can be tried.
 --
 -- For unattended runs, KORDAVAN_DEMO_FRAMES=<n> ends the program after n
--- frames, and KORDAVAN_DEMO_MISSION=<seconds> starts a new game as soon as
--- the menu is up, lets the car drive mission 1 by itself (the script jeep)
--- and ends the program after that many seconds in the level (any other
--- value: no limit).
+-- frames, and KORDAVAN_DEMO_MISSION=<seconds> starts mission 1 as soon as the
+-- menu is up, lets the car drive it by itself (the script jeep) and ends the
+-- program after that many seconds in the level (any other value: no limit).
+-- KORDAVAN_LEVEL_TIME=<seconds> (for tests only; unset in play) gives the
+-- first checkpoint of every mission at most that many seconds, so that a
+-- lost mission is quick to play.
 
 local frameLimit = tonumber(os.getenv("KORDAVAN_DEMO_FRAMES") or "")
 local autoMission = os.getenv("KORDAVAN_DEMO_MISSION") ~= nil
 local missionLimit = tonumber(os.getenv("KORDAVAN_DEMO_MISSION") or "")
+local levelTimeCap = tonumber(os.getenv("KORDAVAN_LEVEL_TIME") or "")
 local frames = 0
-local playing = false
 local playTime = 0
 local LAST_MISSION = 3
+-- The money a new game starts with.
+local STARTING_MONEY = 2000
+local AUTOSAVE = "save13.sav"
+local AUTOSAVE_SLOT = 13
+
+-- Where the game stands: "clip", "menu", "screen" (a screen of the menu or
+-- the shop's saveload is up), "newgame", "shop", "mission", "paused",
+-- "result", "end".
+local state = "clip"
+-- The screen that is up in the state "screen", and where its closing leads
+-- ("menu" or "shop").
+local openScreen = nil
+local backTo = "menu"
+-- The screens whose scripts the game has, by name (filled at the start).
+local present = {}
+-- How the last mission went, for the result's buttons.
+local lastResult = nil
 
 -- The shop's ready-made cars (Data\shop.dat) that the range fits in turn:
 -- weapon 1, weapon 2, weapon 3, equipment 1, equipment 2, bumper, engine,
@@ -41,6 +67,7 @@ local PRESETS = {
 }
 local preset = 0
 local onRange = false
+local playing = false
 
 -- The program opens with the clip "Data\Video\intro.mpg" when the game has
 -- one; the menu shows once the clip ends ("video_end", passed on by the menu,
@@ -61,36 +88,74 @@ local menuReady = false
 
 local function HasAutosave()
   local count, titles = GetSaves()
-  return titles ~= nil and titles[13] ~= nil and titles[13] ~= ""
+  return titles ~= nil and titles[AUTOSAVE_SLOT] ~= nil and titles[AUTOSAVE_SLOT] ~= ""
 end
 
 local function ShowMenu()
+  state = "menu"
+  openScreen = nil
   SendCommandByName("mainmenu", "show", HasAutosave() and "1" or "0")
 end
 
-local function ListScores()
-  for place = 0, 11 do
-    local name, score = GetScoreLine(place)
-    if name then
-      print("main: score " .. (place + 1) .. ". " .. name .. " " .. score)
-    end
+-- The mission in hand (1 when the game has no data to say).
+local function CurrentMission()
+  return GetCurrentMission() or 1
+end
+
+-- Opens a screen over the menu or the shop and hides what it covers; a
+-- screen the game does not have leaves things as they are.
+local function OpenScreen(name, params, from)
+  if not present[name] then
+    print("main: there is no " .. name .. " screen")
+    return false
+  end
+  if from == "menu" then
+    SendCommandByName("mainmenu", "hide", "")
+  else
+    SendCommandByName("shop", "hide", "")
+  end
+  state = "screen"
+  openScreen = name
+  backTo = from
+  SendCommandByName(name, "show", params)
+  print("main: the " .. name .. " screen opens (" .. params .. ")")
+  return true
+end
+
+local function OpenShop()
+  state = "shop"
+  openScreen = nil
+  SendCommandByName("shop", "show", "")
+  print("main: the shop of mission " .. CurrentMission() .. " opens")
+end
+
+-- Back from a screen to where it was opened.
+local function CloseScreen()
+  local from = backTo
+  SendCommandByName(openScreen or "", "hide", "")
+  openScreen = nil
+  if from == "shop" then
+    OpenShop()
+  else
+    ShowMenu()
   end
 end
 
-local function NextSoundVolume()
-  local volume = GetSoundVolume() - 0.25
-  if volume < 0 then
-    volume = 1
+-- The difficulty of a game: easy makes the tuning factors 1 and opens the
+-- whole shop; the setting is kept in config.cfg, the flag in the saves.
+local function SetEasy(easy)
+  if easy then
+    SetDifficulty(1)
+  else
+    SetDifficulty(0)
   end
-  SetSoundVolume(volume)
-  print("main: sound volume " .. volume)
+  SetDifficult(easy)
 end
 
 -- A level: made from its file, its mission read (the sources take their
 -- places from the level, so the level comes first), the display shown
 -- before the start (which tells it the money: a script not yet running would
--- miss that), started, the clock set for the first checkpoint, and the menu
--- out of the way.
+-- miss that), started, the clock set for the first checkpoint.
 local function PlayLevel(name, missionFile)
   InitLevel(name)
   -- A level whose file cannot be read has no car: back to the menu.
@@ -107,30 +172,47 @@ local function PlayLevel(name, missionFile)
   StartLevel()
   local _, _, _, seconds = GetCheckPointInfo(0)
   if missionFile and seconds then
+    if levelTimeCap and seconds > levelTimeCap then
+      seconds = levelTimeCap
+    end
     SetLevelTime(seconds)
   end
   print("main: " .. name .. " begins")
   playing = true
+  playTime = 0
+  state = "mission"
   SendCommandByName("mainmenu", "hide", "")
   SendCommandByName("drivehint", "show", "")
 end
 
 local function EndLevel()
+  if IsTimerStopped() then
+    StartGlobalTimer()
+  end
   SendCommandByName("gamemenu", "hide", "")
+  SendCommandByName("drivehint", "hide", "")
   StopLevel()
   DeleteLevel()
+  ClearGlobalTimer()
   playing = false
   onRange = false
-  SendCommandByName("drivehint", "hide", "")
-end
-
--- The mission in hand (1 when the game has no data to say).
-local function CurrentMission()
-  return GetCurrentMission() or 1
 end
 
 local function PlayMission()
   PlayLevel("level" .. CurrentMission(), "level" .. CurrentMission() .. ".mis")
+end
+
+-- The car the shop works on starts as the one that is mounted.
+local function TakeMountedCar()
+  SetCarInfo(GetRealCarInfo())
+end
+
+-- A saved game goes on in the shop of its mission, at its difficulty.
+local function LoadSaved(file)
+  LoadGame(file)
+  SetEasy(GetDifficult() == 1)
+  TakeMountedCar()
+  print("main: " .. file .. " loaded: mission " .. CurrentMission() .. ", money " .. (GetMoney() or 0))
 end
 
 local function FitPreset(index)
@@ -147,19 +229,54 @@ local function PlayRange()
   PlayLevel("range")
 end
 
-local function NewGame()
+-- A new game: the starting car and money, mission 1, the chosen difficulty.
+local function NewGame(easy)
+  SetEasy(easy)
   InitPlayer()
+  SetMoney(STARTING_MONEY)
   SetCurrentMission(1)
-  if not SaveGame("save13.sav") then
-    print("main: the game could not be saved")
+  TakeMountedCar()
+  print("main: a new game begins (" .. (easy and "easy" or "normal") .. ")")
+end
+
+-- The log tells what a slot holds, and the score table as it stands.
+local function LogSlot(slot)
+  local _, titles = GetSaves()
+  print("main: slot " .. slot .. " holds \"" .. tostring(titles and titles[slot] or "") .. "\"")
+end
+
+local function LogScores()
+  for place = 0, 11 do
+    local name, score = GetScoreLine(place)
+    if name then
+      print("main: score " .. (place + 1) .. ". " .. name .. " " .. score)
+    end
   end
+end
+
+-- The shop's Start: the car is committed by the shop; the autosave keeps the
+-- game as it goes into the mission, for a retry.
+local function StartMission()
+  SendCommandByName("shop", "hide", "")
+  SaveGame(AUTOSAVE)
+  print("main: the autosave is written for mission " .. CurrentMission())
+  LogSlot(AUTOSAVE_SLOT)
   PlayMission()
+end
+
+local function ShowResult(how)
+  lastResult = how
+  state = "result"
+  local params = how .. "," .. CurrentMission() .. "," .. (GetMoney() or 0) .. "," .. (GetScore() or 0)
+  SendCommandByName("result", "show", params)
+  print("main: the result: " .. params)
 end
 
 -- The menu is up (or would be): the unattended mission starts here.
 local function MenuUp()
   if autoMission then
-    NewGame()
+    NewGame(false)
+    PlayMission()
   else
     ShowMenu()
   end
@@ -177,10 +294,125 @@ local function ClipOver(how)
   end
 end
 
--- The menu and the level's key strip are scripts of their own; they run once
--- they join the kernel, and the menu reports back with "menu_ready".
-ActivateObject("mainmenu", 450)
-ActivateObject("drivehint", 450)
+local function Pause()
+  state = "paused"
+  StopGlobalTimer()
+  SendCommandByName("drivehint", "hide", "")
+  SendCommandByName("pause", "show", "")
+  print("main: paused")
+end
+
+local function Resume()
+  StartGlobalTimer()
+  state = "mission"
+  SendCommandByName("drivehint", "show", "")
+  print("main: resumed")
+end
+
+local function MenuChoice(choice)
+  if state ~= "menu" then
+    return
+  end
+  if choice == "new" then
+    SendCommandByName("mainmenu", "hide", "")
+    state = "newgame"
+    SendCommandByName("newgame", "show", "")
+    print("main: easy or normal?")
+  elseif choice == "continue" then
+    if HasAutosave() then
+      SendCommandByName("mainmenu", "hide", "")
+      LoadSaved(AUTOSAVE)
+      OpenShop()
+    else
+      print("main: there is no autosave to continue")
+    end
+  elseif choice == "load" then
+    OpenScreen("saveload", "load", "menu")
+  elseif choice == "options" or choice == "controls" or choice == "scores" then
+    OpenScreen(choice, "", "menu")
+  elseif choice == "range" then
+    PlayRange()
+  elseif choice == "quit" then
+    KillAllTasks()
+  end
+end
+
+-- What a screen of the menu or the shop said when it was left.
+local function ScreenClosed(name, result)
+  print("main: " .. name .. " closed (" .. result .. ")")
+  if openScreen ~= name then
+    return
+  end
+  local _, _, saved = string.find(result, "^saved:(%d+)$")
+  if saved then
+    LogSlot(tonumber(saved))
+  elseif name == "scores" then
+    LogScores()
+  end
+  if name == "saveload" then
+    local _, _, slot = string.find(result, "^load:(%d+)$")
+    if slot then
+      SendCommandByName("saveload", "hide", "")
+      openScreen = nil
+      LoadSaved("save" .. slot .. ".sav")
+      OpenShop()
+      return
+    end
+  end
+  CloseScreen()
+end
+
+local function MissionOver(how)
+  local mission = CurrentMission()
+  -- The mission may end under the pause (the car's last blow landed first).
+  SendCommandByName("pause", "hide", "")
+  EndLevel()
+  if how == "won" then
+    print("main: mission " .. mission .. " complete")
+  else
+    print("main: mission " .. mission .. " lost (" .. how .. ")")
+  end
+  ShowResult(how)
+end
+
+local function ResultClosed(choice)
+  SendCommandByName("result", "hide", "")
+  if choice == "retry" and lastResult ~= "won" then
+    print("main: retry from the autosave")
+    LoadSaved(AUTOSAVE)
+    PlayMission()
+  elseif choice == "next" and lastResult == "won" then
+    local mission = CurrentMission()
+    if mission < LAST_MISSION then
+      SetCurrentMission(mission + 1)
+      TakeMountedCar()
+      OpenShop()
+    else
+      print("main: the last mission is done")
+      state = "end"
+      PlayMusicNoLoop("end.ogg")
+      SendCommandByName("end", "show", tostring((GetScore() or 0)))
+    end
+  else
+    ShowMenu()
+  end
+end
+
+-- The sounds of the voice that tells the player how things go.
+local SAYINGS = { say_point = true, say_show = true, say_critical = true, say_super = true }
+
+-- The menu and the screens are scripts of their own; they run once they
+-- join the kernel, and the menu reports back with "menu_ready". A screen
+-- whose script the game does not have is passed over: its choice leaves
+-- the menu as it is.
+local SCREENS = { "mainmenu", "options", "controls", "saveload", "scores", "newgame", "shop", "pause", "result",
+  "end", "drivehint" }
+for i = 1, table.getn(SCREENS) do
+  present[SCREENS[i]] = ActivateObject(SCREENS[i], 450)
+  if not present[SCREENS[i]] then
+    print("main: the game has no " .. SCREENS[i] .. " screen")
+  end
+end
 -- The game's display while a level runs.
 ActivateObject("gamemenu", 450)
 
@@ -205,57 +437,81 @@ local function HandleCommand(command)
   elseif command == "menu_choice" then
     local choice = GetCurrentParams(globalObject)
     print("main: chosen " .. choice)
-    if choice == "new" then
-      NewGame()
-    elseif choice == "load" then
-      LoadGame("save13.sav")
-      SetCarInfo(GetRealCarInfo())
-      print("main: continuing mission " .. CurrentMission())
-      PlayMission()
-    elseif choice == "range" then
-      PlayRange()
-    elseif choice == "scores" then
-      ListScores()
-    elseif choice == "options" then
-      NextSoundVolume()
-    elseif choice == "quit" then
-      KillAllTasks()
+    MenuChoice(choice)
+  elseif command == "options_closed" or command == "controls_closed" or command == "saveload_closed"
+      or command == "scores_closed" then
+    local _, _, name = string.find(command, "^(%a+)_closed$")
+    ScreenClosed(name, GetCurrentParams(globalObject) or "")
+  elseif command == "newgame_closed" then
+    local choice = GetCurrentParams(globalObject)
+    SendCommandByName("newgame", "hide", "")
+    if state == "newgame" and (choice == "easy" or choice == "normal") then
+      NewGame(choice == "easy")
+      OpenShop()
+    elseif state == "newgame" then
+      ShowMenu()
+    end
+  elseif command == "shop_closed" then
+    local choice = GetCurrentParams(globalObject)
+    print("main: the shop says " .. choice)
+    if choice == "start" then
+      StartMission()
+    elseif choice == "save" then
+      if not OpenScreen("saveload", "save", "shop") then
+        OpenShop()
+      end
+    elseif choice == "menu" then
+      SendCommandByName("shop", "hide", "")
+      ShowMenu()
+    end
+  elseif command == "pause_closed" then
+    SendCommandByName("pause", "hide", "")
+    if state == "paused" then
+      if GetCurrentParams(globalObject) == "quit" then
+        EndLevel()
+        print("main: the level was left")
+        ShowMenu()
+      else
+        Resume()
+      end
+    end
+  elseif command == "result_closed" then
+    ResultClosed(GetCurrentParams(globalObject))
+  elseif command == "end_closed" then
+    SendCommandByName("end", "hide", "")
+    PlayMusic("theme.ogg")
+    if not OpenScreen("scores", "new:" .. (GetScore() or 0), "menu") then
+      ShowMenu()
     end
   elseif command == "quit" then
-    -- Esc: from a level back to the menu, from the menu out of the game.
-    if playing then
+    -- Esc: in a mission it pauses, on the range it leaves, on the menu it
+    -- quits; a screen that is up answers it itself.
+    if state == "mission" and onRange then
       EndLevel()
       print("main: the level was left")
       ShowMenu()
-    else
-      KillAllTasks()
+    elseif state == "mission" then
+      Pause()
     end
-  elseif command == "level_failed" and playing then
-    EndLevel()
-    print("main: the time ran out")
-    ShowMenu()
-  elseif command == "mission_failed" and playing then
-    EndLevel()
-    print("main: the car was destroyed")
-    ShowMenu()
+  elseif command == "level_failed" and state == "mission" and not onRange then
+    MissionOver("time")
+  elseif command == "mission_failed" and (state == "mission" or state == "paused") and not onRange then
+    MissionOver("armour")
+  elseif command == "mission_complete" and (state == "mission" or state == "paused") and not onRange then
+    MissionOver("won")
   elseif command == "player_dead" then
     print("main: the car's armour is gone")
-  elseif command == "mission_complete" and playing then
-    local mission = CurrentMission()
-    EndLevel()
-    print("main: mission " .. mission .. " complete")
-    if mission < LAST_MISSION then
-      SetCurrentMission(mission + 1)
-      PlayMission()
-    else
-      print("main: the last mission is done")
-      ShowMenu()
+  elseif SAYINGS[command] then
+    PlaySpecialSound(command)
+  elseif command == "next_preset" then
+    if onRange then
+      EndLevel()
+      PlayRange()
     end
-  elseif command == "next_preset" and onRange then
-    EndLevel()
-    PlayRange()
+  elseif command == "any_key" then
+    -- Heard every frame a key goes up; the screens take the keys they want.
   elseif command == "release_all" then
-    print("main: release_all")
+    print("main: release_all after " .. frames .. " frames")
     -- The game ends: a level still running goes first.
     if playing then
       EndLevel()

@@ -1,0 +1,70 @@
+-- How a mission went: the screen "result". main says "show" with
+-- "<how>,<mission>,<money>,<score>", how being "won", "time" (the clock ran
+-- out) or "armour" (the car was destroyed). Won: the money and the score,
+-- and Continue ("result_closed" with "next"). Lost: the reason, Try again
+-- ("retry": main loads the autosave) or Quit ("quit"). Esc quits.
+
+local self = globalObject
+local screen = CreateInterface("result", 0)
+local shown = false
+local won = false
+local KEY_ESCAPE = 27
+
+LockButton(screen, "frame")
+
+local function Text(key)
+  return GetString(key) or ""
+end
+
+local function Show(how, mission, money, score)
+  won = how == "won"
+  if won then
+    SetText(screen, "heading", string.format(Text("result_won"), mission))
+    SetText(screen, "line1", string.format(Text("result_money"), money))
+    SetText(screen, "line2", string.format(Text("result_score"), score))
+    SetText(screen, "line3", "")
+  else
+    SetText(screen, "heading", string.format(Text("result_lost"), mission))
+    SetText(screen, "line1", Text("result_" .. how))
+    SetText(screen, "line2", Text("result_retry"))
+    SetText(screen, "line3", "")
+  end
+  -- The two buttons share a place: only the one that fits shows, with its label.
+  SetWindowVisible(screen, "next", won)
+  SetWindowVisible(screen, "retry", not won)
+  SetText(screen, "next_label", won and Text("result_next") or "")
+  SetText(screen, "retry_label", won and "" or Text("result_again"))
+  UpdateInterfaceBuffers(screen)
+  if not shown then
+    ActivateInterface(screen)
+    shown = true
+  end
+end
+
+while true do
+  while SetNextCommand(self) do
+    local command = GetCurrentCommand(self)
+    if command == "show" then
+      local how, mission, money, score = GetCurrentParams(self)
+      Show(how or "time", mission or "", money or "0", score or "0")
+    elseif command == "hide" and shown then
+      DeactivateInterface(screen)
+      shown = false
+    elseif command == "button" and shown then
+      local button = GetCurrentParams(self)
+      if (button == "next" and won) or (button == "retry" and not won) or button == "quit" then
+        PlaySpecialSound("menu_select")
+        SendCommandByName("main", "result_closed", button)
+      end
+    elseif command == "key" and shown and ToInt(GetCurrentParams(self)) == KEY_ESCAPE then
+      SendCommandByName("main", "result_closed", "quit")
+    elseif command == "release_all" then
+      Release(screen)
+      screen = nil
+    end
+  end
+  if shown and screen ~= nil then
+    UpdateInterface(screen)
+  end
+  Update()
+end
