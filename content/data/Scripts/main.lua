@@ -372,6 +372,15 @@ local function MissionOver(how)
   else
     print("main: mission " .. mission .. " lost (" .. how .. ")")
   end
+  -- An unattended mission that ends before its seconds are up (the car
+  -- destroyed on the way, or the clock out) ends the run: nobody is there
+  -- to click through the result.
+  if missionLimit then
+    print("main: the unattended mission ended (" .. how .. ") after " .. math.floor(playTime) .. " seconds")
+    missionLimit = nil
+    KillAllTasks()
+    return
+  end
   ShowResult(how)
 end
 
