@@ -1,4 +1,4 @@
--- What the menu's screens (options, controls, saveload, scores) share, read
+-- What the menu's screens (options, controls, saveload, scores, newgame, pause, end) share, read
 -- by each of them with dofile: the screen shown and hidden, the player's
 -- leaving told to main ("<name>_closed" with a result), and the loop that
 -- hands each command to the screen's own handlers.
