@@ -356,7 +356,15 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
   waitingFor = "the mission did not end";
   view.hasCheckpoint = world->GetNextCheckpoint(view.checkpoint);
   view.hasEnemy = world->GetNearestEnemy(view.enemy);
-  ApplyDriveControls(DecideDrive(view));
+  const DriveControls controls = DecideDrive(view);
+  ApplyDriveControls(controls);
+  if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
+    lastDriveLog = Now();
+    LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f), the next checkpoint %s (%.1f, %.1f)%s%s%s\n",
+              view.position.x, view.position.y, view.forward.x, view.forward.y, view.hasCheckpoint ? "at" : "none",
+              view.checkpoint.x, view.checkpoint.y, controls.left ? ", left" : "", controls.right ? ", right" : "",
+              controls.fire ? ", firing" : "");
+  }
   float x = 0.0f;
   float y = 0.0f;
   if (view.hasEnemy && world->ProjectToScreen(view.enemy, x, y)) {

@@ -108,6 +108,9 @@ class CPAutoplay : public IPTask {
   int stepFrames = 0;
   double stepStart = 0.0;
   int phase = 0;
+  // When the drive last logged where the car is (wall-clock seconds).
+  double lastDriveLog = -1.0e9;
+  static constexpr double DRIVE_LOG_INTERVAL = 1.0;
   int stepKey = 0;
   std::string waitingFor;
   std::deque<Heard> heard;

@@ -176,3 +176,54 @@ TEST_F(MissionRunTest, TheCarDrivesThroughEveryGateAndTheMissionEndsWithNothingL
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped car script on a level of its own: what a player holds when the
+// mission starts counts as soon as the car wakes.
+class CarScriptTest : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    LevelFileData file = LevelOfSize(200, 200);
+    file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
+    WriteLevel("plain", file);
+    car = MakeScript("jeep", ShippedScript("jeep"));
+    manager->FileScript("jeep", car, {"action_listener"});
+  }
+  void TearDown() override {
+    car = nullptr;
+    LevelFixture::TearDown();
+  }
+
+  CPRef<CPLuaScript> car;
+};
+
+TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
+  ASSERT_FALSE(car->CanKill()) << "the shipped car script compiles";
+  // Up and right go down while the menu is still closing: no car yet.
+  manager->SendCommandByCategory("action_listener", "key_action", "up,1");
+  manager->SendCommandByCategory("action_listener", "key_action", "right,1");
+  car->Update();
+  CPRef<CPLuaScript> start = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
+  start->Update();
+  CPLevel* level = CPLevel::GetInstance();
+  ASSERT_NE(level, nullptr);
+  ASSERT_TRUE(level->player);
+  deltaTime = 0.02f;
+  for (int frame = 0; frame < 3; ++frame) {
+    car->Update();
+    level->OnFrame();
+  }
+  EXPECT_GT(level->player->throttle, 0.0f) << "up, held from before, drives the car on";
+  EXPECT_NE(level->player->steering, 0.0f) << "right, held from before, turns the car";
+
+  // Let go: the car stops being driven.
+  manager->SendCommandByCategory("action_listener", "key_action", "up,0");
+  manager->SendCommandByCategory("action_listener", "key_action", "right,0");
+  car->Update();
+  EXPECT_EQ(level->player->throttle, 0.0f);
+  EXPECT_EQ(level->player->steering, 0.0f);
+}
+
+}  // namespace

@@ -18,6 +18,8 @@ local autopilot = os.getenv("KORDAVAN_DEMO_MISSION") ~= nil
 
 -- The arrows held: x across the screen (right +), y up the screen (up +).
 local held = { up = false, down = false, left = false, right = false }
+-- The fire and mine triggers held.
+local triggers = { fire = false, mine = false }
 local AIM_DISTANCE = 25
 local FULL_LOCK = 0.45
 -- The engine's three figures ("set_car_params"); the first scales the throttle.
@@ -88,16 +90,21 @@ local function Aim()
   end
 end
 
+-- The arrows and the triggers are kept as they are held even before the
+-- car is known: a key already down when the mission starts still counts.
 local function OnKey(action, pressed)
-  if car == nil then
-    return
-  end
   if held[action] ~= nil then
     held[action] = pressed
-  elseif action == "fire" or action == "mouse0" then
-    SetShot(car, pressed)
+    return
+  end
+  if action == "fire" or action == "mouse0" then
+    triggers.fire = pressed
+    if car ~= nil then SetShot(car, pressed) end
   elseif action == "mine" or action == "mouse1" then
-    SetMineShot(car, pressed)
+    triggers.mine = pressed
+    if car ~= nil then SetMineShot(car, pressed) end
+  elseif car == nil then
+    return
   elseif action == "next_weapon" and not pressed then
     SetNextWeapon(car)
   elseif action == "prev_weapon" and not pressed then
@@ -111,6 +118,8 @@ while true do
     if command == "add_object" then
       car = StringToPointer(GetCurrentParams(globalObject))
       dead = false
+      if triggers.fire then SetShot(car, true) end
+      if triggers.mine then SetMineShot(car, true) end
     elseif command == "delete_object" then
       car = nil
     elseif command == "key_action" then
