@@ -79,6 +79,9 @@ int LuaInitPlayer(lua_State*) {
   if (CPGameData* data = CPGameData::GetInstance()) {
     data->LoadPlayerCar();
     data->LoadCoefficients();
+    // A new player: the score of a game played before in this run is not
+    // carried into the new one (no script function sets the score).
+    data->score = 0;
   }
   return 0;
 }

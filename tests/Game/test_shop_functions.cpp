@@ -137,10 +137,12 @@ TEST_F(ShopFunctionsTest, TheShopFitsTheCurrentCarAndCommitsIt) {
   EXPECT_EQ(data.currentCar, CarConfig());
 }
 
-TEST_F(ShopFunctionsTest, InitPlayerStartsANewCarAndReadsTheCoefficientsAgain) {
+TEST_F(ShopFunctionsTest, InitPlayerStartsANewCarWithNoScoreAndReadsTheCoefficientsAgain) {
   RunInScript("SetCarInfo(\"gauss\") CommitCarSettings()");
   data.enemyLifeFactor = 3.0f;
+  data.score = 270;  // the game before, played to its end
   RunInScript("InitPlayer()");
+  EXPECT_EQ(data.score, 0) << "a new game starts with no score";
   EXPECT_EQ(data.currentCar.weapons[0], "lgun");
   EXPECT_EQ(data.committedCar, data.currentCar);
   EXPECT_FLOAT_EQ(data.enemyLifeFactor, 1.2f);

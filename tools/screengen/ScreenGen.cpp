@@ -20,7 +20,10 @@
 //                               above
 //   cursor <name> <model>       a cursor model of Data/Meshes
 // Pictures are packed into the texture in the order given, two pixels apart
-// so that filtering never mixes neighbours. Labels are centred with the
+// so that filtering never mixes neighbours; pictures of one style and size
+// (a column of like buttons) share one place. The texture written is the
+// atlas cut down to the smallest power-of-two size that holds them all, so
+// the game loads no empty texels. Labels are centred with the
 // fonts' metrics from <Data folder>/Fonts, so the fonts are made first.
 #include <algorithm>
 #include <cmath>
@@ -31,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Core/LineReader.h"
@@ -203,13 +207,21 @@ class ScreenBuilder {
     line.y = static_cast<float>(at.y);
     line.w = static_cast<float>(at.w);
     line.h = static_cast<float>(at.h);
+    const PaintKey key{static_cast<int>(style), variant, at.w, at.h};
     Rect in;
-    if (!picture || !packer || !packer->Place(at.w, at.h, in)) {
+    auto painted = paintedPlaces.find(key);
+    if (painted != paintedPlaces.end()) {
+      in = painted->second;
+    } else if (!picture || !packer || !packer->Place(at.w, at.h, in)) {
       Fail("no room in the texture for " + windowName + " (give an atlas line first, or a larger one)");
       failed = true;
       return line;
+    } else {
+      picture->Paint(style, in.x, in.y, in.w, in.h, variant);
+      paintedPlaces[key] = in;
+      usedWidth = std::max(usedWidth, in.x + in.w);
+      usedHeight = std::max(usedHeight, in.y + in.h);
     }
-    picture->Paint(style, in.x, in.y, in.w, in.h, variant);
     line.u = static_cast<float>(in.x);
     line.v = static_cast<float>(in.y);
     line.du = static_cast<float>(in.w);
@@ -255,8 +267,16 @@ class ScreenBuilder {
     std::error_code error;
     std::filesystem::create_directories(data / "Textures", error);
     std::filesystem::create_directories(data / "Interface", error);
-    if (!WriteTgaFile((data / "Textures" / desc.texture).string(), picture->GetWidth(), picture->GetHeight(),
-                      picture->GetPixels(), "screengen")) {
+    const int width = FittingSize(usedWidth, picture->GetWidth());
+    const int height = FittingSize(usedHeight, picture->GetHeight());
+    desc.textureWidth = static_cast<float>(width);
+    desc.textureHeight = static_cast<float>(height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int row = 0; row < height; ++row) {
+      const auto from = picture->GetPixels().begin() + static_cast<ptrdiff_t>(row) * picture->GetWidth() * 4;
+      std::copy(from, from + static_cast<ptrdiff_t>(width) * 4, pixels.begin() + static_cast<ptrdiff_t>(row) * width * 4);
+    }
+    if (!WriteTgaFile((data / "Textures" / desc.texture).string(), width, height, pixels, "screengen")) {
       return false;
     }
     std::ofstream out(data / "Interface" / (name + "1024.int"), std::ios::binary);
@@ -264,8 +284,24 @@ class ScreenBuilder {
     return static_cast<bool>(out) || Fail("cannot write the screen file of " + name);
   }
 
+  // The smallest power of two that holds used texels, at least 16 and at
+  // most the atlas's own size.
+  static int FittingSize(int used, int atlas) {
+    int size = 16;
+    while (size < used && size < atlas) {
+      size *= 2;
+    }
+    return std::min(size, atlas);
+  }
+
+  // A picture is the same wherever it lies: its style, variant and size.
+  using PaintKey = std::tuple<int, int, int, int>;
+
   std::filesystem::path data;
   std::string name;
+  std::map<PaintKey, Rect> paintedPlaces;
+  int usedWidth = 0;
+  int usedHeight = 0;
   InterfaceFileDesc desc;
   std::unique_ptr<Picture> picture;
   std::unique_ptr<Packer> packer;

@@ -14,8 +14,8 @@ local KEY_ESCAPE = 27
 local ACTIONS = { "fire", "mine", "next_weapon", "prev_weapon", "super", "menu" }
 
 dofile("Data\\Scripts\\menuscreen.lua")
-local menu = OpenMenuScreen("controls")
-local screen = menu.screen
+local screen = nil
+local menu = OpenMenuScreen("controls", function(created) screen = created end)
 -- The action waiting for its new key, or nil.
 local assigning = nil
 

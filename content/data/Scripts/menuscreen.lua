@@ -3,11 +3,23 @@
 -- leaving told to main ("<name>_closed" with a result), and the loop that
 -- hands each command to the screen's own handlers.
 
--- The screen of that name, hidden; its panel (the window "frame", first in
--- the screen) never takes the mouse from the buttons over it.
-function OpenMenuScreen(name)
-  local menu = { name = name, screen = CreateInterface(name, 0), shown = false }
-  LockButton(menu.screen, "frame")
+-- The screen of that name, hidden. It is read (with its texture) when it is
+-- first shown, so the game starts without the screens the player may never
+-- open; prepare, when given, then sets it up once with the screen. Its panel
+-- (the window "frame", first in the screen) never takes the mouse from the
+-- buttons over it.
+function OpenMenuScreen(name, prepare)
+  local menu = { name = name, screen = nil, shown = false }
+
+  function menu.Load()
+    if menu.screen == nil then
+      menu.screen = CreateInterface(name, 0)
+      LockButton(menu.screen, "frame")
+      if prepare then
+        prepare(menu.screen)
+      end
+    end
+  end
 
   function menu.Show()
     if not menu.shown then
@@ -43,6 +55,7 @@ function RunMenuScreen(menu, handlers)
       local command = GetCurrentCommand(globalObject)
       local params = GetCurrentParams(globalObject) or ""
       if command == "show" then
+        menu.Load()
         handlers.show(params)
         menu.Show()
       elseif command == "hide" then
@@ -51,7 +64,9 @@ function RunMenuScreen(menu, handlers)
         end
         menu.Hide()
       elseif command == "release_all" then
-        Release(menu.screen)
+        if menu.screen ~= nil then
+          Release(menu.screen)
+        end
         menu.screen = nil
         menu.shown = false
       elseif menu.shown and handlers[command] then

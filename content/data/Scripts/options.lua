@@ -24,12 +24,13 @@ local SETTINGS = {
 }
 
 dofile("Data\\Scripts\\menuscreen.lua")
-local menu = OpenMenuScreen("options")
-local screen = menu.screen
-
-for i = 1, table.getn(SETTINGS) do
-  SetTextString(screen, SETTINGS[i].row .. "_name", SETTINGS[i].name)
-end
+local screen = nil
+local menu = OpenMenuScreen("options", function(created)
+  screen = created
+  for i = 1, table.getn(SETTINGS) do
+    SetTextString(screen, SETTINGS[i].row .. "_name", SETTINGS[i].name)
+  end
+end)
 
 local function ShowValue(setting)
   local value = setting.get() or 0

@@ -5,18 +5,22 @@
 -- ("retry": main loads the autosave) or Quit ("quit"). Esc quits.
 
 local self = globalObject
-local screen = CreateInterface("result", 0)
+-- The screen is read when a mission first ends.
+local screen = nil
 local shown = false
 local won = false
 local KEY_ESCAPE = 27
 
-LockButton(screen, "frame")
 
 local function Text(key)
   return GetString(key) or ""
 end
 
 local function Show(how, mission, money, score)
+  if screen == nil then
+    screen = CreateInterface("result", 0)
+    LockButton(screen, "frame")
+  end
   won = how == "won"
   if won then
     SetText(screen, "heading", string.format(Text("result_won"), mission))
@@ -59,7 +63,9 @@ while true do
     elseif command == "key" and shown and ToInt(GetCurrentParams(self)) == KEY_ESCAPE then
       SendCommandByName("main", "result_closed", "quit")
     elseif command == "release_all" then
-      Release(screen)
+      if screen ~= nil then
+        Release(screen)
+      end
       screen = nil
     end
   end

@@ -14,16 +14,17 @@ local SLOTS = 13
 local AUTOSAVE_SLOT = 13
 
 dofile("Data\\Scripts\\menuscreen.lua")
-local menu = OpenMenuScreen("saveload")
-local screen = menu.screen
+-- The grey faces over the slots that cannot be picked never take the mouse.
+local screen = nil
+local menu = OpenMenuScreen("saveload", function(created)
+  screen = created
+  for slot = 1, SLOTS do
+    LockButton(screen, "slot" .. slot .. "_locked")
+  end
+end)
 local mode = "load"
 -- Whether each slot can be picked in the mode shown.
 local open = {}
-
--- The grey faces over the slots that cannot be picked never take the mouse.
-for slot = 1, SLOTS do
-  LockButton(screen, "slot" .. slot .. "_locked")
-end
 
 local function FileName(slot)
   return "save" .. slot .. ".sav"

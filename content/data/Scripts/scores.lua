@@ -17,15 +17,16 @@ local ROW_STEP = 28
 local MARK_X = 120
 
 dofile("Data\\Scripts\\menuscreen.lua")
-local menu = OpenMenuScreen("scores")
-local screen = menu.screen
+-- The mark and Back's grey face never take the mouse from the button.
+local screen = nil
+local menu = OpenMenuScreen("scores", function(created)
+  screen = created
+  LockButton(screen, "mark")
+  LockButton(screen, "back_locked")
+end)
 -- The name being typed, with the place (0 to 11) and the score it is for;
 -- place nil while no name is being typed.
 local entry = { place = nil, score = 0, name = "" }
-
--- The mark and Back's grey face never take the mouse from the button.
-LockButton(screen, "mark")
-LockButton(screen, "back_locked")
 
 local function ShowRows()
   for place = 0, ROWS - 1 do

@@ -14,7 +14,8 @@
 -- best ready-made car the money buys. Esc is the same as Menu.
 
 local self = globalObject
-local screen = CreateInterface("shop", 0)
+-- The screen is read when the shop first opens.
+local screen = nil
 local shown = false
 local KEY_ESCAPE = 27
 local ROWS = 9
@@ -291,6 +292,9 @@ local function Leave(how)
 end
 
 local function Show()
+  if screen == nil then
+    screen = CreateInterface("shop", 0)
+  end
   local mission = GetCurrentMission() or 1
   SetText(screen, "mission", Text("mission" .. mission))
   SetText(screen, "brief1", Text("brief" .. mission .. "_1"))
@@ -373,7 +377,9 @@ while true do
         Leave("menu")
       end
     elseif command == "release_all" then
-      Release(screen)
+      if screen ~= nil then
+        Release(screen)
+      end
       screen = nil
     end
   end
