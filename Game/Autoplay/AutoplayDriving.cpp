@@ -15,6 +15,51 @@ float TurnToward(const Vec3& position, const Vec3& forward, const Vec3& target) 
   return std::atan2(cross, dot);
 }
 
+namespace {
+
+float DistanceAcross(const Vec3& a, const Vec3& b) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+void CPStuckWatch::Back(DriveControls& controls) {
+  controls.ahead = false;
+  controls.back = true;
+  controls.left = turnLeft;
+  controls.right = !turnLeft;
+}
+
+void CPStuckWatch::Apply(const Vec3& position, float seconds, DriveControls& controls) {
+  if (backingLeft > 0.0f) {
+    backingLeft -= seconds;
+    Back(controls);
+    return;
+  }
+  if (!controls.ahead) {
+    watching = false;
+    return;
+  }
+  if (!watching) {
+    watching = true;
+    anchor = position;
+    watched = 0.0f;
+    return;
+  }
+  watched += seconds;
+  if (watched < DRIVE_STUCK_SECONDS) {
+    return;
+  }
+  watching = false;
+  if (DistanceAcross(anchor, position) < DRIVE_STUCK_DISTANCE) {
+    backingLeft = DRIVE_BACK_SECONDS;
+    turnLeft = !turnLeft;
+    Back(controls);
+  }
+}
+
 DriveControls DecideDrive(const DriveView& view) {
   DriveControls controls;
   const Vec3* goal = nullptr;
@@ -30,9 +75,16 @@ DriveControls DecideDrive(const DriveView& view) {
     controls.right = turn > DRIVE_STRAIGHT_ANGLE;
   }
   if (view.hasEnemy) {
-    const float dx = view.enemy.x - view.position.x;
-    const float dy = view.enemy.y - view.position.y;
-    controls.fire = dx * dx + dy * dy <= DRIVE_FIRE_RANGE * DRIVE_FIRE_RANGE;
+    const float enemyDistance = DistanceAcross(view.position, view.enemy);
+    controls.fire = enemyDistance <= DRIVE_FIRE_RANGE;
+    const bool fighting = enemyDistance >= DRIVE_FIGHT_NEAREST && enemyDistance <= DRIVE_FIGHT_RANGE;
+    if (view.hasCheckpoint && fighting && view.hasTimeLeft && view.hasArmour && view.armour >= DRIVE_FIGHT_ARMOUR &&
+        view.timeLeft > DistanceAcross(view.position, view.checkpoint) / DRIVE_PACE + DRIVE_TIME_MARGIN) {
+      controls.ahead = false;
+      controls.left = false;
+      controls.right = false;
+    }
   }
+  controls.super = view.enemiesNear >= DRIVE_SUPER_CROWD;
   return controls;
 }

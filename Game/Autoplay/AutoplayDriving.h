@@ -11,6 +11,14 @@ struct DriveView {
   Vec3 checkpoint;
   bool hasEnemy = false;
   Vec3 enemy;
+  // The seconds left on the mission's clock, when it has one.
+  bool hasTimeLeft = false;
+  float timeLeft = 0.0f;
+  // The car's armour as a share of its most, when known.
+  bool hasArmour = false;
+  float armour = 0.0f;
+  // Living enemies within DRIVE_SUPER_RANGE of the car.
+  int enemiesNear = 0;
 };
 
 struct DriveControls {
@@ -18,6 +26,10 @@ struct DriveControls {
   bool left = false;
   bool right = false;
   bool fire = false;
+  // The super weapon's key, held while a crowd is about the car.
+  bool super = false;
+  // Backing away (the down arrow), to get free.
+  bool back = false;
 
   bool operator==(const DriveControls& other) const = default;
 };
@@ -29,9 +41,53 @@ constexpr float DRIVE_STRAIGHT_ANGLE = 0.12f;
 // within which the world wakes up around the player.
 constexpr float DRIVE_FIRE_RANGE = 80.0f;
 
+// An enemy between these distances (units, across the ground) is fought:
+// the car stands and fires at it while the clock leaves time to spare.
+// Nearer, the car drives on, out of reach of blows.
+constexpr float DRIVE_FIGHT_NEAREST = 12.0f;
+constexpr float DRIVE_FIGHT_RANGE = 35.0f;
+// What the clock must keep for the way to the checkpoint: the distance at
+// this pace (units a second, well below the car's), and a margin (seconds).
+constexpr float DRIVE_PACE = 8.0f;
+constexpr float DRIVE_TIME_MARGIN = 12.0f;
+// Below this share of its armour the car no longer stands to fight.
+constexpr float DRIVE_FIGHT_ARMOUR = 0.6f;
+// This many enemies within DRIVE_SUPER_RANGE of the car are worth a charge
+// of the super weapon.
+constexpr int DRIVE_SUPER_CROWD = 3;
+constexpr float DRIVE_SUPER_RANGE = 30.0f;
+
 // Drives on toward the next checkpoint, turning toward it; with none left,
-// stands and turns toward the nearest enemy. Fires while an enemy is in range.
+// stands and turns toward the nearest enemy. Fires while an enemy is in
+// range, stands to fight one in fighting range while the clock and the
+// armour allow, and
+// uses the super weapon on a crowd.
 DriveControls DecideDrive(const DriveView& view);
+
+// A car driven ahead that has moved less than DRIVE_STUCK_DISTANCE units in
+// DRIVE_STUCK_SECONDS is stuck (on a rock, a wall, a crowd of enemies): it
+// backs away for DRIVE_BACK_SECONDS, turning to one side, the other side the
+// next time.
+constexpr float DRIVE_STUCK_SECONDS = 2.0f;
+constexpr float DRIVE_STUCK_DISTANCE = 1.5f;
+constexpr float DRIVE_BACK_SECONDS = 1.2f;
+
+class CPStuckWatch {
+ public:
+  // Changes this frame's controls when the car is stuck or backing out:
+  // where the car stands and the seconds of game time the frame took.
+  void Apply(const Vec3& position, float seconds, DriveControls& controls);
+  bool IsBacking() const { return backingLeft > 0.0f; }
+
+ private:
+  void Back(DriveControls& controls);
+
+  bool watching = false;
+  Vec3 anchor;
+  float watched = 0.0f;
+  float backingLeft = 0.0f;
+  bool turnLeft = false;
+};
 
 // The signed angle (radians, -pi..pi) from the heading to the direction of
 // the target across the ground: negative when the target lies to the

@@ -56,6 +56,38 @@ class CPLevelAutoplayWorld : public IAutoplayWorld {
     return found;
   }
 
+  bool GetTimeLeft(float& seconds) override {
+    const CPLevel* level = CPLevel::GetInstance();
+    if (level == nullptr || !level->player) {
+      return false;
+    }
+    seconds = level->levelTime;
+    return true;
+  }
+
+  bool GetArmour(float& share) override {
+    const CPLevel* level = CPLevel::GetInstance();
+    if (level == nullptr || !level->player || !(level->player->maxArmour > 0.0f)) {
+      return false;
+    }
+    share = level->player->armour / level->player->maxArmour;
+    return true;
+  }
+
+  int CountEnemiesWithin(const Vec3& at, float radius) override {
+    const CPLevel* level = CPLevel::GetInstance();
+    if (level == nullptr) {
+      return 0;
+    }
+    int count = 0;
+    for (const CPRef<CPGameObject>& enemy : level->enemyObjects) {
+      const float dx = enemy->position.x - at.x;
+      const float dy = enemy->position.y - at.y;
+      count += dx * dx + dy * dy <= radius * radius ? 1 : 0;
+    }
+    return count;
+  }
+
   bool ProjectToScreen(const Vec3& point, float& x, float& y) override {
     const CPLevel* level = CPLevel::GetInstance();
     if (level == nullptr || !level->camera || !level->camera->perspective) {

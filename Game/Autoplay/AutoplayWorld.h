@@ -25,6 +25,13 @@ class IAutoplayWorld {
   // Where a point of the world shows on the screen, in pixels from the top
   // left; false when it is not on the screen.
   virtual bool ProjectToScreen(const Vec3& point, float& x, float& y) = 0;
+  // The seconds left on the mission's clock; false when there is no clock.
+  virtual bool GetTimeLeft(float&) { return false; }
+  // The car's armour as a share of its most (0 to 1); false without a car.
+  virtual bool GetArmour(float&) { return false; }
+  // How many living enemies stand within the radius of a point, across the
+  // ground.
+  virtual int CountEnemiesWithin(const Vec3&, float) { return 0; }
 };
 
 // A world with no mission in it ever: what the driver sees while the game

@@ -1,11 +1,13 @@
 #include "Game/Autoplay/PAutoplay.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Core/Kernel.h"
 #include "Core/Log.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
 #include "Game/Autoplay/AutoplayInput.h"
 #include "Input/NInput.h"
@@ -19,12 +21,19 @@ int CPAutoplay::exitStatus = 0;
 
 namespace {
 
+// When the program started, near enough: static data is set up before main,
+// after the program's own libraries are loaded.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
 constexpr int LEFT_SHIFT = 0x2A;
 constexpr int KEY_UP = 0xC8;
+constexpr int KEY_DOWN = 0xD0;
 constexpr int KEY_LEFT = 0xCB;
 constexpr int KEY_RIGHT = 0xCD;
 // The action whose key the driver fires with.
 constexpr const char* FIRE_ACTION = "fire";
+// The action whose key fires the super weapon.
+constexpr const char* SUPER_ACTION = "super";
 
 std::string Seconds(double seconds) {
   char text[32];
@@ -175,6 +184,8 @@ CPAutoplay::Progress CPAutoplay::RunStep(const AutoplayStep& step) {
     case AutoplayStep::Kind::WaitScreen:
       for (const CPInterface* screen : LiveInterfaces) {
         if (screen->IsScreenActive() && screen->name == step.name) {
+          LOG_PRINT(3, "Autoplay: the screen %s is up %.0f ms after the program started\n", step.name.c_str(),
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count());
           return Progress::Done;
         }
       }
@@ -356,14 +367,19 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
   waitingFor = "the mission did not end";
   view.hasCheckpoint = world->GetNextCheckpoint(view.checkpoint);
   view.hasEnemy = world->GetNearestEnemy(view.enemy);
-  const DriveControls controls = DecideDrive(view);
+  view.hasTimeLeft = world->GetTimeLeft(view.timeLeft);
+  view.hasArmour = world->GetArmour(view.armour);
+  view.enemiesNear = world->CountEnemiesWithin(view.position, DRIVE_SUPER_RANGE);
+  DriveControls controls = DecideDrive(view);
+  stuckWatch.Apply(view.position, deltaTime, controls);
   ApplyDriveControls(controls);
   if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
     lastDriveLog = Now();
-    LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f), the next checkpoint %s (%.1f, %.1f)%s%s%s\n",
+    LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f), the next checkpoint %s (%.1f, %.1f), %.0f s left, armour %.0f%%%s%s%s%s%s\n",
               view.position.x, view.position.y, view.forward.x, view.forward.y, view.hasCheckpoint ? "at" : "none",
-              view.checkpoint.x, view.checkpoint.y, controls.left ? ", left" : "", controls.right ? ", right" : "",
-              controls.fire ? ", firing" : "");
+              view.checkpoint.x, view.checkpoint.y, view.timeLeft, view.armour * 100.0f, controls.back ? ", backing out" : controls.ahead ? "" : ", standing",
+              controls.left ? ", left" : "", controls.right ? ", right" : "", controls.fire ? ", firing" : "",
+              controls.super ? ", super" : "");
   }
   float x = 0.0f;
   float y = 0.0f;
@@ -375,12 +391,17 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
 
 void CPAutoplay::ApplyDriveControls(const DriveControls& controls) {
   HoldKey(KEY_UP, controls.ahead);
+  HoldKey(KEY_DOWN, controls.back);
   HoldKey(KEY_LEFT, controls.left);
   HoldKey(KEY_RIGHT, controls.right);
   const CNInput* input = CNInput::GetInstance();
   const ActionBinding* fire = input != nullptr ? input->FindActionBinding(FIRE_ACTION) : nullptr;
   if (fire != nullptr && fire->keyCode != 0) {
     HoldKey(fire->keyCode, controls.fire);
+  }
+  const ActionBinding* super = input != nullptr ? input->FindActionBinding(SUPER_ACTION) : nullptr;
+  if (super != nullptr && super->keyCode != 0) {
+    HoldKey(super->keyCode, controls.super);
   }
 }
 

@@ -108,6 +108,8 @@ class CPAutoplay : public IPTask {
   int stepFrames = 0;
   double stepStart = 0.0;
   int phase = 0;
+  // Backs the car out of where it sticks.
+  CPStuckWatch stuckWatch;
   // When the drive last logged where the car is (wall-clock seconds).
   double lastDriveLog = -1.0e9;
   static constexpr double DRIVE_LOG_INTERVAL = 1.0;

@@ -98,7 +98,16 @@ printf '%s\n' 'wait command main menu_ready' 'press Space' 'wait screen mainmenu
   'click quit mainmenu' >"$work/table.plan"
 play table KORDAVAN_AUTOPLAY="$work/table.plan"
 [ "$status" = 0 ] || fail "the second start exited with $status: $(grep -a 'Autoplay' "$work/table.out" | tail -n 3)"
-grep -aq "main: score [0-9]*\. Tester " "$work/table.out" || fail "the name typed is not in scores.dat"
+# The score is what the drive's kills paid: a score above the table's last
+# row (200 in the table a new game folder starts with) takes a place and the
+# name typed; one at or below it takes none, and the name goes nowhere.
+score="$(grep -ao 'main: the scores screen opens (new:[0-9]*)' "$out" | grep -o '[0-9]*' | tail -n 1)"
+echo "the campaign scored ${score:-nothing}"
+if [ "${score:-0}" -gt 200 ]; then
+  grep -aq "main: score [0-9]*\. Tester ${score}\$" "$work/table.out" || fail "the name typed is not in scores.dat"
+else
+  ! grep -aq "main: score [0-9]*\. Tester " "$work/table.out" || fail "a score of ${score:-0} took a place in the table"
+fi
 end_case
 
 finish 2

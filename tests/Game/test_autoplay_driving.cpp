@@ -68,6 +68,86 @@ TEST(AutoplayDriving, SteersToTheCheckpointAndFiresAtEnemiesInRange) {
   }
 }
 
+// Time on the clock, and the car's armour whole unless said.
+DriveView WithTime(DriveView view, float seconds, float armour = 1.0f) {
+  view.hasTimeLeft = true;
+  view.timeLeft = seconds;
+  view.hasArmour = true;
+  view.armour = armour;
+  return view;
+}
+
+TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnACrowd) {
+  const Vec3 north(0.0f, 1.0f, 0.0f);
+  // The checkpoint 80 units ahead: 10 s at the driver's pace, 22 s with the margin.
+  const DriveView onTheWay = WithCheckpoint(Facing(north), Vec3(10.0f, 90.0f, 0.0f));
+  const Vec3 inFightingRange(10.0f, 30.0f, 0.0f);
+  DriveView crowd = WithEnemy(onTheWay, inFightingRange);
+  crowd.enemiesNear = DRIVE_SUPER_CROWD;
+  const DriveCase cases[] = {
+      {"an enemy 20 units off with time to spare: stand and fire",
+       WithTime(WithEnemy(onTheWay, inFightingRange), 40.0f), {false, false, false, true}},
+      {"the same with the clock short: drive on firing", WithTime(WithEnemy(onTheWay, inFightingRange), 21.0f),
+       {true, false, false, true}},
+      {"no clock: drive on", WithEnemy(onTheWay, inFightingRange), {true, false, false, true}},
+      {"armour worn down: drive on", WithTime(WithEnemy(onTheWay, inFightingRange), 40.0f, DRIVE_FIGHT_ARMOUR - 0.01f),
+       {true, false, false, true}},
+      {"an enemy within reach of a blow: drive on", WithTime(WithEnemy(onTheWay, Vec3(10.0f, 20.0f, 0.0f)), 40.0f),
+       {true, false, false, true}},
+      {"an enemy beyond fighting range: drive on",
+       WithTime(WithEnemy(onTheWay, Vec3(10.0f, 10.0f - DRIVE_FIGHT_RANGE - 1.0f, 0.0f)), 40.0f),
+       {true, false, false, true}},
+      {"a crowd: the super weapon as well", crowd, {true, false, false, true, true}},
+  };
+  for (const DriveCase& c : cases) {
+    const DriveControls got = DecideDrive(c.view);
+    EXPECT_TRUE(got == c.controls) << c.label << ": ahead " << got.ahead << ", left " << got.left << ", right "
+                                   << got.right << ", fire " << got.fire << ", super " << got.super;
+  }
+}
+
+TEST(AutoplayDriving, ACarThatDoesNotMoveWhileDrivenAheadBacksOutTurningEachWayInTurn) {
+  CPStuckWatch watch;
+  const float frame = 0.1f;
+  const auto drive = [&](const Vec3& at) {
+    DriveControls controls;
+    controls.ahead = true;
+    watch.Apply(at, frame, controls);
+    return controls;
+  };
+  // Moving on: nothing changes.
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_TRUE(drive(Vec3(0.0f, static_cast<float>(i), 0.0f)).ahead);
+  }
+  // Standing to fight is not being stuck.
+  for (int i = 0; i < 40; ++i) {
+    DriveControls standing;
+    watch.Apply(Vec3(), frame, standing);
+    EXPECT_FALSE(standing.back);
+  }
+  // Pinned: after the watched seconds it backs out, one way, for its seconds.
+  const Vec3 pinned(5.0f, 5.0f, 0.0f);
+  int frames = 0;
+  while (!drive(pinned).back) {
+    ASSERT_LT(++frames, 40) << "a pinned car is never backed out";
+  }
+  EXPECT_NEAR(frames * frame, DRIVE_STUCK_SECONDS, 2 * frame);
+  int backing = 1;
+  bool firstLeft = false;
+  for (DriveControls c = drive(pinned); c.back; c = drive(pinned)) {
+    EXPECT_FALSE(c.ahead);
+    EXPECT_NE(c.left, c.right);
+    firstLeft = c.left;
+    ++backing;
+  }
+  EXPECT_NEAR(backing * frame, DRIVE_BACK_SECONDS, 2 * frame);
+  // Still pinned: the next time it turns the other way.
+  DriveControls again;
+  while (!(again = drive(pinned)).back) {
+  }
+  EXPECT_NE(again.left, firstLeft);
+}
+
 // A car on a plane that the arrow keys drive: Up moves it ahead, Left and
 // Right turn it. The mission is over when the last checkpoint is reached.
 class KeyDrivenWorld : public IAutoplayWorld {

@@ -226,4 +226,17 @@ TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
   EXPECT_EQ(level->player->steering, 0.0f);
 }
 
+TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {
+  data->committedCar.superWeaponCount = 1;
+  CPRef<CPLuaScript> start = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
+  start->Update();
+  ASSERT_NE(CPLevel::GetInstance(), nullptr);
+  car->Update();
+  for (const char* press : {"super,1", "super,0", "super,1"}) {
+    manager->SendCommandByCategory("action_listener", "key_action", press);
+  }
+  car->Update();
+  EXPECT_EQ(data->committedCar.superWeaponCount, 0) << "the first press fires, the second finds no charge";
+}
+
 }  // namespace

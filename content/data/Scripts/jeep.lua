@@ -2,7 +2,8 @@
 -- for pressed, 0 for released) and drives the car screen-relative: the
 -- arrows name a direction on the screen, and the car turns toward it,
 -- driving backward when that is the shorter way round. "fire" and "mine"
--- hold the triggers, the wheel and the weapon keys change the weapon (on
+-- hold the triggers, "super" fires the super weapon while a charge is
+-- left, the wheel and the weapon keys change the weapon (on
 -- ",0": the wheel sends nothing else), and every frame the weapon aims at
 -- the ground under the crosshair (the pointer, from "mouse_move"). Every hit
 -- the car takes ("damage") goes through DamagePlayer, which alone lowers the
@@ -105,6 +106,8 @@ local function OnKey(action, pressed)
     if car ~= nil then SetMineShot(car, pressed) end
   elseif car == nil then
     return
+  elseif action == "super" and pressed then
+    SmartBomb()
   elseif action == "next_weapon" and not pressed then
     SetNextWeapon(car)
   elseif action == "prev_weapon" and not pressed then
