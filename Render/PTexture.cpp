@@ -29,15 +29,23 @@ CPTexture::~CPTexture() {
 
 bool CPTexture::Load(const std::string& textureName) {
   name = textureName;
-  CPFile file("Data\\Textures\\" + textureName, false);
-  if (!AcceptDataFileName(textureName, "texture") || FAILED(file.Load())) {
+  if (!AcceptDataFileName(textureName, "texture")) {
     return false;
   }
   GfxImage image;
-  std::string error;
-  if (!DecodeImage(file.GetData(), file.GetSize(), image, error)) {
-    ReportDeviceError("Render\\PTexture", __LINE__, "DecodeImage", textureName + ": " + error);
-    return false;
+  {
+    // The file's bytes go before the picture is handed to the device: with
+    // the screens' large pictures, the file, the decoded picture and the
+    // device's copy together would set the program's peak memory.
+    CPFile file("Data\\Textures\\" + textureName, false);
+    if (FAILED(file.Load())) {
+      return false;
+    }
+    std::string error;
+    if (!DecodeImage(file.GetData(), file.GetSize(), image, error)) {
+      ReportDeviceError("Render\\PTexture", __LINE__, "DecodeImage", textureName + ": " + error);
+      return false;
+    }
   }
   IGfxDevice* device = GetRenderDevice();
   const GfxHandle made = device != nullptr ? device->CreateTexture(image) : 0;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kColourSize = 256;
 constexpr int kDetailSize = 128;
+// The tile's combined detail: the pebbles' full resolution, three times across.
+constexpr int kTileDetailSize = kDetailSize * 3;
 
 // Smooth noise: the texel noise at every step-th texel, blended between.
 double SmoothNoise(int x, int y, int step, int wrap) {
@@ -43,6 +45,25 @@ bool WriteDds(const std::filesystem::path& path, int size, const Painter& paint)
   }
   const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
   return std::fclose(out) == 0 && ok;
+}
+
+// A size x size grey map read at (u, v) in 0..1 as a filtering texture
+// unit reads its top level: bilinear between texel centres, wrapping.
+double SampleWrapped(const std::vector<double>& map, int size, double u, double v) {
+  const double x = u * size - 0.5;
+  const double y = v * size - 0.5;
+  const int x0 = static_cast<int>(std::floor(x));
+  const int y0 = static_cast<int>(std::floor(y));
+  const double fx = x - x0;
+  const double fy = y - y0;
+  const auto at = [&](int i, int j) {
+    const int wi = ((i % size) + size) % size;
+    const int wj = ((j % size) + size) % size;
+    return map[static_cast<size_t>(wj) * static_cast<size_t>(size) + static_cast<size_t>(wi)];
+  };
+  const double top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+  const double bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+  return top + (bottom - top) * fy;
 }
 
 uint8_t Byte(double value) { return static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, value)))); }
@@ -79,15 +100,33 @@ bool WriteTerrainTextures(const std::string& folder, const std::string& level) {
     p[3] = 255;
   });
   // Fine grain around a half grey, so the layers times four keep the colour.
-  const bool detail1 = WriteDds(dir / "detail1.dds", kDetailSize, [](int x, int y, uint8_t* p) {
-    const double grain = 128.0 + (TexelNoise(x, y) - 128) * 0.1 + (SmoothNoise(x, y, 8, kDetailSize) - 0.5) * 24.0;
-    p[0] = p[1] = p[2] = Byte(grain);
+  const auto fineGrain = [](int x, int y) {
+    return 128.0 + (TexelNoise(x, y) - 128) * 0.1 + (SmoothNoise(x, y, 8, kDetailSize) - 0.5) * 24.0;
+  };
+  // Pebbles, repeated three times across a tile.
+  const auto pebbleLayer = [](int x, int y) {
+    const double pebbles = SmoothNoise(x, y, 4, kDetailSize);
+    return 128.0 + (pebbles > 0.75 ? 14.0 : 0.0) + (SmoothNoise(x, y, 16, kDetailSize) - 0.5) * 16.0;
+  };
+  // What a tile shows: the fine grain stretched over the tile times the
+  // pebbles three times across it, times four, stored at half strength
+  // (the ground's effect doubles it). One texture read per pixel instead of
+  // two: the software rasteriser pays for every read over the whole screen.
+  std::vector<double> grain(static_cast<size_t>(kDetailSize) * kDetailSize);
+  for (int y = 0; y < kDetailSize; ++y) {
+    for (int x = 0; x < kDetailSize; ++x) {
+      grain[static_cast<size_t>(y) * kDetailSize + static_cast<size_t>(x)] = Byte(fineGrain(x, y)) / 255.0;
+    }
+  }
+  const bool detail1 = WriteDds(dir / "detail1.dds", kTileDetailSize, [&](int x, int y, uint8_t* p) {
+    const double stretched = SampleWrapped(grain, kDetailSize, (x + 0.5) / kTileDetailSize, (y + 0.5) / kTileDetailSize);
+    const double pebbles = Byte(pebbleLayer(x % kDetailSize, y % kDetailSize)) / 255.0;
+    p[0] = p[1] = p[2] = Byte(stretched * pebbles * 2.0 * 255.0);
     p[3] = 255;
   });
-  const bool detail2 = WriteDds(dir / "detail2.dds", kDetailSize, [](int x, int y, uint8_t* p) {
-    const double pebbles = SmoothNoise(x, y, 4, kDetailSize);
-    const double tone = 128.0 + (pebbles > 0.75 ? 14.0 : 0.0) + (SmoothNoise(x, y, 16, kDetailSize) - 0.5) * 16.0;
-    p[0] = p[1] = p[2] = Byte(tone);
+  // The pebble layer alone, for effects that lay it by itself.
+  const bool detail2 = WriteDds(dir / "detail2.dds", kDetailSize, [&](int x, int y, uint8_t* p) {
+    p[0] = p[1] = p[2] = Byte(pebbleLayer(x, y));
     p[3] = 255;
   });
   return colour && detail1 && detail2;
