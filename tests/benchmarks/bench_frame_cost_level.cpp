@@ -8,8 +8,13 @@
 //  - 20 explosions launched in one frame, every second;
 //  - the campaign's busy level: 30 enemies, 200 live shots, and the
 //    particles of their fire and blasts.
+// Beside the ratio each scene reports its see-through overdraw: the screen
+// area that particles, decals and the shots' sprites cover, in screens, the
+// mean over the frames run (on the rasteriser a frame costs by the
+// pixels it blends, and these are where the shots' pixels go).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -19,6 +24,10 @@
 #include "Game/World/PLevel.h"
 #include "Game/World/PPlayer.h"
 #include "Render/PCamera.h"
+#include "Render/PDecalList.h"
+#include "Render/PParticleRenderObject.h"
+#include "Render/PParticlesManager.h"
+#include "Render/PSprite.h"
 
 namespace {
 
@@ -36,6 +45,78 @@ class Sequence {
 
  private:
   uint32_t state = 12345u;
+};
+
+// The share of the screen a camera-facing square of half-size s at p covers
+// (clipped to the screen; nothing when it lies behind the eye).
+double ScreenShare(const Vec3& p, float s) {
+  const CPPerspectiveCamera* camera = CurrentGameCamera;
+  if (camera == nullptr) {
+    return 0.0;
+  }
+  const Mat4& m = camera->GetViewProjection();
+  const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+  const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+  const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+  if (w <= 0.01f) {
+    return 0.0;
+  }
+  // Half-sizes in screen fractions (the screen spans 2 in clip space).
+  const float rx = s * camera->GetProjectionMatrix().m[0][0] / w;
+  const float ry = s * camera->GetProjectionMatrix().m[1][1] / w;
+  const float cx = x / w;
+  const float cy = y / w;
+  const float width = std::min(1.0f, cx + rx) - std::max(-1.0f, cx - rx);
+  const float height = std::min(1.0f, cy + ry) - std::max(-1.0f, cy - ry);
+  return width > 0.0f && height > 0.0f ? static_cast<double>(width * height) / 4.0 : 0.0;
+}
+
+// The visible sprites of a shot's tree.
+double SpriteShare(const CPGameObject& node, bool shown) {
+  shown = shown && node.visible;
+  double share = 0.0;
+  if (const auto* sprite = dynamic_cast<const CPSprite*>(node.renderObject.Get()); sprite != nullptr && shown) {
+    share += ScreenShare(Vec3(node.worldMatrix.m[3][0], node.worldMatrix.m[3][1], node.worldMatrix.m[3][2]),
+                         sprite->size);
+  }
+  for (const CPRef<CPGameObject>& child : node.children) {
+    share += SpriteShare(*child, shown);
+  }
+  return share;
+}
+
+// Sums what particles, decals (their squares on the ground taken as if they
+// faced the eye: near enough from the chase camera) and the shots' sprites
+// cover in the frame about to be drawn.
+class Overdraw {
+ public:
+  void Count(const CPWeaponsSystem& weapons) {
+    double share = 0.0;
+    if (CPParticlesManager* particles = CPParticlesManager::GetInstance()) {
+      for (const CPRef<CPParticleRenderObject>& type : particles->GetLive()) {
+        // A decal keeps the square it was laid with.
+        const bool decal = dynamic_cast<const CPDecalList*>(type.Get()) != nullptr;
+        for (const Particle& particle : type->particles) {
+          float s = decal ? particle.size : particle.size + particle.sizeGrowth * particle.age;
+          if (!decal && type->hasKeys && particle.life > 0.0f) {
+            uint32_t colour = 0;
+            type->KeyAt(particle.age / particle.life, colour, s);
+          }
+          share += ScreenShare(particle.position, s);
+        }
+      }
+    }
+    for (const CPRef<CPShot>& shot : weapons.GetLiveShots()) {
+      share += SpriteShare(*shot, true);
+    }
+    total += share;
+    ++frames;
+  }
+  double Mean() const { return frames > 0 ? total / frames : 0.0; }
+
+ private:
+  double total = 0.0;
+  int frames = 0;
 };
 
 // level1 loaded and started in the game's engine, with its AI task.
@@ -122,7 +203,9 @@ void FrameCostLevel1(benchmark::State& state) {
     state.SkipWithError(scene.error.c_str());
     return;
   }
-  Measure(state, scene.rig, 60, [] {}, "level1");
+  Overdraw overdraw;
+  Measure(state, scene.rig, 60, [&] { overdraw.Count(*scene.rig.weapons); }, "level1");
+  state.counters["blended_screens"] = overdraw.Mean();
 }
 BENCHMARK(FrameCostLevel1)->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -133,7 +216,15 @@ void FrameCostLevel1FlyingShots(benchmark::State& state) {
     state.SkipWithError(scene.error.c_str());
     return;
   }
-  Measure(state, scene.rig, 60, [&] { scene.KeepShotsFlying(200, 20, 20); }, "level1_flying_shots");
+  Overdraw overdraw;
+  Measure(
+      state, scene.rig, 60,
+      [&] {
+        scene.KeepShotsFlying(200, 20, 20);
+        overdraw.Count(*scene.rig.weapons);
+      },
+      "level1_flying_shots");
+  state.counters["blended_screens"] = overdraw.Mean();
   state.counters["shots"] = static_cast<double>(scene.rig.weapons->GetLiveShots().size());
 }
 BENCHMARK(FrameCostLevel1FlyingShots)->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(
@@ -147,14 +238,17 @@ void FrameCostLevel1Explosions(benchmark::State& state) {
     return;
   }
   int frame = 0;
+  Overdraw overdraw;
   Measure(
       state, scene.rig, 60,
       [&] {
         if (frame++ % 60 == 0) {
           scene.Explode(20);
         }
+        overdraw.Count(*scene.rig.weapons);
       },
       "level1_explosions");
+  state.counters["blended_screens"] = overdraw.Mean();
 }
 BENCHMARK(FrameCostLevel1Explosions)->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
@@ -175,6 +269,7 @@ void FrameCostBusyLevel(benchmark::State& state) {
                        centre.y + static_cast<float>(i / 6) * 5.0f - 10.0f);
   }
   int frame = 0;
+  Overdraw overdraw;
   Measure(
       state, scene.rig, 60,
       [&] {
@@ -182,8 +277,10 @@ void FrameCostBusyLevel(benchmark::State& state) {
         if (frame++ % 12 == 0) {
           scene.Explode(1);
         }
+        overdraw.Count(*scene.rig.weapons);
       },
       "busy_level");
+  state.counters["blended_screens"] = overdraw.Mean();
   state.counters["enemies"] = static_cast<double>(scene.ai->GetEnemyList()->GetSize());
   state.counters["shots"] = static_cast<double>(scene.rig.weapons->GetLiveShots().size());
 }
