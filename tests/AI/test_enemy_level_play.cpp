@@ -127,6 +127,31 @@ class EnemyLevelPlayTest : public LevelFixture {
     return -1.0f;
   }
 
+  // Frames until the car's script has heard "damage" hits times or the time
+  // runs out, then one second more; answers how far across the ground the
+  // car got from where it was parked at any time (the hits it heard in hits).
+  float FarthestCarDrift(CPLevel& level, int& hits, float limit) {
+    const Vec3 parked = level.player->position;
+    float farthest = 0.0f;
+    const int wanted = hits;
+    hits = 0;
+    int after = -1;
+    for (int frame = 0; frame < static_cast<int>(limit / kFrame) && after != 0; ++frame) {
+      Pass();
+      for (const std::string& line : Heard("jeep")) {
+        hits += line.rfind("damage", 0) == 0 ? 1 : 0;
+      }
+      if (after < 0 && hits >= wanted) {
+        after = static_cast<int>(1.0f / kFrame);
+      } else if (after > 0) {
+        --after;
+      }
+      const Vec3 offset = level.player->position - parked;
+      farthest = std::max(farthest, std::sqrt(offset.x * offset.x + offset.y * offset.y));
+    }
+    return farthest;
+  }
+
   std::unique_ptr<CPKernel> kernel;
   CPRef<AI_Task> ai;
 };
@@ -191,6 +216,34 @@ TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
   EXPECT_TRUE(passed) << "it is still behind the wall at " << mute->model->position.x << ","
                       << mute->model->position.y;
   EXPECT_FALSE(inside) << "it went through the wall";
+}
+
+// The hits jolt the car; they do not throw it across the level (one blow
+// once sent the parked car 50 units off, a few rounds 6). A striker that
+// runs into the car before it stops to strike still shoves it a few units
+// (its body is held at its running speed), hence its looser bound.
+TEST_F(EnemyLevelPlayTest, BlowsAndRoundsJoltTheParkedCarWithoutThrowingItAway) {
+  struct Case {
+    const char* kind;
+    float y;
+    int hits;
+    float farthest;
+  };
+  for (const Case& c : {Case{"mute", 20.0f, 3, 10.0f}, Case{"scav", 30.0f, 6, 2.0f}}) {
+    SCOPED_TRACE(c.kind);
+    CPLevel* level = Level();
+    CPRef<AI_Entity> enemy = ai->AddEnemy(c.kind, 0.0f, c.y);
+    ASSERT_TRUE(enemy);
+    int hits = c.hits;
+    const float drift = FarthestCarDrift(*level, hits, 20.0f);
+    EXPECT_LT(drift, c.farthest);
+    ASSERT_GE(hits, c.hits) << "too few hits landed";
+    EXPECT_GT(drift, 0.01f) << "the car felt nothing";
+    enemy->remove = true;
+    Pass();
+    level->Stop();
+    Heard("jeep");
+  }
 }
 
 }  // namespace
