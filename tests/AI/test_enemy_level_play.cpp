@@ -200,6 +200,21 @@ TEST_F(EnemyLevelPlayTest, AGunnerStopsWithinItsRangeAndItsRoundsReachTheCarsScr
   EXPECT_LT(Vec3Length(scav->model->position - before), 0.5f);
 }
 
+// The little tank comes at the car from ahead (where the camera looks: an
+// enemy strikes only on frames its model is drawn), stops within its range
+// and its rockets' blasts reach the car's script.
+TEST_F(EnemyLevelPlayTest, TheLittleTankStopsInRangeAndItsRocketsReachTheCar) {
+  CPLevel* level = Level();
+  CPRef<AI_Entity> tank = ai->AddEnemy("tankjr", 0.0f, -50.0f);
+  ASSERT_TRUE(tank);
+  float distance = 0.0f;
+  const float seconds = SecondsUntilCarDamaged(*level, 20.0f, tank, &distance);
+  ASSERT_GT(seconds, 0.0f) << "no rocket reached the car; the tank is at " << tank->model->position.y << " in state "
+                           << (tank->currentState ? tank->currentState->id : -1);
+  EXPECT_LT(distance, tank->fireRange);
+  EXPECT_GT(distance, tank->keepAwayDistance) << "it fires from a distance";
+}
+
 TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
   // The wall runs 14 units along x, 1.5 thick, across the way at y = 15.
   Level({Vec3(0.0f, 15.0f, 0.0f)});
