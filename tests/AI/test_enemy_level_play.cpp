@@ -257,6 +257,7 @@ TEST_F(EnemyLevelPlayTest, BlowsAndRoundsJoltTheParkedCarWithoutThrowingItAway) 
     enemy->remove = true;
     Pass();
     level->Stop();
+    delete level;
     Heard("jeep");
   }
 }
