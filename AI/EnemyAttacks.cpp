@@ -76,6 +76,12 @@ void AI_Entity::PlayAnimation(const std::string& animationName, bool withReports
     request.firstReport = firstReport;
     request.secondReport = secondReport;
   }
+  if (animationName == "death1" || animationName == "death2") {
+    // The dying model's root stops being drawn as an animated object (it
+    // becomes a group), so only the drawn body can tell when the death has
+    // played through: it tells the root, which passes it on to the enemy.
+    request.callback = model;
+  }
   animation = request;
   if (model) {
     model->StartAnimation(request, false);

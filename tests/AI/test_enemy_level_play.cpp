@@ -215,6 +215,23 @@ TEST_F(EnemyLevelPlayTest, TheLittleTankStopsInRangeAndItsRocketsReachTheCar) {
   EXPECT_GT(distance, tank->keepAwayDistance) << "it fires from a distance";
 }
 
+// A killed enemy plays its death through (about a second) and only then
+// starts its four seconds of lying still.
+TEST_F(EnemyLevelPlayTest, AKilledEnemysDeathAnimationEndsAndItsStillnessStartsThen) {
+  Level();
+  CPRef<AI_Entity> mute = ai->AddEnemy("mute", 0.0f, -20.0f);
+  ASSERT_TRUE(mute);
+  for (int frame = 0; frame < 60; ++frame) {
+    Pass();
+  }
+  mute->model->Damage(mute->model->position, Vec3(0.0f, 1.0f, 0.0f), 1000.0f, true, false, false);
+  for (int frame = 0; frame < 90; ++frame) {
+    Pass();
+  }
+  EXPECT_TRUE(mute->dead);
+  EXPECT_LT(mute->phaseTime, 1.0f) << "the stillness did not wait for the death animation's end";
+}
+
 TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
   // The wall runs 14 units along x, 1.5 thick, across the way at y = 15.
   Level({Vec3(0.0f, 15.0f, 0.0f)});
