@@ -19,6 +19,9 @@ enum AIStateId : int32_t {
   AI_STATE_EVASION = 8,
 };
 
+// The state's name for the log; 5, 6 and 7 have none.
+const char* AIStateName(int32_t id);
+
 struct AIState {
   int32_t id = 0;
   float duration = 0.0f;  // seconds in the state before the next choice

@@ -1,6 +1,7 @@
 #include "AI/AI_Entity.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "AI/AIWorld.h"
@@ -18,28 +19,8 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-// The names the debug dump gives the states; 5, 6 and 7 have none.
-const char* StateName(const AIState* state) {
-  if (state == nullptr) {
-    return "";
-  }
-  switch (state->id) {
-    case AI_STATE_WANDER:
-      return "wander";
-    case AI_STATE_PURSUIT:
-      return "pursuit";
-    case AI_STATE_FIRE:
-      return "fire";
-    case AI_STATE_MELEE:
-      return "melee";
-    case AI_STATE_DEATH:
-      return "death";
-    case AI_STATE_EVASION:
-      return "evasion";
-    default:
-      return "";
-  }
-}
+// The name the debug dump gives the current state.
+const char* StateName(const AIState* state) { return state == nullptr ? "" : AIStateName(state->id); }
 
 void Fire(const std::string& shotName, const Vec3& position, const Vec3& direction) {
   if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
@@ -221,6 +202,7 @@ void AI_Entity::Damage(const Vec3& hitPoint, const Vec3& direction, float amount
 }
 
 void AI_Entity::OnKilled() {
+  LogEvent("killed, reward %d", reward);
   ReleaseKind();
   if (CPGameData* data = CPGameData::GetInstance()) {
     data->money += static_cast<float>(reward);
@@ -278,4 +260,17 @@ void AI_Entity::Dump() const {
   LOG_PRINT(1, "name: %s\nposition: %f, %f, %f\nlife: %f\ndead: %s\nfalling: %s\n", name.c_str(), position.x,
             position.y, position.z, life, dead ? "yes" : "no", "no");
   LOG_PRINT(1, "state: %s\n", StateName(currentState));
+}
+
+void AI_Entity::LogEvent(const char* format, ...) const {
+  if (!CPLog::GetInstance().IsOn()) {
+    return;
+  }
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  const Vec3 at = model ? model->position : position;
+  LOG_PRINT(1, "AI: %s %d at %.1f, %.1f, %.1f: %s\n", name.c_str(), serial, at.x, at.y, at.z, text);
 }

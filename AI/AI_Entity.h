@@ -104,6 +104,11 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
 
   // Writes the enemy's name, position, life, flags and state to the log.
   void Dump() const;
+  // One line of the debug log about this enemy: its kind, number and place
+  // first, so that a run's log can follow one enemy through its life.
+  void LogEvent(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+  int32_t serial = 0;    // numbers the enemies of a run for the log
 
   bool updateSkip = false;
   CPRef<SimpleVehicle> vehicle;

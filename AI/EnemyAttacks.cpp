@@ -76,6 +76,12 @@ void AI_Entity::PlayAnimation(const std::string& animationName, bool withReports
     request.firstReport = firstReport;
     request.secondReport = secondReport;
   }
+  if (animationName == "death1" || animationName == "death2") {
+    // The dying model's root stops being drawn as an animated object (it
+    // becomes a group), so only the drawn body can tell when the death has
+    // played through: it tells the root, which passes it on to the enemy.
+    request.callback = model;
+  }
   animation = request;
   if (model) {
     model->StartAnimation(request, false);
@@ -104,6 +110,7 @@ void AI_Entity::OnAnimationEnd() {
     EnterState(AI_STATE_PURSUIT);
     firePhase = 0;
   } else if (ended == "death1" || ended == "death2") {
+    LogEvent("%s ended, lies still", ended.c_str());
     if (model) {
       model->collidable = false;
     }
@@ -150,6 +157,7 @@ void AI_Entity::Blow(const AIAttack& attack, const Vec3& point, const std::strin
   const Vec3 push = TurnAboutZ(attack.pushDirection, facing);
 
   if (explode) {
+    LogEvent("blows itself up (rocket_exp2), %.1f from the car", Vec3Length(player->position - own));
     FireShot("rocket_exp2", strike, toPlayer);
     EnterState(AI_STATE_DEATH);
     ReleaseKind();
@@ -165,8 +173,11 @@ void AI_Entity::Blow(const AIAttack& attack, const Vec3& point, const std::strin
     return;
   }
   if (!hitPlayer) {
+    LogEvent("%s misses the car", animation.name.c_str());
     return;
   }
+  LogEvent("%s strikes the car: damage %.1f, push %.1f", animation.name.c_str(), attack.damage,
+           attack.pushStrength * kPushFactor);
   if (CNAudio* audio = CNAudio::GetInstance()) {
     audio->PlaySoundByName(sounds[soundKey], false);
   }
@@ -188,6 +199,7 @@ void AI_Entity::Shoot(const Vec3& point, float facing) {
     if (weaponKind != weapon.kind) {
       continue;
     }
+    LogEvent("fires %d %s at the car %.1f away", weapon.count, weapon.shot, Vec3Length(player->position - muzzle));
     for (int shot = 0; shot < weapon.count; ++shot) {
       FireShot(weapon.shot, muzzle, weapon.spread > 0.0f ? SpreadDirection(aim, weapon.spread) : aim);
     }

@@ -140,6 +140,10 @@ void AI_Entity::ChooseNextState() {
     default:
       break;
   }
+  if (next != current) {
+    LogEvent("%s -> %s, %.1f from the car%s", AIStateName(current), AIStateName(next), d,
+             gaveUp ? ", gives up" : "");
+  }
   EnterState(next);
 }
 
@@ -153,6 +157,7 @@ void AI_Entity::RunState(float dt) {
   }
   if (model->position.z < 0.0f) {
     // Fell out of the world.
+    LogEvent("fell out of the world");
     gaveUp = true;
     StartDeath();
     remove = true;
@@ -173,6 +178,7 @@ void AI_Entity::RunState(float dt) {
     const CPGameObject* player = world != nullptr ? world->GetPlayerObject() : nullptr;
     if (player != nullptr && Vec3Length(player->position - model->position) > giveUpDistance && !invisibleReported &&
         !deathReported) {
+      LogEvent("off the ground and left behind");
       gaveUp = true;
       StartDeath();
       remove = true;
@@ -207,6 +213,7 @@ void AI_Entity::RunLivingState(float dt) {
       if (phaseTime > kProgressInterval) {
         if (travelled < kLeastProgress) {
           // Stuck: wander off a while, keeping the vehicle's speed.
+          LogEvent("stuck (%.2f covered), pursuit -> wander", travelled);
           EnterState(AI_STATE_WANDER);
           soundStarted = false;
         }
@@ -263,11 +270,15 @@ void AI_Entity::RunDeadStep(float dt) {
   if (!gaveUp) {
     phaseTime += dt;
     if (phaseTime > kStillTime && model) {
+      if (sinkTime == 0.0f) {
+        LogEvent("lay still %.1f s, sinks", phaseTime);
+      }
       sinkTime += dt;
       ClearShadows(*model);
       model->SetPosition(model->position - Vec3(0.0f, 0.0f, dt * kSinkSpeed));
       model->UpdateTransform();
       if (sinkTime > kSinkTime) {
+        LogEvent("sank %.1f s, removed", sinkTime);
         remove = true;
       }
     }
@@ -283,6 +294,7 @@ void AI_Entity::StartDeath() {
     if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
       scripts->SendCommandByCategory("level", "enemy_invisible", name);
     }
+    LogEvent("vanishes (enemy_invisible)");
     ReleaseKind();
     invisibleReported = true;
   }
@@ -290,6 +302,7 @@ void AI_Entity::StartDeath() {
   const int n = RandomInt() % 2 + 1;
   if (!dead && !gaveUp) {
     const std::string deathName = n == 1 ? "death1" : "death2";
+    LogEvent("dies (%s)", deathName.c_str());
     PlayAnimation(deathName, true, false, -1, -1);
     PlayStateSound(deathName);
   }

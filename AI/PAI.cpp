@@ -135,11 +135,14 @@ CPRef<AI_Entity> AI_Task::AddEnemy(const std::string& kindName, float x, float y
     return enemy;
   }
   enemyList->Add(enemy);
+  enemy->serial = ++enemiesMade;
+  enemy->LogEvent("comes in");
   const int32_t count = ++kindCounts[kindName];
   if (count == 2) {
     const auto sound = kindSounds.find(kindName);
     CNAudio* audio = CNAudio::GetInstance();
     if (sound != kindSounds.end() && !sound->second.empty() && audio != nullptr) {
+      LOG_PRINT(1, "AI: two %s about, group sound %s starts\n", kindName.c_str(), sound->second.c_str());
       audio->PlaySoundByName(sound->second, true);
     }
   }
@@ -154,6 +157,9 @@ void AI_Task::ReleaseKindCount(const std::string& kindName) {
   const auto sound = kindSounds.find(kindName);
   CNAudio* audio = CNAudio::GetInstance();
   if (sound != kindSounds.end() && !sound->second.empty() && audio != nullptr) {
+    if (count == 1) {
+      LOG_PRINT(1, "AI: one %s left, group sound %s stops\n", kindName.c_str(), sound->second.c_str());
+    }
     audio->StopSoundByName(sound->second);
   }
 }

@@ -81,5 +81,6 @@ class AI_Task : public IPTask, public IPEnemyKindTable {
   std::unordered_map<std::string, CPRef<AI_Entity>> prototypes{100};
   std::unordered_map<std::string, std::string> kindSounds{100};
   std::unordered_map<std::string, int32_t> kindCounts{100};
+  int32_t enemiesMade = 0;  // numbers the enemies of the run for the log
   bool loaded = false;
 };

@@ -176,6 +176,7 @@ void CPGameObject::Damage(const Vec3& hitPosition, const Vec3& direction, float 
     if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
       char text[64];
       std::snprintf(text, sizeof(text), "%f", amount);
+      LOG_PRINT(1, "World: %s hears \"damage\" %s\n", name.c_str(), text);
       scripts->SendCommandByObject(CPRef<CPLuaScript>(script), "damage", text);
     }
   }

@@ -127,6 +127,31 @@ class EnemyLevelPlayTest : public LevelFixture {
     return -1.0f;
   }
 
+  // Frames until the car's script has heard "damage" hits times or the time
+  // runs out, then one second more; answers how far across the ground the
+  // car got from where it was parked at any time (the hits it heard in hits).
+  float FarthestCarDrift(CPLevel& level, int& hits, float limit) {
+    const Vec3 parked = level.player->position;
+    float farthest = 0.0f;
+    const int wanted = hits;
+    hits = 0;
+    int after = -1;
+    for (int frame = 0; frame < static_cast<int>(limit / kFrame) && after != 0; ++frame) {
+      Pass();
+      for (const std::string& line : Heard("jeep")) {
+        hits += line.rfind("damage", 0) == 0 ? 1 : 0;
+      }
+      if (after < 0 && hits >= wanted) {
+        after = static_cast<int>(1.0f / kFrame);
+      } else if (after > 0) {
+        --after;
+      }
+      const Vec3 offset = level.player->position - parked;
+      farthest = std::max(farthest, std::sqrt(offset.x * offset.x + offset.y * offset.y));
+    }
+    return farthest;
+  }
+
   std::unique_ptr<CPKernel> kernel;
   CPRef<AI_Task> ai;
 };
@@ -175,6 +200,38 @@ TEST_F(EnemyLevelPlayTest, AGunnerStopsWithinItsRangeAndItsRoundsReachTheCarsScr
   EXPECT_LT(Vec3Length(scav->model->position - before), 0.5f);
 }
 
+// The little tank comes at the car from ahead (where the camera looks: an
+// enemy strikes only on frames its model is drawn), stops within its range
+// and its rockets' blasts reach the car's script.
+TEST_F(EnemyLevelPlayTest, TheLittleTankStopsInRangeAndItsRocketsReachTheCar) {
+  CPLevel* level = Level();
+  CPRef<AI_Entity> tank = ai->AddEnemy("tankjr", 0.0f, -50.0f);
+  ASSERT_TRUE(tank);
+  float distance = 0.0f;
+  const float seconds = SecondsUntilCarDamaged(*level, 20.0f, tank, &distance);
+  ASSERT_GT(seconds, 0.0f) << "no rocket reached the car; the tank is at " << tank->model->position.y << " in state "
+                           << (tank->currentState ? tank->currentState->id : -1);
+  EXPECT_LT(distance, tank->fireRange);
+  EXPECT_GT(distance, tank->keepAwayDistance) << "it fires from a distance";
+}
+
+// A killed enemy plays its death through (about a second) and only then
+// starts its four seconds of lying still.
+TEST_F(EnemyLevelPlayTest, AKilledEnemysDeathAnimationEndsAndItsStillnessStartsThen) {
+  Level();
+  CPRef<AI_Entity> mute = ai->AddEnemy("mute", 0.0f, -20.0f);
+  ASSERT_TRUE(mute);
+  for (int frame = 0; frame < 60; ++frame) {
+    Pass();
+  }
+  mute->model->Damage(mute->model->position, Vec3(0.0f, 1.0f, 0.0f), 1000.0f, true, false, false);
+  for (int frame = 0; frame < 90; ++frame) {
+    Pass();
+  }
+  EXPECT_TRUE(mute->dead);
+  EXPECT_LT(mute->phaseTime, 1.0f) << "the stillness did not wait for the death animation's end";
+}
+
 TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
   // The wall runs 14 units along x, 1.5 thick, across the way at y = 15.
   Level({Vec3(0.0f, 15.0f, 0.0f)});
@@ -191,6 +248,35 @@ TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
   EXPECT_TRUE(passed) << "it is still behind the wall at " << mute->model->position.x << ","
                       << mute->model->position.y;
   EXPECT_FALSE(inside) << "it went through the wall";
+}
+
+// The hits jolt the car; they do not throw it across the level (one blow
+// once sent the parked car 50 units off, a few rounds 6). A striker that
+// runs into the car before it stops to strike still shoves it a few units
+// (its body is held at its running speed), hence its looser bound.
+TEST_F(EnemyLevelPlayTest, BlowsAndRoundsJoltTheParkedCarWithoutThrowingItAway) {
+  struct Case {
+    const char* kind;
+    float y;
+    int hits;
+    float farthest;
+  };
+  for (const Case& c : {Case{"mute", 20.0f, 3, 10.0f}, Case{"scav", 30.0f, 6, 2.0f}}) {
+    SCOPED_TRACE(c.kind);
+    CPLevel* level = Level();
+    CPRef<AI_Entity> enemy = ai->AddEnemy(c.kind, 0.0f, c.y);
+    ASSERT_TRUE(enemy);
+    int hits = c.hits;
+    const float drift = FarthestCarDrift(*level, hits, 20.0f);
+    EXPECT_LT(drift, c.farthest);
+    ASSERT_GE(hits, c.hits) << "too few hits landed";
+    EXPECT_GT(drift, 0.01f) << "the car felt nothing";
+    enemy->remove = true;
+    Pass();
+    level->Stop();
+    delete level;
+    Heard("jeep");
+  }
 }
 
 }  // namespace
