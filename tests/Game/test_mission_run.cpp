@@ -188,10 +188,19 @@ class CarScriptTest : public LevelFixture {
     LevelFileData file = LevelOfSize(200, 200);
     file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
     WriteLevel("plain", file);
+  }
+  // The shipped car script as the one the car wakes; with the autopilot of
+  // unattended runs when asked.
+  void FileCarScript(bool autopilot = false) {
+    if (autopilot) {
+      setenv("KORDAVAN_DEMO_MISSION", "30", 1);
+    }
+    // The script reads it when it first runs; TearDown takes it away.
     car = MakeScript("jeep", ShippedScript("jeep"));
     manager->FileScript("jeep", car, {"action_listener"});
   }
   void TearDown() override {
+    unsetenv("KORDAVAN_DEMO_MISSION");
     car = nullptr;
     LevelFixture::TearDown();
   }
@@ -200,6 +209,7 @@ class CarScriptTest : public LevelFixture {
 };
 
 TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
+  FileCarScript();
   ASSERT_FALSE(car->CanKill()) << "the shipped car script compiles";
   // Up and right go down while the menu is still closing: no car yet.
   manager->SendCommandByCategory("action_listener", "key_action", "up,1");
@@ -227,6 +237,7 @@ TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
 }
 
 TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {
+  FileCarScript();
   data->committedCar.superWeaponCount = 1;
   CPRef<CPLuaScript> start = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
   start->Update();
@@ -237,6 +248,24 @@ TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {
   }
   car->Update();
   EXPECT_EQ(data->committedCar.superWeaponCount, 0) << "the first press fires, the second finds no charge";
+}
+
+TEST_F(CarScriptTest, TheUnattendedDriverAimsAheadOfTheCar) {
+  FileCarScript(true);
+  CPRef<CPLuaScript> start = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
+  start->Update();
+  CPLevel* level = CPLevel::GetInstance();
+  ASSERT_NE(level, nullptr);
+  ASSERT_TRUE(level->player);
+  deltaTime = 0.02f;
+  for (int frame = 0; frame < 3; ++frame) {
+    car->Update();
+    level->OnFrame();
+  }
+  // The car stands at the origin facing -y: the aim is 25 units that way.
+  const Vec3 aim = level->player->lastAim;
+  EXPECT_NEAR(aim.x, level->player->position.x, 1.0f);
+  EXPECT_NEAR(aim.y, level->player->position.y - 25.0f, 1.0f);
 }
 
 }  // namespace

@@ -81,8 +81,10 @@ local function Aim()
     if px == nil then
       return
     end
+    -- The level's heading counts from +x: the car faces (cos h, sin h) in
+    -- the world (Drive's turn works in GetRotateDirection's own frame).
     local h = GetPlayerDirection()
-    SetWeaponPos(px + math.sin(h) * AIM_DISTANCE, py - math.cos(h) * AIM_DISTANCE, 1, nil)
+    SetWeaponPos(px + math.cos(h) * AIM_DISTANCE, py + math.sin(h) * AIM_DISTANCE, 1, nil)
     return
   end
   local hit, what, gx, gy = CrossInterfaceRay(pointerX, pointerY)
