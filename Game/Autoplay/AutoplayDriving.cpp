@@ -79,6 +79,7 @@ DriveControls DecideDrive(const DriveView& view) {
     controls.fire = enemyDistance <= DRIVE_FIRE_RANGE;
     const bool fighting = enemyDistance >= DRIVE_FIGHT_NEAREST && enemyDistance <= DRIVE_FIGHT_RANGE;
     if (view.hasCheckpoint && fighting && view.hasTimeLeft && view.hasArmour && view.armour >= DRIVE_FIGHT_ARMOUR &&
+        view.enemiesNear <= DRIVE_FIGHT_MOST &&
         view.timeLeft > DistanceAcross(view.position, view.checkpoint) / DRIVE_PACE + DRIVE_TIME_MARGIN) {
       controls.ahead = false;
       controls.left = false;

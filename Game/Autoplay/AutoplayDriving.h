@@ -51,7 +51,10 @@ constexpr float DRIVE_FIGHT_RANGE = 35.0f;
 constexpr float DRIVE_PACE = 8.0f;
 constexpr float DRIVE_TIME_MARGIN = 12.0f;
 // Below this share of its armour the car no longer stands to fight.
-constexpr float DRIVE_FIGHT_ARMOUR = 0.6f;
+constexpr float DRIVE_FIGHT_ARMOUR = 0.75f;
+// With more enemies than this about the car (within DRIVE_SUPER_RANGE), it
+// drives on rather than stand among them.
+constexpr int DRIVE_FIGHT_MOST = 1;
 // This many enemies within DRIVE_SUPER_RANGE of the car are worth a charge
 // of the super weapon.
 constexpr int DRIVE_SUPER_CROWD = 3;

@@ -98,6 +98,7 @@ TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnA
        WithTime(WithEnemy(onTheWay, Vec3(10.0f, 10.0f - DRIVE_FIGHT_RANGE - 1.0f, 0.0f)), 40.0f),
        {true, false, false, true}},
       {"a crowd: the super weapon as well", crowd, {true, false, false, true, true}},
+      {"a crowd with time to spare: no standing among them", WithTime(crowd, 40.0f), {true, false, false, true, true}},
   };
   for (const DriveCase& c : cases) {
     const DriveControls got = DecideDrive(c.view);
