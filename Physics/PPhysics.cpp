@@ -319,8 +319,9 @@ void CPPhysics::WritePoses() {
     if (data == nullptr || data->rigidBody == NO_PHYSICS_HANDLE) {
       continue;
     }
-    const Vec3 position = world->GetPosition(data->rigidBody);
-    const Quat rotation = world->GetRotation(data->rigidBody);
+    Vec3 position;
+    Quat rotation;
+    world->GetPose(data->rigidBody, position, rotation);
     // A body at rest whose pose the object already shows: nothing to write
     // (most debris lies still most of its life).
     if (position == object->position && rotation == object->orientation && !object->dirty) {

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,10 @@ constexpr int GROUP_STATIC = btBroadphaseProxy::StaticFilter;
 constexpr int GROUP_KINEMATIC = btBroadphaseProxy::KinematicFilter;
 constexpr int GROUP_PARTICLE = 64;
 constexpr int GROUP_ALL = btBroadphaseProxy::AllFilter;
+// Debris at rest, filed with the scenery: it meets only what can move it
+// (awake rigid bodies and animated bodies), and rays.
+constexpr int GROUP_RESTING = 128;
+constexpr int MASK_RESTING = GROUP_DYNAMIC | GROUP_KINEMATIC;
 
 // A contact point further apart than this is a near miss, not a touch.
 constexpr float CONTACT_DISTANCE = 0.01f;
@@ -51,6 +56,11 @@ struct Body {
   std::unique_ptr<btRigidBody> body;
   void* user = nullptr;
   bool inWorld = false;
+  // A particle at rest, in the world as an immovable body until woken, and
+  // its pose then.
+  bool resting = false;
+  Vec3 restPosition;
+  Quat restRotation;
   bool report = false;
   float mass = 1.0f;
   btVector3 inertia{1.0f, 1.0f, 1.0f};
@@ -98,9 +108,27 @@ struct RayIgnoring : btCollisionWorld::ClosestRayResultCallback {
 // not, and a field of resting debris would cost as much as a moving one.
 // Nothing reads a resting body's prediction (only awake bodies are moved and
 // swept), so leaving it out changes no outcome.
+//
+// Between finding the overlapping pairs and testing them, a hook may change
+// bodies (the world wakes resting debris there, before any contact with it
+// is found or solved).
 class RestingWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  std::function<void()> afterPairs;
+
+  void performDiscreteCollisionDetection() override {
+    updateAabbs();
+    computeOverlappingPairs();
+    if (afterPairs) {
+      afterPairs();
+    }
+    if (btDispatcher* dispatcher = getDispatcher()) {
+      dispatcher->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(), getDispatchInfo(),
+                                            dispatcher);
+    }
+  }
 
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override {
@@ -148,10 +176,35 @@ struct PhysicsWorld::Impl {
   bool anyTarget = false;
 
   std::vector<PhysicsContactReport> reports;
+  std::unordered_set<uint64_t> reportedPairs;
+  // Particles at rest (see Rest), and the ones a step found to wake.
+  int restingCount = 0;
+  std::vector<Body*> toWake;
+
+  // The last body found through each slot: handles are handed out in
+  // order, so the bodies of a level mostly have slots of their own, and the
+  // per-frame reads of every moving body's pose skip the hash table.
+  static constexpr size_t FOUND_SLOTS = 1024;
+  mutable std::array<Body*, FOUND_SLOTS> found{};
 
   Body* Find(PhysicsHandle handle) const {
+    Body*& slot = found[handle % FOUND_SLOTS];
+    if (slot != nullptr && slot->handle == handle) {
+      return slot;
+    }
     auto it = bodies.find(handle);
-    return it == bodies.end() ? nullptr : it->second.get();
+    if (it == bodies.end()) {
+      return nullptr;
+    }
+    slot = it->second.get();
+    return slot;
+  }
+  void Forget(PhysicsHandle handle) {
+    Body*& slot = found[handle % FOUND_SLOTS];
+    if (slot != nullptr && slot->handle == handle) {
+      slot = nullptr;
+    }
+    bodies.erase(handle);
   }
   Controller* FindController(PhysicsHandle handle) {
     for (Controller& controller : controllers) {
@@ -163,7 +216,10 @@ struct PhysicsWorld::Impl {
   }
 
   void GroupOf(const Body& body, int& group, int& mask) const {
-    if (body.kind == PhysicsBodyKind::Animated) {
+    if (body.resting) {
+      group = GROUP_RESTING;
+      mask = MASK_RESTING;
+    } else if (body.kind == PhysicsBodyKind::Animated) {
       group = GROUP_KINEMATIC;
       mask = GROUP_ALL ^ (GROUP_STATIC | GROUP_KINEMATIC);
     } else if (body.body->isStaticObject()) {
@@ -198,6 +254,97 @@ struct PhysicsWorld::Impl {
     }
     world.removeRigidBody(body.body.get());
     body.inWorld = false;
+    if (body.resting) {
+      body.resting = false;
+      --restingCount;
+      RestoreMass(body);
+    }
+  }
+
+  void RestoreMass(Body& body) {
+    if (body.mass > 0.0f) {
+      body.body->setMassProps(body.mass, body.inertia);
+    } else {
+      body.body->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+    }
+    body.body->updateInertiaTensor();
+  }
+
+  // A sleeping particle leaves the simulation's per-step work: it becomes an
+  // immovable body that only awake rigid and animated bodies (and rays) meet,
+  // until one comes near or the game pushes or moves it (Wake). Particles
+  // ignore each other, so nothing else could have moved it anyway; a field
+  // of resting debris then costs the step almost nothing.
+  void Rest(Body& body) {
+    world.removeRigidBody(body.body.get());
+    body.body->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+    body.body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body.body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body.resting = true;
+    body.restPosition = FromBt(body.body->getWorldTransform().getOrigin());
+    body.restRotation = FromBt(body.body->getWorldTransform().getRotation());
+    ++restingCount;
+    world.addRigidBody(body.body.get(), GROUP_RESTING, MASK_RESTING);
+  }
+
+  void Wake(Body& body) {
+    if (!body.resting) {
+      return;
+    }
+    world.removeRigidBody(body.body.get());
+    body.resting = false;
+    --restingCount;
+    RestoreMass(body);
+    body.body->setInterpolationWorldTransform(body.body->getWorldTransform());
+    body.inWorld = false;
+    AddToWorld(body);
+  }
+
+  // After a step: the particles the library has put to sleep come to rest.
+  // Bodies that sense or are driven stay in the simulation.
+  void RestSleepingParticles() {
+    btAlignedObjectArray<btRigidBody*>& moving = world.getNonStaticRigidBodies();
+    toWake.clear();
+    for (int i = 0; i < moving.size(); ++i) {
+      Body* body = static_cast<Body*>(moving[i]->getUserPointer());
+      if (body != nullptr && body->kind == PhysicsBodyKind::Particle &&
+          moving[i]->getActivationState() == ISLAND_SLEEPING && body->controllers == 0 && body->sensors.empty()) {
+        toWake.push_back(body);
+      }
+    }
+    for (Body* body : toWake) {
+      Rest(*body);
+    }
+    toWake.clear();
+  }
+
+  // Inside a step, once the pairs are known: a resting particle that an
+  // awake body (rigid or animated) has come near wakes before any contact is
+  // solved, as a sleeping body joins the island of what touches it.
+  void WakeApproachedParticles() {
+    if (restingCount == 0) {
+      return;
+    }
+    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      btBroadphaseProxy* a = pairs[i].m_pProxy0;
+      btBroadphaseProxy* b = pairs[i].m_pProxy1;
+      if (b->m_collisionFilterGroup == GROUP_RESTING) {
+        std::swap(a, b);
+      }
+      if (a->m_collisionFilterGroup != GROUP_RESTING || b->m_collisionFilterGroup == GROUP_RESTING) {
+        continue;
+      }
+      const btCollisionObject* other = static_cast<const btCollisionObject*>(b->m_clientObject);
+      // Animated bodies carry the library's static flag as well as the kinematic one.
+      if (other->isActive() && (other->isKinematicObject() || !other->isStaticObject())) {
+        toWake.push_back(static_cast<Body*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer()));
+      }
+    }
+    for (Body* body : toWake) {
+      Wake(*body);
+    }
+    toWake.clear();
   }
 
   // Applies mass and inertia; the body leaves and re-enters the world so the
@@ -286,7 +433,8 @@ struct PhysicsWorld::Impl {
 
   void CollectContacts() {
     const int manifolds = dispatcher.getNumManifolds();
-    std::unordered_set<uint64_t> seen;
+    std::unordered_set<uint64_t>& seen = reportedPairs;
+    seen.clear();
     for (int i = 0; i < manifolds; ++i) {
       btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
       const btCollisionObject* a = manifold->getBody0();
@@ -385,6 +533,8 @@ PhysicsWorld::PhysicsWorld(const Vec3& gravity, float stepSeconds) : impl(std::m
   impl->world.setForceUpdateAllAabbs(false);
   impl->world.setInternalTickCallback(&Impl::PreTick, impl.get(), true);
   impl->world.setInternalTickCallback(&Impl::PostTick, impl.get(), false);
+  Impl* self = impl.get();
+  impl->world.afterPairs = [self] { self->WakeApproachedParticles(); };
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -545,7 +695,7 @@ void PhysicsWorld::FreeBody(PhysicsHandle handle) {
   }
   impl->PruneControllers();
   impl->bodyOrder.erase(std::find(impl->bodyOrder.begin(), impl->bodyOrder.end(), handle));
-  impl->bodies.erase(handle);
+  impl->Forget(handle);
 }
 
 bool PhysicsWorld::IsBody(PhysicsHandle handle) const { return impl->Find(handle) != nullptr; }
@@ -581,6 +731,7 @@ void PhysicsWorld::SetInertia(PhysicsHandle handle, const Vec3& inertia) {
   if (body == nullptr || body->kind == PhysicsBodyKind::Animated) {
     return;
   }
+  impl->Wake(*body);
   body->inertia = ToBt(inertia);
   if (body->mass > 0.0f) {
     body->body->setMassProps(body->mass, body->inertia);
@@ -626,6 +777,7 @@ void PhysicsWorld::SetPose(PhysicsHandle handle, const Vec3& position, const Qua
     return;
   }
   body->hasTarget = false;
+  impl->Wake(*body);
   body->body->setWorldTransform(transform);
   body->body->setInterpolationWorldTransform(transform);
   if (body->inWorld) {
@@ -650,6 +802,21 @@ Vec3 PhysicsWorld::GetPosition(PhysicsHandle handle) const {
     return Vec3();
   }
   return FromBt((body->hasTarget ? body->target : body->body->getWorldTransform()).getOrigin());
+}
+
+void PhysicsWorld::GetPose(PhysicsHandle handle, Vec3& position, Quat& rotation) const {
+  const Body* body = impl->Find(handle);
+  if (body == nullptr) {
+    position = Vec3();
+    rotation = Quat();
+  } else if (body->resting) {
+    position = body->restPosition;
+    rotation = body->restRotation;
+  } else {
+    const btTransform& transform = body->hasTarget ? body->target : body->body->getWorldTransform();
+    position = FromBt(transform.getOrigin());
+    rotation = FromBt(transform.getRotation());
+  }
 }
 
 Quat PhysicsWorld::GetRotation(PhysicsHandle handle) const {
@@ -677,7 +844,11 @@ Vec3 PhysicsWorld::GetVelocityAtPoint(PhysicsHandle handle, const Vec3& relative
 
 void PhysicsWorld::SetLinearVelocity(PhysicsHandle handle, const Vec3& velocity) {
   Body* body = impl->Find(handle);
-  if (body == nullptr || body->body->isStaticOrKinematicObject()) {
+  if (body == nullptr) {
+    return;
+  }
+  impl->Wake(*body);
+  if (body->body->isStaticOrKinematicObject()) {
     return;
   }
   body->body->setLinearVelocity(ToBt(velocity));
@@ -686,7 +857,11 @@ void PhysicsWorld::SetLinearVelocity(PhysicsHandle handle, const Vec3& velocity)
 
 void PhysicsWorld::SetAngularMomentum(PhysicsHandle handle, const Vec3& momentum) {
   Body* body = impl->Find(handle);
-  if (body == nullptr || body->body->isStaticOrKinematicObject()) {
+  if (body == nullptr) {
+    return;
+  }
+  impl->Wake(*body);
+  if (body->body->isStaticOrKinematicObject()) {
     return;
   }
   body->body->updateInertiaTensor();
@@ -696,7 +871,11 @@ void PhysicsWorld::SetAngularMomentum(PhysicsHandle handle, const Vec3& momentum
 
 void PhysicsWorld::ApplyImpulse(PhysicsHandle handle, const Vec3& impulse, const Vec3& worldPoint) {
   Body* body = impl->Find(handle);
-  if (body == nullptr || body->body->isStaticOrKinematicObject()) {
+  if (body == nullptr) {
+    return;
+  }
+  impl->Wake(*body);
+  if (body->body->isStaticOrKinematicObject()) {
     return;
   }
   const btVector3 relative = ToBt(worldPoint) - body->body->getWorldTransform().getOrigin();
@@ -741,6 +920,7 @@ PhysicsHandle PhysicsWorld::AddLineSensor(PhysicsHandle handle, const Vec3& orig
   if (body == nullptr) {
     return NO_PHYSICS_HANDLE;
   }
+  impl->Wake(*body);
   Sensor sensor;
   sensor.handle = NewHandle();
   sensor.body = handle;
@@ -776,6 +956,7 @@ PhysicsHandle PhysicsWorld::AddController(PhysicsHandle handle, int period, Phys
   if (body == nullptr) {
     return NO_PHYSICS_HANDLE;
   }
+  impl->Wake(*body);
   Controller controller;
   controller.handle = NewHandle();
   controller.body = handle;
@@ -815,6 +996,7 @@ void PhysicsWorld::Step() {
   impl->inStep = true;
   impl->world.stepSimulation(impl->step, 0);
   impl->inStep = false;
+  impl->RestSleepingParticles();
   impl->PruneControllers();
 }
 
@@ -842,6 +1024,9 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   stats.bodies = static_cast<int>(impl->bodies.size());
   for (const auto& entry : impl->bodies) {
     stats.activeBodies += entry.second->inWorld ? 1 : 0;
+    stats.restingBodies += entry.second->resting ? 1 : 0;
+    const btRigidBody& rigid = *entry.second->body;
+    stats.awakeBodies += entry.second->inWorld && rigid.isActive() && !rigid.isStaticOrKinematicObject() ? 1 : 0;
   }
   for (const Controller& controller : impl->controllers) {
     stats.controllers += controller.removed ? 0 : 1;

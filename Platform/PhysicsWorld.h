@@ -66,6 +66,8 @@ struct PhysicsContactReport {
 struct PhysicsWorldStats {
   int bodies = 0;             // every body, in the simulation or not
   int activeBodies = 0;       // bodies taking part in the simulation
+  int restingBodies = 0;      // particles at rest, filed with the scenery until woken
+  int awakeBodies = 0;        // dynamic bodies the simulator moves in each step
   int controllers = 0;
   int sensors = 0;
   int terrainTriangles = 0;
@@ -125,6 +127,8 @@ class PhysicsWorld {
   void SetRotation(PhysicsHandle body, const Quat& rotation, bool teleport = true);
   Vec3 GetPosition(PhysicsHandle body) const;
   Quat GetRotation(PhysicsHandle body) const;
+  // Both at once (the origin and no rotation for a handle that names nothing).
+  void GetPose(PhysicsHandle body, Vec3& position, Quat& rotation) const;
 
   Vec3 GetLinearVelocity(PhysicsHandle body) const;
   Vec3 GetAngularVelocity(PhysicsHandle body) const;

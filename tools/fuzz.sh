@@ -104,6 +104,12 @@ for f in "$gdata"/Levels/*.lvl; do seed fuzz_level_file "$(basename "$f")" "$f";
 seed fuzz_ai_files kinds "$data/ai.dat" 000
 for f in "$data"/Ai/*.atk; do seed fuzz_ai_files "$(basename "$f")" "$f" 001; done
 seed fuzz_weapons weapons "$data/weapons.dat"
+# Each shot line on its own as well: small inputs run many times faster than
+# the whole table, and the fuzzer grows them from there.
+mkdir -p "$corpus/fuzz_weapons"
+grep -v -e '^//' -e '^[[:space:]]*$' "$data/weapons.dat" | while IFS= read -r line; do
+  printf '%s\n' "$line" >"$corpus/fuzz_weapons/seed-line-${line%% *}"
+done
 for f in "$root"/tests/autoplay/*.plan; do seed fuzz_autoplay_plan "$(basename "$f")" "$f"; done
 if [ -x "$root/build/tools/makeclip/kordavan_makeclip" ] && [ ! -f "$corpus/fuzz_video/seed-small.mpg" ]; then
   mkdir -p "$corpus/fuzz_video"

@@ -173,6 +173,8 @@ void BM_PhysicsStepWithChunks(benchmark::State& state) {
     moving += Vec3Length(range.weapons->GetLiveShots()[i]->position - before[i]) > 0.0f ? 1 : 0;
   }
   state.counters["moving"] = moving;
+  state.counters["resting"] = range.physics->GetWorld()->GetStats().restingBodies;
+  state.counters["awake"] = range.physics->GetWorld()->GetStats().awakeBodies;
   for (const CPRef<CPGameObject>& crate : crates) {
     range.physics->DeactivateObject(crate);
     crate->physics->RemoveFromPhysics();

@@ -4,9 +4,17 @@
 // fired and the live shots are run for a few frames, long and short, and
 // dropped. So a line whose numbers a shot cannot live with shows up in
 // its launch or its update, not only in the parse.
+//
+// The level, the physics and the engine's managers are made once for the
+// process; each input leaves them as it found them (no shot, body, particle
+// or slow motion left over), so that inputs stay independent and cheap. The
+// physics runs a few of its steps after each frame whatever the frame's
+// length: the shots see long frames, the bodies they throw a short one.
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Core/File.h"
 #include "Core/GlobalTimer.h"
 #include "Core/MMObject.h"
 #include "FuzzSupport.h"
@@ -30,6 +38,38 @@ namespace {
 // Kept for the whole run: the fuzz program ends with the process.
 CPLevel* level = nullptr;
 CPPhysics* physics = nullptr;
+CPParticlesManager* particles = nullptr;
+// The shots of the game's own table, held so that the models' materials and
+// textures they load stay in their managers: an input naming the same files
+// finds them there instead of decoding every picture again.
+std::vector<CPRef<CPShot>>* warmShots = nullptr;
+
+void HoldGameShots() {
+  warmShots = new std::vector<CPRef<CPShot>>();
+  CPFile file("Data\\weapons.dat", false);
+  if (FAILED(file.Load())) {
+    return;
+  }
+  CPRef<CPWeaponsSystem> weapons(new CPWeaponsSystem());
+  weapons->LoadDefinitions(file.GetData(), file.GetSize());
+  for (const WeaponsLine& line : ReadWeaponsFile(file.GetData(), file.GetSize())) {
+    for (const CPRef<CPShot>& shot : weapons->GetPool(line.name)) {
+      warmShots->push_back(shot);
+    }
+  }
+}
+
+// The physics' share of a frame: four of its steps.
+constexpr float PHYSICS_FRAME = 4.0f * PHYSICS_STEP / PHYSICS_TIME_FACTOR;
+
+// Runs the physics until the bodies that the dropped shots removed are freed
+// (each waits a few updates), so that the next input meets an empty world.
+void FreeRemovedBodies() {
+  deltaTime = PHYSICS_STEP / PHYSICS_TIME_FACTOR;
+  for (int update = 0; update < 16 && !physics->GetDeferredFrees().empty(); ++update) {
+    physics->Update();
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -40,7 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   new CPAnimationLibrary();
   new CPModelLoader();
   (new CPGameData())->LoadDatabase();
-  static CPRef<CPParticlesManager> particles(new CPParticlesManager());
+  particles = new CPParticlesManager();
+  particles->AddRef();
   particles->Start();
   physics = new CPPhysics();
   physics->AddRef();
@@ -51,6 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   level->MakeGrid();
   level->camera = new CPCamera();
   level->camera->GetPerspectiveCamera()->eye = Vec3(0.0f, -30.0f, 30.0f);
+  HoldGameShots();
   return 0;
 }
 
@@ -71,9 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int step = 0; step < 8 && !weapons->GetLiveShots().empty(); ++step) {
       deltaTime = frames[step % 4];
       weapons->Update();
+      deltaTime = PHYSICS_FRAME;
       physics->Update();
     }
     weapons->ClearShots();
+    FreeRemovedBodies();
+    particles->ClearAll();
     deltaTime = 0.0f;
     timeScale = 1.0f;
     CNSound::SetFrequencyFactor(1.0f);
