@@ -80,7 +80,6 @@ class CPStuckWatch {
   // Changes this frame's controls when the car is stuck or backing out:
   // where the car stands and the seconds of game time the frame took.
   void Apply(const Vec3& position, float seconds, DriveControls& controls);
-  bool IsBacking() const { return backingLeft > 0.0f; }
 
  private:
   void Back(DriveControls& controls);

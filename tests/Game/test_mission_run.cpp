@@ -201,11 +201,28 @@ class CarScriptTest : public LevelFixture {
   }
   void TearDown() override {
     unsetenv("KORDAVAN_DEMO_MISSION");
+    steps = nullptr;
     car = nullptr;
     LevelFixture::TearDown();
   }
 
+  // The plain level made and started as main does; null when it failed.
+  CPLevel* StartPlainLevel() {
+    steps = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
+    steps->Update();
+    return CPLevel::GetInstance();
+  }
+  // Frames of 0.02 s: the car script, then the level's own frame.
+  void RunFrames(CPLevel& level, int frames) {
+    deltaTime = 0.02f;
+    for (int frame = 0; frame < frames; ++frame) {
+      car->Update();
+      level.OnFrame();
+    }
+  }
+
   CPRef<CPLuaScript> car;
+  CPRef<CPLuaScript> steps;
 };
 
 TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
@@ -215,16 +232,10 @@ TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
   manager->SendCommandByCategory("action_listener", "key_action", "up,1");
   manager->SendCommandByCategory("action_listener", "key_action", "right,1");
   car->Update();
-  CPRef<CPLuaScript> start = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
-  start->Update();
-  CPLevel* level = CPLevel::GetInstance();
+  CPLevel* level = StartPlainLevel();
   ASSERT_NE(level, nullptr);
   ASSERT_TRUE(level->player);
-  deltaTime = 0.02f;
-  for (int frame = 0; frame < 3; ++frame) {
-    car->Update();
-    level->OnFrame();
-  }
+  RunFrames(*level, 3);
   EXPECT_GT(level->player->throttle, 0.0f) << "up, held from before, drives the car on";
   EXPECT_NE(level->player->steering, 0.0f) << "right, held from before, turns the car";
 
@@ -239,9 +250,7 @@ TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
 TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {
   FileCarScript();
   data->committedCar.superWeaponCount = 1;
-  CPRef<CPLuaScript> start = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
-  start->Update();
-  ASSERT_NE(CPLevel::GetInstance(), nullptr);
+  ASSERT_NE(StartPlainLevel(), nullptr);
   car->Update();
   for (const char* press : {"super,1", "super,0", "super,1"}) {
     manager->SendCommandByCategory("action_listener", "key_action", press);
@@ -252,16 +261,10 @@ TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {
 
 TEST_F(CarScriptTest, TheUnattendedDriverAimsAheadOfTheCar) {
   FileCarScript(true);
-  CPRef<CPLuaScript> start = MakeScript("steps", "InitLevel('plain')\nStartLevel()\n");
-  start->Update();
-  CPLevel* level = CPLevel::GetInstance();
+  CPLevel* level = StartPlainLevel();
   ASSERT_NE(level, nullptr);
   ASSERT_TRUE(level->player);
-  deltaTime = 0.02f;
-  for (int frame = 0; frame < 3; ++frame) {
-    car->Update();
-    level->OnFrame();
-  }
+  RunFrames(*level, 3);
   // The car stands at the origin facing -y: the aim is 25 units that way.
   const Vec3 aim = level->player->lastAim;
   EXPECT_NEAR(aim.x, level->player->position.x, 1.0f);

@@ -145,8 +145,6 @@ class ScreenBuilder {
     } else if (word == "atlas" && f.size() == 3) {
       picture = std::make_unique<Picture>(Number(f[1]), Number(f[2]));
       packer = std::make_unique<Packer>(Number(f[1]), Number(f[2]));
-      desc.textureWidth = static_cast<float>(Number(f[1]));
-      desc.textureHeight = static_cast<float>(Number(f[2]));
     } else if (word == "window" && (f.size() == 7 || f.size() == 8)) {
       PictureStyle style = PictureStyle::Panel;
       int variant = 0;

@@ -64,9 +64,7 @@ function RunMenuScreen(menu, handlers)
         end
         menu.Hide()
       elseif command == "release_all" then
-        if menu.screen ~= nil then
-          Release(menu.screen)
-        end
+        Release(menu.screen)
         menu.screen = nil
         menu.shown = false
       elseif menu.shown and handlers[command] then

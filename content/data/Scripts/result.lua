@@ -63,9 +63,7 @@ while true do
     elseif command == "key" and shown and ToInt(GetCurrentParams(self)) == KEY_ESCAPE then
       SendCommandByName("main", "result_closed", "quit")
     elseif command == "release_all" then
-      if screen ~= nil then
-        Release(screen)
-      end
+      Release(screen)
       screen = nil
     end
   end

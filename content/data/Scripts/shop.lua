@@ -377,9 +377,7 @@ while true do
         Leave("menu")
       end
     elseif command == "release_all" then
-      if screen ~= nil then
-        Release(screen)
-      end
+      Release(screen)
       screen = nil
     end
   end
