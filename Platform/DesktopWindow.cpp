@@ -28,9 +28,11 @@ class DesktopWindowSystem : public CPMessageQueue {
       flags |= SDL_WINDOW_FULLSCREEN;
     }
     // The window's pixel format is chosen now, and the game draws straight
-    // into its buffer: a depth buffer of 24 bits and two buffers.
+    // into its buffer: a depth buffer of 24 bits, a stencil of 8 (the
+    // shadows mark the ground in it) and two buffers.
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     native.window = SDL_CreateWindow(desc.name.c_str(), 0, 0, desc.width, desc.height, flags);
     if (native.window == nullptr) {
       SDL_Log("Cannot create the main window: %s", SDL_GetError());

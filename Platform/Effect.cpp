@@ -388,6 +388,28 @@ bool ParsePassStatement(EffectReader& reader, const std::string& keyword, Effect
         return false;
       }
     }
+  } else if (key == "stencil") {
+    // "stencil off", "stencil mark 1" (write 1 where the pass draws) or
+    // "stencil equal 1" (draw only where the stored value is 1).
+    state.stencilMark = false;
+    state.stencilFunc = GfxCompare::Always;
+    state.stencilRef = 0;
+    if (ToLowerAscii(value) != "off") {
+      std::string reference;
+      float number = 0.0f;
+      ok = reader.Next(reference) && ParseFloat(reference, number) && number >= 0.0f && number <= 255.0f &&
+           number == static_cast<float>(static_cast<int>(number));
+      if (ok && ToLowerAscii(value) == "mark") {
+        state.stencilMark = true;
+      } else {
+        ok = ok && ParseCompare(value, state.stencilFunc);
+      }
+      state.stencilRef = ok ? static_cast<uint8_t>(number) : 0;
+      if (!ok) {
+        error = LineError(line, "'stencil' needs 'off', 'mark' and a value, or a comparison and a value (0 to 255)");
+        return false;
+      }
+    }
   } else if (key == "alphatest") {
     if (ToLowerAscii(value) == "off") {
       state.alphaTest = false;

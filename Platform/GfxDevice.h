@@ -66,6 +66,13 @@ struct GfxRenderState {
   bool lighting = true;
   bool colourWrite = true;
   GfxAddress address = GfxAddress::Wrap;
+  // The stencil, which every clear sets to 0: a marking pass writes
+  // stencilRef wherever it draws (through the depth test); a testing pass
+  // draws only where the stored value compares as stencilFunc with
+  // stencilRef (stencilRef stencilFunc stored, as GL counts it).
+  bool stencilMark = false;
+  GfxCompare stencilFunc = GfxCompare::Always;
+  uint8_t stencilRef = 0;
 
   bool operator==(const GfxRenderState&) const = default;
 };

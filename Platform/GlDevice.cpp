@@ -243,6 +243,7 @@ class GlDevice : public IGfxDevice {
     if (major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control")) {
       clipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(SDL_GL_GetProcAddress("glClipControl"));
     }
+    windowHasStencil = WindowHasStencil();
     ChooseBackBuffer();
     if (!toWindow && frameBuffer == 0) {
       return false;
@@ -491,7 +492,9 @@ class GlDevice : public IGfxDevice {
     // Clearing ignores the pass states: every channel and the depth are written.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ApplyState(state, true);
   }
 
@@ -804,14 +807,26 @@ class GlDevice : public IGfxDevice {
   bool RowsFromTop(const TextureInfo* target) const { return target != nullptr || !toWindow; }
   bool DrawingRowsFromTop() const { return RowsFromTop(FindTarget(currentTarget)); }
 
-  // Frames go to the window's own buffer when it has the screen's size and
-  // nobody asked for the off-screen one; the off-screen buffer is made when
+  // Whether the window's own buffer came with a stencil (some pixel formats
+  // have none; the shadows need it).
+  bool WindowHasStencil() const {
+    GLint bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return bits > 0;
+  }
+
+  // Frames go to the window's own buffer when it has the screen's size, a
+  // stencil, and nobody asked for the off-screen one; the off-screen buffer is made when
   // first needed and kept.
   void ChooseBackBuffer() {
     int drawableWidth = width;
     int drawableHeight = height;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    toWindow = !alwaysOffScreen && clipControl != nullptr && drawableWidth == width && drawableHeight == height;
+    toWindow = !alwaysOffScreen && clipControl != nullptr && drawableWidth == width && drawableHeight == height &&
+               windowHasStencil;
     if (!toWindow && frameBuffer == 0 && !MakeOffScreenBuffer()) {
       // Without it the window's buffer is all there is; Present shows it unscaled.
       toWindow = true;
@@ -824,11 +839,11 @@ class GlDevice : public IGfxDevice {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glGenRenderbuffers(1, &depthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glGenFramebuffers(1, &frameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -908,7 +923,23 @@ class GlDevice : public IGfxDevice {
     if (force || value.address != state.address) {
       BindSamplers(value.address);
     }
+    if (force || value.stencilMark != state.stencilMark || value.stencilFunc != state.stencilFunc ||
+        value.stencilRef != state.stencilRef) {
+      ApplyStencil(value);
+    }
     state = value;
+  }
+
+  void ApplyStencil(const GfxRenderState& value) const {
+    if (!value.stencilMark && value.stencilFunc == GfxCompare::Always) {
+      glDisable(GL_STENCIL_TEST);
+      glStencilMask(0x00);
+      return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(ToGl(value.stencilFunc), value.stencilRef, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, value.stencilMark ? GL_REPLACE : GL_KEEP);
+    glStencilMask(value.stencilMark ? 0xFF : 0x00);
   }
 
   // The clamping sampler overrides each texture's own repeating edges.
@@ -1016,6 +1047,7 @@ class GlDevice : public IGfxDevice {
   bool alwaysOffScreen = false;
   PFNGLCLIPCONTROLPROC clipControl = nullptr;
   bool toWindow = false;
+  bool windowHasStencil = false;
   // Where draws go: a render target, or 0 for the back buffer, and its size.
   GfxHandle currentTarget = 0;
   int targetWidth = 0;
@@ -1059,6 +1091,7 @@ std::unique_ptr<IGfxDevice> CreateGlDevice(NativeWindow* nativeWindow, const Gfx
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
     SDL_Log("Cannot create the OpenGL 3.3 context: %s", SDL_GetError());

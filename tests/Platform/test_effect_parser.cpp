@@ -62,6 +62,29 @@ technique second { pass { } }
   EXPECT_EQ(second.state, GfxRenderState()) << "a pass that sets nothing keeps the default states";
 }
 
+TEST(EffectParser, StencilMarksOrTests) {
+  const struct {
+    const char* pass;
+    bool mark;
+    GfxCompare func;
+    int ref;
+  } kCases[] = {
+      {"stencil mark 1", true, GfxCompare::Always, 1},
+      {"stencil equal 1", false, GfxCompare::Equal, 1},
+      {"stencil NotEqual 255", false, GfxCompare::NotEqual, 255},
+      {"stencil mark 1  stencil off", false, GfxCompare::Always, 0},
+  };
+  for (const auto& c : kCases) {
+    EffectDesc effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffect(std::string("technique { pass { ") + c.pass + " } }", effect, error)) << c.pass << error;
+    const GfxRenderState& state = effect.techniques[0].passes[0].state;
+    EXPECT_EQ(state.stencilMark, c.mark) << c.pass;
+    EXPECT_EQ(state.stencilFunc, c.func) << c.pass;
+    EXPECT_EQ(state.stencilRef, c.ref) << c.pass;
+  }
+}
+
 TEST(EffectParser, TheShortestMaterialIsThreeLines) {
   EffectDesc effect;
   std::string error;
@@ -87,6 +110,10 @@ TEST(EffectParser, ErrorsNameTheirLine) {
       {"technique { pass { blend one } }", "needs 'off' or two factors"},
       {"technique { pass { alphatest 300 } }", "bad value '300'"},
       {"technique { pass { address mirror } }", "bad value 'mirror' for 'address'"},
+      {"technique { pass { stencil mark } }", "'stencil' needs"},
+      {"technique { pass { stencil equal 256 } }", "'stencil' needs"},
+      {"technique { pass { stencil equal 1.5 } }", "'stencil' needs"},
+      {"technique { pass { stencil above 1 } }", "'stencil' needs"},
   };
   for (const auto& c : kCases) {
     EffectDesc effect;

@@ -290,6 +290,44 @@ TEST_F(GlDeviceTest, FullScreenPicturesClampAtTheirEdgesAndTexturesElsewhereRepe
   }
 }
 
+// The shadows' way onto a ground drawn after them: two overlapping shadow
+// shapes mark the stencil without drawing, the ground is drawn, and its
+// second pass halves the marked ground once, overlap or not. The next
+// clear forgets the marks.
+TEST_F(GlDeviceTest, StencilMarksDarkenTheGroundDrawnLaterOnce) {
+  GfxRenderState mark;
+  const GfxHandle marker = BuildFirstPass(*device, R"(
+technique { pass { vertex unlit  lighting off  zwrite off  colourwrite off  cull none  stencil mark 1 } })",
+                                          &mark);
+  GfxRenderState ground;
+  const GfxHandle groundProgram = BuildFirstPass(*device, kUnlitColour, &ground);
+  GfxRenderState shade;
+  const GfxHandle shader = BuildFirstPass(*device, R"(
+technique { pass { vertex unlit  lighting off  zenable off  zwrite off  stencil equal 1  blend zero srccolor } })",
+                                          &shade);
+  ASSERT_TRUE(mark.stencilMark);
+  UseScreenCamera();
+  for (int frame = 0; frame < 2; ++frame) {
+    device->Clear(0xFF000000u, 1.0f);
+    if (frame == 0) {
+      device->SetProgram(marker);
+      device->SetRenderState(mark);
+      Rect(0, 0, 24, kHeight, 0.5f, 0xFFFFFFFFu);
+      Rect(16, 0, 40, kHeight, 0.5f, 0xFFFFFFFFu);
+    }
+    device->SetProgram(groundProgram);
+    device->SetRenderState(ground);
+    Rect(0, 0, kWidth, kHeight, 0.5f, 0xFFC8C8C8u);
+    device->SetProgram(shader);
+    device->SetRenderState(shade);
+    Rect(0, 0, kWidth, kHeight, 0.5f, 0xFF808080u);
+    const int shaded = frame == 0 ? 100 : 200;
+    EXPECT_TRUE(PixelNear(*device, 8, 24, shaded, shaded, shaded)) << "frame " << frame << ": one shadow";
+    EXPECT_TRUE(PixelNear(*device, 20, 24, shaded, shaded, shaded)) << "frame " << frame << ": two shadows overlap";
+    EXPECT_TRUE(PixelNear(*device, 56, 24, 200, 200, 200)) << "frame " << frame << ": no shadow";
+  }
+}
+
 TEST_F(GlDeviceTest, HalfFadeOverWhiteGivesMidGrey) {
   device->Clear(0xFFFFFFFFu, 1.0f);
   const uint32_t colour = 127u << 24;
