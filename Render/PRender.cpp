@@ -485,10 +485,13 @@ void CPRender::SetBloomHook(std::function<void()> hook) {
 
 void CPRender::EnableDemoScene(bool enable) {
   if (!enable) {
-    // The kernel drops the task at its next pass; the scene goes with it.
+    // The kernel drops the task at its next pass; the scene goes with it,
+    // and so does its fade: a scene left in the middle of fading in would
+    // leave everything after it dimmed.
     if (demoScene) {
       demoScene->Stop();
       demoScene = nullptr;
+      SetFade(1.0f);
     }
     return;
   }

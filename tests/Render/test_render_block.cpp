@@ -209,4 +209,19 @@ TEST_F(DemoSceneGeometryTest, TheSceneIsAKernelTaskThatQueuesBeforeTheRenderTask
   totalTime = 0.0;
 }
 
+// The scene fades the picture in over its first moments. Leaving the
+// menu in the middle of that (a quick click after the clip) must not leave
+// the game behind it dimmed.
+TEST_F(DemoSceneGeometryTest, StoppingTheSceneInTheMiddleOfItsFadeLeavesThePictureInFullView) {
+  render->EnableDemoScene(true);
+  totalTime = 5.0;
+  DemoFrame();
+  totalTime = 5.5;
+  DemoFrame();
+  EXPECT_LT(render->GetFade(), 256.0f) << "a third of the way through the fade";
+  render->EnableDemoScene(false);
+  EXPECT_FLOAT_EQ(render->GetFade(), 256.0f);
+  totalTime = 0.0;
+}
+
 }  // namespace
