@@ -215,6 +215,74 @@ TEST_F(EnemyLevelPlayTest, TheLittleTankStopsInRangeAndItsRocketsReachTheCar) {
   EXPECT_GT(distance, tank->keepAwayDistance) << "it fires from a distance";
 }
 
+// The little tank cannot strike, so a car that rushes it inside its
+// keep-away distance makes it back off, in short spells of evasion between
+// its choices; once the car has backed out of that distance it comes on and
+// opens fire again.
+TEST_F(EnemyLevelPlayTest, TheLittleTankBacksAwayFromACarRushingItAndFiresAgainOutOfReach) {
+  CPLevel* level = Level();
+  // Ahead of the car (it faces -y), inside the fire range, outside keep-away.
+  CPRef<AI_Entity> tank = ai->AddEnemy("tankjr", 0.0f, -24.0f);
+  ASSERT_TRUE(tank);
+  ASSERT_GT(24.0f, tank->keepAwayDistance);
+  const auto state = [&tank]() { return tank->currentState ? tank->currentState->id : -1; };
+  const auto distance = [&]() { return Vec3Length(tank->model->position - level->player->position); };
+  // Runs frames until done() or the seconds are up; answers done().
+  const auto runUntil = [&](float seconds, const auto& done) {
+    for (int frame = 0; frame < static_cast<int>(seconds / kFrame); ++frame) {
+      if (done()) {
+        return true;
+      }
+      Pass();
+    }
+    return done();
+  };
+  ASSERT_TRUE(runUntil(8.0f, [&]() { return state() == AI_STATE_FIRE; }))
+      << "the tank never opened fire; state " << state() << ", " << distance() << " from the car";
+
+  // The car rushes the tank and stops well inside its keep-away distance.
+  // The tank answers with spells of evasion between its choices; by the end
+  // of each its body is driven away from the car.
+  int evasionSpells = 0;
+  int spellsEndingAway = 0;
+  bool movingAway = false;
+  int lastState = state();
+  const auto watchTank = [&]() {
+    const int now = state();
+    if (now == AI_STATE_EVASION) {
+      const Vec3 fromCar = tank->model->position - level->player->position;
+      movingAway = Vec3Dot(tank->model->physics->storedLinearVelocity, fromCar) > 0.0f;
+    } else if (lastState == AI_STATE_EVASION) {
+      ++evasionSpells;
+      spellsEndingAway += movingAway ? 1 : 0;
+    }
+    lastState = now;
+    return false;
+  };
+  level->player->SetCarParams(1.0f, 0.0f);
+  runUntil(10.0f, [&]() { return watchTank() || distance() < 0.6f * tank->keepAwayDistance; });
+  level->player->SetCarParams(0.0f, 0.0f);
+  ASSERT_LT(distance(), 0.6f * tank->keepAwayDistance) << "the car never got near the tank";
+  float nearest = distance();
+  runUntil(3.0f, [&]() {
+    nearest = std::min(nearest, distance());
+    return watchTank();
+  });
+  EXPECT_GE(evasionSpells, 3) << "the tank hardly evaded";
+  EXPECT_EQ(spellsEndingAway, evasionSpells) << "an evasion ended with the tank going at the car";
+  EXPECT_GT(nearest, 2.0f) << "the car ran into the tank";
+
+  // The car backs out of reach; the tank fires again from beyond keep-away.
+  level->player->SetCarParams(-1.0f, 0.0f);
+  runUntil(10.0f, [&]() { return distance() > tank->keepAwayDistance + 6.0f; });
+  level->player->SetCarParams(0.0f, 0.0f);
+  ASSERT_GT(distance(), tank->keepAwayDistance + 6.0f) << "the car could not back away";
+  const bool firedAgain =
+      runUntil(10.0f, [&]() { return state() == AI_STATE_FIRE && distance() > tank->keepAwayDistance; });
+  EXPECT_TRUE(firedAgain) << "the tank did not fire again; state " << state() << ", " << distance()
+                          << " from the car";
+}
+
 // A killed enemy plays its death through (about a second) and only then
 // starts its four seconds of lying still.
 TEST_F(EnemyLevelPlayTest, AKilledEnemysDeathAnimationEndsAndItsStillnessStartsThen) {
