@@ -154,6 +154,10 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
   bool invisibleReported = false;
   bool deathReported = false;
   bool kindReleased = false;  // the kind count has been given back, once
+  // The obstacle the enemy is steering round, for the debug log only (never
+  // followed: it may be gone by the next step), and its name.
+  const CPGameObject* avoiding = nullptr;
+  std::string avoidingName;
 
  private:
   // The killing blow: count, money, score, debris and the death report, once.

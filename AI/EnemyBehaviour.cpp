@@ -67,6 +67,9 @@ void AI_Entity::Evade(float dt) {
     return;
   }
   const float distance = Vec3Length(target->GetPosition() - vehicle->GetPosition());
+  if (stateTime == 0.0f) {
+    LogEvent("evade, %.1f from the car", distance);
+  }
   // A target on the enemy's own spot gives no direction to flee.
   Vec3 flee = kZeroVector;
   if (distance > 0.0f) {

@@ -62,6 +62,10 @@ Vec3 AI_Entity::AvoidObstacles(float lookAhead, float searchHeight, const CPGame
     }
   }
   if (nearest.object == nullptr || nearest.distance >= range) {
+    if (avoiding != nullptr) {
+      LogEvent("clear of %s", avoidingName.c_str());
+      avoiding = nullptr;
+    }
     return kZeroVector;
   }
   vehicle->OnAvoidObstacle(range);
@@ -74,7 +78,14 @@ Vec3 AI_Entity::AvoidObstacles(float lookAhead, float searchHeight, const CPGame
   line.direction = targetDistance > 0.0f ? toTarget / targetDistance : toTarget;
   line.length = targetDistance;
   line.ignored = model;
-  if (world->IntersectRayWithPlayer(line, true) && line.hitOwner.Get() == nearest.object) {
+  const bool inTheWay = world->IntersectRayWithPlayer(line, true) && line.hitOwner.Get() == nearest.object;
+  if (nearest.object != avoiding) {
+    avoiding = nearest.object;
+    avoidingName = nearest.object->name;
+    LogEvent("steers round %s, %.1f ahead, %s", avoidingName.c_str(), nearest.distance,
+             inTheWay ? "in the way to the car" : "beside its way");
+  }
+  if (inTheWay) {
     // In the way to the player: step aside, off the line toward the player.
     const Vec3 toObstacle = nearest.object->position - own;
     const Vec3 lateral = toObstacle - ParallelComponent(toObstacle, line.direction);

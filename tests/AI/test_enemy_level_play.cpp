@@ -42,12 +42,13 @@ class EnemyLevelPlayTest : public LevelFixture {
     fs::copy_file(ContentData() / "ai.dat", data / "ai.dat", fs::copy_options::overwrite_existing);
     fs::create_directories(data / "Ai");
     fs::copy(ContentData() / "Ai", data / "Ai", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const char* model : {"mute", "scav", "tankjr", "cybe", "boomer", "land", "wall"}) {
+    for (const char* model : {"mute", "scav", "tankjr", "cybe", "boomer", "land", "wall", "rock"}) {
       const std::string file = std::string(model) + ".rdf";
       fs::copy_file(ContentData() / "Meshes" / file, data / "Meshes" / file, fs::copy_options::overwrite_existing);
     }
     ASSERT_TRUE(enemy_models::WriteEnemies(data.string(), "test"));
     folder->WriteBytes("Data/Meshes/land.p3d", WriteMeshFile(level_models::MakeLandTile()));
+    folder->WriteBytes("Data/Meshes/rock.p3d", WriteMeshFile(level_models::MakeRock()));
     folder->WriteBytes("Data/Meshes/wall.p3d",
                        WriteMeshFile(level_models::StandingProp("wall", Vec3(14.0f, 1.5f, 3.0f), 0xFF9A8F80u)));
     // The enemies' rounds as the game defines them, read when the weapons
@@ -73,12 +74,16 @@ class EnemyLevelPlayTest : public LevelFixture {
     LevelFixture::TearDown();
   }
 
-  // A 200 x 200 level with the car parked at the origin facing -y, and walls.
-  CPLevel* Level(const std::vector<Vec3>& walls = {}) {
+  // A 200 x 200 level with the car parked at the origin facing -y, walls
+  // and rocks.
+  CPLevel* Level(const std::vector<Vec3>& walls = {}, const std::vector<Vec3>& rocks = {}) {
     LevelFileData file = LevelOfSize(200, 200);
     file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
     for (const Vec3& at : walls) {
       AddObject(file, "wall", at);
+    }
+    for (const Vec3& at : rocks) {
+      AddObject(file, "rock", at);
     }
     WriteLevel("play", file);
     CPLevel* level = LoadLevel("play");
@@ -215,6 +220,74 @@ TEST_F(EnemyLevelPlayTest, TheLittleTankStopsInRangeAndItsRocketsReachTheCar) {
   EXPECT_GT(distance, tank->keepAwayDistance) << "it fires from a distance";
 }
 
+// The little tank cannot strike, so a car that rushes it inside its
+// keep-away distance makes it back off, in short spells of evasion between
+// its choices; once the car has backed out of that distance it comes on and
+// opens fire again.
+TEST_F(EnemyLevelPlayTest, TheLittleTankBacksAwayFromACarRushingItAndFiresAgainOutOfReach) {
+  CPLevel* level = Level();
+  // Ahead of the car (it faces -y), inside the fire range, outside keep-away.
+  CPRef<AI_Entity> tank = ai->AddEnemy("tankjr", 0.0f, -24.0f);
+  ASSERT_TRUE(tank);
+  ASSERT_GT(24.0f, tank->keepAwayDistance);
+  const auto state = [&tank]() { return tank->currentState ? tank->currentState->id : -1; };
+  const auto distance = [&]() { return Vec3Length(tank->model->position - level->player->position); };
+  // Runs frames until done() or the seconds are up; answers done().
+  const auto runUntil = [&](float seconds, const auto& done) {
+    for (int frame = 0; frame < static_cast<int>(seconds / kFrame); ++frame) {
+      if (done()) {
+        return true;
+      }
+      Pass();
+    }
+    return done();
+  };
+  ASSERT_TRUE(runUntil(8.0f, [&]() { return state() == AI_STATE_FIRE; }))
+      << "the tank never opened fire; state " << state() << ", " << distance() << " from the car";
+
+  // The car rushes the tank and stops well inside its keep-away distance.
+  // The tank answers with spells of evasion between its choices; by the end
+  // of each its body is driven away from the car.
+  int evasionSpells = 0;
+  int spellsEndingAway = 0;
+  bool movingAway = false;
+  int lastState = state();
+  const auto watchTank = [&]() {
+    const int now = state();
+    if (now == AI_STATE_EVASION) {
+      const Vec3 fromCar = tank->model->position - level->player->position;
+      movingAway = Vec3Dot(tank->model->physics->storedLinearVelocity, fromCar) > 0.0f;
+    } else if (lastState == AI_STATE_EVASION) {
+      ++evasionSpells;
+      spellsEndingAway += movingAway ? 1 : 0;
+    }
+    lastState = now;
+    return false;
+  };
+  level->player->SetCarParams(1.0f, 0.0f);
+  runUntil(10.0f, [&]() { return watchTank() || distance() < 0.6f * tank->keepAwayDistance; });
+  level->player->SetCarParams(0.0f, 0.0f);
+  ASSERT_LT(distance(), 0.6f * tank->keepAwayDistance) << "the car never got near the tank";
+  float nearest = distance();
+  runUntil(3.0f, [&]() {
+    nearest = std::min(nearest, distance());
+    return watchTank();
+  });
+  EXPECT_GE(evasionSpells, 3) << "the tank hardly evaded";
+  EXPECT_EQ(spellsEndingAway, evasionSpells) << "an evasion ended with the tank going at the car";
+  EXPECT_GT(nearest, 2.0f) << "the car ran into the tank";
+
+  // The car backs out of reach; the tank fires again from beyond keep-away.
+  level->player->SetCarParams(-1.0f, 0.0f);
+  runUntil(10.0f, [&]() { return distance() > tank->keepAwayDistance + 6.0f; });
+  level->player->SetCarParams(0.0f, 0.0f);
+  ASSERT_GT(distance(), tank->keepAwayDistance + 6.0f) << "the car could not back away";
+  const bool firedAgain =
+      runUntil(10.0f, [&]() { return state() == AI_STATE_FIRE && distance() > tank->keepAwayDistance; });
+  EXPECT_TRUE(firedAgain) << "the tank did not fire again; state " << state() << ", " << distance()
+                          << " from the car";
+}
+
 // A killed enemy plays its death through (about a second) and only then
 // starts its four seconds of lying still.
 TEST_F(EnemyLevelPlayTest, AKilledEnemysDeathAnimationEndsAndItsStillnessStartsThen) {
@@ -248,6 +321,40 @@ TEST_F(EnemyLevelPlayTest, AnEnemyWithAWallBetweenItAndTheCarGoesRoundTheWall) {
   EXPECT_TRUE(passed) << "it is still behind the wall at " << mute->model->position.x << ","
                       << mute->model->position.y;
   EXPECT_FALSE(inside) << "it went through the wall";
+}
+
+// A rock (the mission's heap of three boxes, about 4 units across) lies on
+// a striker's way to the car, near the car or far from it, and a little or
+// well off the line between them. The far car's pull outweighs the push
+// round the rock, so one that is nearly in line may run up against it; it
+// then wanders off a while and comes back round it. Either way it never
+// gets into the rock and is past it in time.
+TEST_F(EnemyLevelPlayTest, AStrikerGetsPastARockOnItsWayNearOrFarFromTheCar) {
+  struct Case {
+    float offset;  // across the line to the car
+    float start;   // the striker's distance from the car
+  };
+  for (const Case& c : {Case{0.3f, 20.0f}, Case{0.3f, 60.0f}, Case{2.0f, 20.0f}, Case{2.0f, 60.0f}}) {
+    SCOPED_TRACE(::testing::Message() << "offset " << c.offset << ", from " << c.start);
+    const Vec3 rock(0.0f, c.start - 15.0f, 0.0f);
+    CPLevel* level = Level({}, {rock});
+    CPRef<AI_Entity> mute = ai->AddEnemy("mute", c.offset, c.start);
+    ASSERT_TRUE(mute);
+    float closest = 1e9f;
+    bool passed = false;
+    for (int frame = 0; frame < static_cast<int>(20.0f / kFrame) && !passed; ++frame) {
+      Pass();
+      const Vec3& p = mute->model->position;
+      closest = std::min(closest, std::hypot(p.x - rock.x, p.y - rock.y));
+      passed = p.y < rock.y - 4.0f;
+    }
+    EXPECT_TRUE(passed) << "still behind the rock at " << mute->model->position.x << "," << mute->model->position.y;
+    EXPECT_GT(closest, 2.0f) << "it got into the rock";
+    mute->remove = true;
+    Pass();
+    level->Stop();
+    delete level;
+  }
 }
 
 // The hits jolt the car; they do not throw it across the level (one blow
