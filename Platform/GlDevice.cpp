@@ -17,6 +17,7 @@
 
 #include "Platform/DesktopWindow.h"
 #include "Platform/GfxDevice.h"
+#include "Platform/MipChain.h"
 
 namespace {
 
@@ -316,9 +317,17 @@ class GlDevice : public IGfxDevice {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int levelCount = static_cast<int>(image.levels.size());
+    // A chain the device is asked to make is made here, not by the driver
+    // (see MipChain.h); an image with levels of its own keeps them.
+    std::vector<GfxImageLevel> madeLevels;
+    if (image.makeMips && image.levels.size() == 1 && image.format == GfxFormat::RGBA8) {
+      madeLevels = BuildMipLevels(image.levels[0]);
+    }
+    const int levelCount = static_cast<int>(image.levels.size() + madeLevels.size());
     for (int i = 0; i < levelCount; ++i) {
-      const GfxImageLevel& level = image.levels[i];
+      const GfxImageLevel& level = i < static_cast<int>(image.levels.size())
+                                       ? image.levels[static_cast<size_t>(i)]
+                                       : madeLevels[static_cast<size_t>(i) - image.levels.size()];
       if (image.format == GfxFormat::RGBA8) {
         glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      level.bytes.empty() ? nullptr : level.bytes.data());
@@ -330,14 +339,8 @@ class GlDevice : public IGfxDevice {
                                static_cast<GLsizei>(level.bytes.size()), level.bytes.data());
       }
     }
-    const bool makeMips = image.makeMips && levelCount == 1 && image.format == GfxFormat::RGBA8;
-    if (makeMips) {
-      glGenerateMipmap(GL_TEXTURE_2D);
-    } else {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
-    }
-    const bool mipmapped = makeMips || levelCount > 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levelCount > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
