@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "Platform/DesktopWindow.h"
@@ -215,8 +216,8 @@ class GlDevice : public IGfxDevice {
       glDeleteTextures(1, &entry.second.texture);
       glDeleteFramebuffers(1, &entry.second.frameBuffer);
     }
-    for (auto& entry : programs) {
-      glDeleteProgram(entry.second.program);
+    for (auto& entry : sharedPrograms) {
+      glDeleteProgram(entry.second.info.program);
     }
     for (auto& entry : buffers) {
       glDeleteBuffers(1, &entry.second);
@@ -381,6 +382,20 @@ class GlDevice : public IGfxDevice {
   }
 
   GfxHandle CreateProgram(const GfxProgramDesc& desc, std::string* errors) override {
+    // Effects often build the very same program (the default effect under
+    // many names): they share one GL program, linked once, and the driver
+    // compiles its code for drawing once.
+    std::string key = desc.vertexSource + '\0' + desc.fragmentSource;
+    for (const std::string& sampler : desc.samplers) {
+      key += '\0' + sampler;
+    }
+    auto shared = sharedPrograms.find(key);
+    if (shared != sharedPrograms.end()) {
+      ++shared->second.users;
+      const GfxHandle handle = NewGfxHandle();
+      programs[handle] = shared->second.info;
+      return handle;
+    }
     std::string log;
     const GLuint program = LinkProgram(desc.vertexSource, desc.fragmentSource, log);
     if (program == 0) {
@@ -419,6 +434,7 @@ class GlDevice : public IGfxDevice {
     currentProgram = nullptr;
     const GfxHandle handle = NewGfxHandle();
     programs[handle] = info;
+    sharedPrograms[key] = SharedProgram{info, 1};
     return handle;
   }
 
@@ -429,8 +445,17 @@ class GlDevice : public IGfxDevice {
         currentProgram = nullptr;
         glUseProgram(0);
       }
-      glDeleteProgram(found->second.program);
+      const GLuint program = found->second.program;
       programs.erase(found);
+      for (auto shared = sharedPrograms.begin(); shared != sharedPrograms.end(); ++shared) {
+        if (shared->second.info.program == program) {
+          if (--shared->second.users == 0) {
+            glDeleteProgram(program);
+            sharedPrograms.erase(shared);
+          }
+          break;
+        }
+      }
     }
   }
 
@@ -1026,6 +1051,13 @@ class GlDevice : public IGfxDevice {
 
   std::unordered_map<GfxHandle, TextureInfo> textures;
   std::unordered_map<GfxHandle, ProgramInfo> programs;
+  // Every GL program by its sources and samplers, with the number of handles
+  // that use it.
+  struct SharedProgram {
+    ProgramInfo info;
+    int users = 0;
+  };
+  std::unordered_map<std::string, SharedProgram> sharedPrograms;
   std::unordered_map<GfxHandle, GLuint> buffers;
   std::unordered_map<GfxHandle, size_t> bufferSizes;
 
