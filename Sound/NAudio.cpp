@@ -1,5 +1,7 @@
 #include "Sound/NAudio.h"
 
+#include <system_error>
+
 #include "Core/File.h"
 #include "Core/LineReader.h"
 #include "Core/Log.h"
@@ -45,7 +47,11 @@ void CNAudio::BeginOpenDevice() {
   if (opening.valid() || device) {
     return;
   }
-  opening = std::async(std::launch::async, [rate = frequency] { return AudioDevice::OpenDefault(rate); });
+  try {
+    opening = std::async(std::launch::async, [rate = frequency] { return AudioDevice::OpenDefault(rate); });
+  } catch (const std::system_error&) {
+    // No thread to be had: Init opens the device itself.
+  }
 }
 
 void CNAudio::InitWithDevice(NativeWindow* mainWindow, std::unique_ptr<AudioDevice> newDevice) {
