@@ -182,6 +182,10 @@ int CPApplication::Run() {
   Step("load game database");
   gameData->LoadDatabase();
 
+  // The sound device opens while the window and the graphics driver come
+  // up; starting the sound manager below takes it.
+  audio->BeginOpenDevice();
+
   Step("create main window");
   PlatformServices& platform = GetPlatformServices();
   if (platform.createWindowSystem) {

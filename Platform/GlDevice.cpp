@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "Platform/DesktopWindow.h"
 #include "Platform/GfxDevice.h"
+#include "Platform/MipChain.h"
 
 namespace {
 
@@ -214,8 +216,8 @@ class GlDevice : public IGfxDevice {
       glDeleteTextures(1, &entry.second.texture);
       glDeleteFramebuffers(1, &entry.second.frameBuffer);
     }
-    for (auto& entry : programs) {
-      glDeleteProgram(entry.second.program);
+    for (auto& entry : sharedPrograms) {
+      glDeleteProgram(entry.second.info.program);
     }
     for (auto& entry : buffers) {
       glDeleteBuffers(1, &entry.second);
@@ -317,9 +319,17 @@ class GlDevice : public IGfxDevice {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int levelCount = static_cast<int>(image.levels.size());
+    // A chain the device is asked to make is made here, not by the driver
+    // (see MipChain.h); an image with levels of its own keeps them.
+    std::vector<GfxImageLevel> madeLevels;
+    if (image.makeMips && image.levels.size() == 1 && image.format == GfxFormat::RGBA8) {
+      madeLevels = BuildMipLevels(image.levels[0]);
+    }
+    const int levelCount = static_cast<int>(image.levels.size() + madeLevels.size());
     for (int i = 0; i < levelCount; ++i) {
-      const GfxImageLevel& level = image.levels[i];
+      const GfxImageLevel& level = i < static_cast<int>(image.levels.size())
+                                       ? image.levels[static_cast<size_t>(i)]
+                                       : madeLevels[static_cast<size_t>(i) - image.levels.size()];
       if (image.format == GfxFormat::RGBA8) {
         glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      level.bytes.empty() ? nullptr : level.bytes.data());
@@ -331,14 +341,8 @@ class GlDevice : public IGfxDevice {
                                static_cast<GLsizei>(level.bytes.size()), level.bytes.data());
       }
     }
-    const bool makeMips = image.makeMips && levelCount == 1 && image.format == GfxFormat::RGBA8;
-    if (makeMips) {
-      glGenerateMipmap(GL_TEXTURE_2D);
-    } else {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
-    }
-    const bool mipmapped = makeMips || levelCount > 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levelCount > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -379,6 +383,20 @@ class GlDevice : public IGfxDevice {
   }
 
   GfxHandle CreateProgram(const GfxProgramDesc& desc, std::string* errors) override {
+    // Effects often build the very same program (the default effect under
+    // many names): they share one GL program, linked once, and the driver
+    // compiles its code for drawing once.
+    std::string key = desc.vertexSource + '\0' + desc.fragmentSource;
+    for (const std::string& sampler : desc.samplers) {
+      key += '\0' + sampler;
+    }
+    auto shared = sharedPrograms.find(key);
+    if (shared != sharedPrograms.end()) {
+      ++shared->second.users;
+      const GfxHandle handle = NewGfxHandle();
+      programs[handle] = shared->second.info;
+      return handle;
+    }
     std::string log;
     const GLuint program = LinkProgram(desc.vertexSource, desc.fragmentSource, log);
     if (program == 0) {
@@ -417,6 +435,7 @@ class GlDevice : public IGfxDevice {
     currentProgram = nullptr;
     const GfxHandle handle = NewGfxHandle();
     programs[handle] = info;
+    sharedPrograms[key] = SharedProgram{info, 1};
     return handle;
   }
 
@@ -427,8 +446,17 @@ class GlDevice : public IGfxDevice {
         currentProgram = nullptr;
         glUseProgram(0);
       }
-      glDeleteProgram(found->second.program);
+      const GLuint program = found->second.program;
       programs.erase(found);
+      for (auto shared = sharedPrograms.begin(); shared != sharedPrograms.end(); ++shared) {
+        if (shared->second.info.program == program) {
+          if (--shared->second.users == 0) {
+            glDeleteProgram(program);
+            sharedPrograms.erase(shared);
+          }
+          break;
+        }
+      }
     }
   }
 
@@ -1055,6 +1083,13 @@ class GlDevice : public IGfxDevice {
 
   std::unordered_map<GfxHandle, TextureInfo> textures;
   std::unordered_map<GfxHandle, ProgramInfo> programs;
+  // Every GL program by its sources and samplers, with the number of handles
+  // that use it.
+  struct SharedProgram {
+    ProgramInfo info;
+    int users = 0;
+  };
+  std::unordered_map<std::string, SharedProgram> sharedPrograms;
   std::unordered_map<GfxHandle, GLuint> buffers;
   std::unordered_map<GfxHandle, size_t> bufferSizes;
 

@@ -243,6 +243,44 @@ bool DecodeDds(const uint8_t* bytes, size_t size, GfxImage& out, std::string& er
   return true;
 }
 
+// Uncompressed 32-bit TGA, the form of the game's screens and fonts, read
+// straight into the level: the general decoder's passes over a picture of
+// megabytes cost more than the file's reading. False (nothing written) for
+// any other form, which the general decoder then reads.
+bool DecodePlainTga(const uint8_t* bytes, size_t size, GfxImage& out) {
+  constexpr size_t kHeader = 18;
+  if (size < kHeader || bytes[1] != 0 || bytes[2] != 2 || bytes[16] != 32 || (bytes[17] & 0x10) != 0) {
+    return false;
+  }
+  const int width = ReadU16(bytes + 12);
+  const int height = ReadU16(bytes + 14);
+  const size_t start = kHeader + bytes[0];
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide ||
+      size < start || (size - start) / rowBytes < static_cast<size_t>(height)) {
+    return false;
+  }
+  const bool topFirst = (bytes[17] & 0x20) != 0;
+  GfxImageLevel level;
+  level.width = width;
+  level.height = height;
+  level.bytes.resize(rowBytes * static_cast<size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* from = bytes + start + static_cast<size_t>(topFirst ? row : height - 1 - row) * rowBytes;
+    uint8_t* to = level.bytes.data() + static_cast<size_t>(row) * rowBytes;
+    for (size_t i = 0; i < rowBytes; i += 4) {
+      to[i] = from[i + 2];
+      to[i + 1] = from[i + 1];
+      to[i + 2] = from[i];
+      to[i + 3] = from[i + 3];
+    }
+  }
+  GfxImage image;
+  image.levels.push_back(std::move(level));
+  out = std::move(image);
+  return true;
+}
+
 bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& error) {
   if (bytes == nullptr || size == 0) {
     error = "empty file";
@@ -276,6 +314,9 @@ bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& 
   if (size < SmallestFileFor(bytes, size, width, height)) {
     error = "image data cut short";
     return false;
+  }
+  if (DecodePlainTga(bytes, size, out)) {
+    return true;
   }
   stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
   if (pixels == nullptr) {

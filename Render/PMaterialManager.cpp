@@ -52,7 +52,10 @@ CPMaterialManager::~CPMaterialManager() {
 CPRef<CPMaterial> CPMaterialManager::GetMaterial(int layer, const std::string& effectFile,
                                                  const std::vector<std::string>& textureFiles) {
   CPRef<CPEffect> effect = effectManager->GetEffect(effectFile);
-  CPRef<CPTextureBlock> textures = textureManager->GetTextureBlock(textureFiles);
+  // Everything from the screen layer on is drawn by the 2-D camera in
+  // screen pixels, 1:1: its textures need no mip chain.
+  const TextureUse use = layer >= SCREEN_LAYER ? TextureUse::Flat : TextureUse::Scene;
+  CPRef<CPTextureBlock> textures = textureManager->GetTextureBlock(textureFiles, use);
   for (CPMaterial* material : materials) {
     if (material->GetLayer() == layer && material->GetEffect() == effect.Get() &&
         material->GetTextureBlock() == textures.Get()) {

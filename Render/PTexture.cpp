@@ -27,7 +27,7 @@ CPTexture::~CPTexture() {
   }
 }
 
-bool CPTexture::Load(const std::string& textureName) {
+bool CPTexture::Load(const std::string& textureName, TextureUse use) {
   name = textureName;
   if (!AcceptDataFileName(textureName, "texture")) {
     return false;
@@ -46,6 +46,7 @@ bool CPTexture::Load(const std::string& textureName) {
       ReportDeviceError("Render\\PTexture", __LINE__, "DecodeImage", textureName + ": " + error);
       return false;
     }
+    image.makeMips = use == TextureUse::Scene;
   }
   IGfxDevice* device = GetRenderDevice();
   const GfxHandle made = device != nullptr ? device->CreateTexture(image) : 0;
@@ -56,7 +57,26 @@ bool CPTexture::Load(const std::string& textureName) {
   texture = made;
   width = image.levels[0].width;
   height = image.levels[0].height;
+  mipChain = use == TextureUse::Scene || image.levels.size() > 1;
   return true;
+}
+
+void CPTexture::AddMipChain() {
+  if (mipChain || texture == 0 || name == kVideoOwnedName) {
+    return;
+  }
+  // Loaded again whole: the flat texture stays if that fails.
+  const GfxHandle flat = texture;
+  const std::string flatName = name;
+  texture = 0;
+  if (!Load(flatName, TextureUse::Scene)) {
+    texture = flat;
+    name = flatName;
+    return;
+  }
+  if (IGfxDevice* device = GetRenderDevice()) {
+    device->DestroyTexture(flat);
+  }
 }
 
 CPTextureBlock::CPTextureBlock(const std::vector<CPRef<CPTexture>>& textures) : textures(textures) {}
@@ -96,25 +116,28 @@ CPTextureManager::~CPTextureManager() {
   }
 }
 
-CPRef<CPTexture> CPTextureManager::GetTexture(const std::string& name) {
+CPRef<CPTexture> CPTextureManager::GetTexture(const std::string& name, TextureUse use) {
   auto found = textures.find(name);
   if (found != textures.end()) {
+    if (use == TextureUse::Scene) {
+      found->second->AddMipChain();
+    }
     return CPRef<CPTexture>(found->second);
   }
   CPRef<CPTexture> texture(new CPTexture());
-  if (!texture->Load(name)) {
+  if (!texture->Load(name, use)) {
     texture = new CPTexture();
-    texture->Load("error.tga");
+    texture->Load("error.tga", use);
   }
   textures[name] = texture.Get();
   return texture;
 }
 
-CPRef<CPTextureBlock> CPTextureManager::GetTextureBlock(const std::vector<std::string>& names) {
+CPRef<CPTextureBlock> CPTextureManager::GetTextureBlock(const std::vector<std::string>& names, TextureUse use) {
   std::vector<CPRef<CPTexture>> resolved;
   resolved.reserve(names.size());
   for (const std::string& name : names) {
-    resolved.push_back(GetTexture(name));
+    resolved.push_back(GetTexture(name, use));
   }
   for (CPTextureBlock* block : blocks) {
     if (block->GetCount() != static_cast<int>(resolved.size())) {

@@ -11,6 +11,11 @@
 
 class CPAVIPlayer;
 
+// How a texture is drawn. Flat ones (screens, fonts, the cursor) are only
+// drawn 1:1 by the 2-D camera and so need no mip chain; scene textures get
+// the whole chain.
+enum class TextureUse { Scene, Flat };
+
 class CPTexture : public IPMMObject {
  public:
   CPTexture() = default;
@@ -19,18 +24,23 @@ class CPTexture : public IPMMObject {
   std::string GetClassName() const override { return "CPTexture - " + name; }
 
   // Reads "Data\\Textures\\" + name and makes the device texture.
-  bool Load(const std::string& name);
+  bool Load(const std::string& name, TextureUse use = TextureUse::Scene);
 
   GfxHandle GetHandle() const { return texture; }
   const std::string& GetName() const { return name; }
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
+  // False for a flat texture, which has its top level only.
+  bool HasMipChain() const { return mipChain; }
+  // Gives a flat texture its chain, keeping its handle's owner the same object.
+  void AddMipChain();
 
  private:
   friend class CPTextureManager;
 
   GfxHandle texture = 0;
   std::string name;
+  bool mipChain = false;
   int width = 0;
   int height = 0;
 };
@@ -59,9 +69,11 @@ class CPTextureManager {
   static CPTextureManager* GetInstance() { return instance; }
 
   // Never null: a file that cannot be loaded gives "error.tga" under the asked name.
-  CPRef<CPTexture> GetTexture(const std::string& name);
+  // A texture first asked for flat and later for the scene gets its chain
+  // then, in the same object.
+  CPRef<CPTexture> GetTexture(const std::string& name, TextureUse use = TextureUse::Scene);
   // Never null: equal name lists in equal order give the same block.
-  CPRef<CPTextureBlock> GetTextureBlock(const std::vector<std::string>& names);
+  CPRef<CPTextureBlock> GetTextureBlock(const std::vector<std::string>& names, TextureUse use = TextureUse::Scene);
 
   // Called by the destructors.
   void RemoveTexture(CPTexture* texture);

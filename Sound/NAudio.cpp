@@ -1,5 +1,7 @@
 #include "Sound/NAudio.h"
 
+#include <system_error>
+
 #include "Core/File.h"
 #include "Core/LineReader.h"
 #include "Core/Log.h"
@@ -23,6 +25,10 @@ constexpr size_t kSoundMapBuckets = 100;
 CNAudio::CNAudio() : sounds(kSoundMapBuckets) { instance = this; }
 
 CNAudio::~CNAudio() {
+  // A device still opening (Init never came) is waited for and closed.
+  if (opening.valid()) {
+    opening.get();
+  }
   sounds.clear();
   cache.reset();
   // Sounds that are still referenced lose their buffers with the device.
@@ -34,7 +40,18 @@ CNAudio::~CNAudio() {
 }
 
 void CNAudio::Init(NativeWindow* mainWindow) {
-  InitWithDevice(mainWindow, AudioDevice::OpenDefault(frequency));
+  InitWithDevice(mainWindow, opening.valid() ? opening.get() : AudioDevice::OpenDefault(frequency));
+}
+
+void CNAudio::BeginOpenDevice() {
+  if (opening.valid() || device) {
+    return;
+  }
+  try {
+    opening = std::async(std::launch::async, [rate = frequency] { return AudioDevice::OpenDefault(rate); });
+  } catch (const std::system_error&) {
+    // No thread to be had: Init opens the device itself.
+  }
 }
 
 void CNAudio::InitWithDevice(NativeWindow* mainWindow, std::unique_ptr<AudioDevice> newDevice) {

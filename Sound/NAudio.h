@@ -4,6 +4,7 @@
 //
 // Without a sound device the game runs on silently: every sound it asks for,
 // the listed names included, exists and plays nothing.
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,11 @@ class CNAudio {
   // Applies the stored volumes, opens the system's sound device and reads
   // the sound list. Failures only reach the log.
   void Init(NativeWindow* window);
+  // Starts opening the system's sound device on a thread of its own, with
+  // the sample rate the settings hold now; Init then takes that device
+  // instead of opening one. Opening a device takes long (the mixer is set
+  // up), and nothing sounds before Init, so start-up need not wait for it.
+  void BeginOpenDevice();
   // The same with a device the caller opened (a loopback device in tests);
   // a null device is the no-sound-card case.
   void InitWithDevice(NativeWindow* window, std::unique_ptr<AudioDevice> device);
@@ -74,6 +80,7 @@ class CNAudio {
   static CNAudio* instance;
   NativeWindow* window = nullptr;
   std::unique_ptr<AudioDevice> device;
+  std::future<std::unique_ptr<AudioDevice>> opening;
   std::unique_ptr<CPSoundCache> cache;
   ListenerParameters listener;
   std::unordered_map<std::string, CPRef<CNSound>> sounds;

@@ -103,6 +103,30 @@ TEST_F(GlDeviceTest, TexturesKeepTheirTopRowAtTheTop) {
   EXPECT_TRUE(PixelNear(*device, 32, kHeight - 9, 0, 0, 255)) << "its last row at the bottom";
 }
 
+// Two effects with the same program share one GL program: giving back the
+// first handle leaves the second drawing, and the uniforms each handle needs
+// are set again whichever handle drew last.
+TEST_F(GlDeviceTest, EqualProgramsShareOneAndOutliveEachOthersHandles) {
+  GfxRenderState state;
+  const GfxHandle first = BuildFirstPass(*device, kUnlitColour, &state);
+  const GfxHandle second = BuildFirstPass(*device, kUnlitColour);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second) << "each effect keeps a handle of its own";
+  UseScreenCamera();
+  device->SetProgram(first);
+  device->SetRenderState(state);
+  Rect(0, 0, kWidth / 2, kHeight, 0.5f, 0xFFFF0000u);
+  device->DestroyProgram(first);
+  device->SetProgram(second);
+  device->SetRenderState(state);
+  device->SetTransform(GfxTransform::World, MatrixTranslation(static_cast<float>(kWidth / 2), 0, 0));
+  Rect(0, 0, kWidth / 2, kHeight, 0.5f, 0xFF0000FFu);
+  EXPECT_TRUE(PixelNear(*device, 8, 8, 255, 0, 0)) << "drawn with the first handle";
+  EXPECT_TRUE(PixelNear(*device, kWidth - 8, 8, 0, 0, 255)) << "the second handle still draws, at its own world matrix";
+  device->DestroyProgram(second);
+}
+
 TEST_F(GlDeviceTest, CullingCounterClockwiseDropsTrianglesThatAppearCounterClockwise) {
   GfxRenderState state;
   const GfxHandle program = BuildFirstPass(*device, kUnlitColour, &state);

@@ -58,6 +58,62 @@ TEST(ImageTga, RowsComeTopFirstWhateverTheOrigin) {
   }
 }
 
+// The same odd-sized picture in the forms of uncompressed 32-bit TGA that
+// writers make (an id field before the pixels, either origin, more bytes
+// after the pixels) and in a 24-bit one: every form decodes to the same RGBA.
+TEST(ImageTga, EveryFormOfTheSamePictureDecodesAlike) {
+  const int width = 3;
+  const int height = 2;
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < width * height; ++i) {
+    const uint8_t texel[4] = {static_cast<uint8_t>(10 * i), static_cast<uint8_t>(100 + i), static_cast<uint8_t>(200 - i),
+                              255};
+    rgba.insert(rgba.end(), texel, texel + 4);
+  }
+  const std::vector<uint8_t> plain = Bytes(EncodeTga(width, height, rgba.data()));
+  ASSERT_EQ(plain.size(), 18u + static_cast<size_t>(width * height * 4));
+  auto withId = [&plain](const std::string& id) {
+    std::vector<uint8_t> file(plain.begin(), plain.begin() + 18);
+    file[0] = static_cast<uint8_t>(id.size());
+    file.insert(file.end(), id.begin(), id.end());
+    file.insert(file.end(), plain.begin() + 18, plain.end());
+    return file;
+  };
+  std::vector<uint8_t> bottomFirst = plain;
+  bottomFirst[17] = 0x08;
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(bottomFirst.data() + 18 + row * width * 4, plain.data() + 18 + (height - 1 - row) * width * 4,
+                static_cast<size_t>(width * 4));
+  }
+  std::vector<uint8_t> trailing = plain;
+  trailing.insert(trailing.end(), 26, 0);
+  std::vector<uint8_t> rgb(plain.begin(), plain.begin() + 18);
+  rgb[16] = 24;
+  rgb[17] = 0x20;
+  for (size_t i = 18; i < plain.size(); i += 4) {
+    rgb.insert(rgb.end(), plain.begin() + static_cast<long>(i), plain.begin() + static_cast<long>(i) + 3);
+  }
+  const struct {
+    const char* form;
+    std::vector<uint8_t> file;
+  } cases[] = {{"plain", plain}, {"id field", withId("abc")}, {"bottom row first", bottomFirst},
+               {"bytes after the pixels", trailing}, {"24-bit", rgb}};
+  for (const auto& c : cases) {
+    GfxImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(c.file.data(), c.file.size(), image, error)) << c.form << ": " << error;
+    ASSERT_EQ(image.levels.size(), 1u) << c.form;
+    EXPECT_EQ(image.levels[0].width, width) << c.form;
+    EXPECT_EQ(image.levels[0].height, height) << c.form;
+    EXPECT_EQ(image.levels[0].bytes, rgba) << c.form;
+  }
+  std::vector<uint8_t> cut = plain;
+  cut.resize(cut.size() - 4);
+  GfxImage image;
+  std::string error;
+  EXPECT_FALSE(DecodeImage(cut.data(), cut.size(), image, error)) << "a pixel short is refused";
+}
+
 TEST(ImageDds, CompressedLevelsAreKeptAsBlocks) {
   const struct {
     const char* fourCc;

@@ -6,6 +6,7 @@
 #include "Platform/Image.h"
 #include "Render/PAVIPlayer.h"
 #include "Render/PEffect.h"
+#include "Render/PRender.h"
 #include "Render/PTexture.h"
 #include "RenderTestSupport.h"
 
@@ -129,6 +130,36 @@ TEST_F(MaterialTest, BlocksAreSharedByTextureIdentityAndOrder) {
   EXPECT_EQ(Textures().GetTextureBlock({"p.tga", "q.tga"}).Get(), pq.Get());
   EXPECT_NE(Textures().GetTextureBlock({"q.tga", "p.tga"}).Get(), pq.Get());
   EXPECT_EQ(Textures().GetTextureBlock({}).Get(), Textures().GetTextureBlock({}).Get());
+}
+
+// Screen-layer textures are drawn 1:1 and come without a mip chain; the same
+// name asked for a scene later gets its chain in the same object, so blocks
+// that already hold it draw the new one.
+TEST_F(MaterialTest, ScreenLayerTexturesAreFlatUntilASceneAsksForThem) {
+  WriteTexture("screen.tga");
+  WriteTexture("scene.tga");
+  const struct {
+    int layer;
+    const char* texture;
+    bool mipChain;
+  } cases[] = {{SCREEN_LAYER, "screen.tga", false}, {SCREEN_LAYER + 6, "screen.tga", false},
+               {SCREEN_LAYER - 1, "scene.tga", true}, {SCREEN_LAYER, "scene.tga", true}};
+  for (const auto& c : cases) {
+    CPRef<CPMaterial> material = materials->GetMaterial(c.layer, "a.fx", {c.texture});
+    const CPTexture* texture = material->GetTextureBlock()->GetTexture(0);
+    EXPECT_EQ(texture->HasMipChain(), c.mipChain) << c.texture << " on layer " << c.layer;
+    EXPECT_EQ(device->textures.at(texture->GetHandle()).image.makeMips, c.mipChain) << c.texture;
+  }
+
+  CPRef<CPMaterial> flat = materials->GetMaterial(SCREEN_LAYER, "a.fx", {"screen.tga"});
+  CPTexture* texture = flat->GetTextureBlock()->GetTexture(0);
+  const GfxHandle flatHandle = texture->GetHandle();
+  CPRef<CPMaterial> scene = materials->GetMaterial(20, "a.fx", {"screen.tga"});
+  EXPECT_EQ(scene->GetTextureBlock()->GetTexture(0), texture) << "one texture object for both";
+  EXPECT_TRUE(texture->HasMipChain());
+  EXPECT_EQ(device->textures.count(flatHandle), 0u) << "the flat upload is given back";
+  EXPECT_TRUE(device->textures.at(texture->GetHandle()).image.makeMips);
+  EXPECT_EQ(texture->GetWidth(), 4);
 }
 
 TEST_F(MaterialTest, TheVideoEntryDrawsNothingBeforeAClipPlays) {

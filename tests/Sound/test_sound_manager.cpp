@@ -226,6 +226,29 @@ TEST(SoundManagerWithoutDevice, TheSystemDeviceMayBeMissing) {
   EXPECT_FALSE(audio.GetSound("anything"));
 }
 
+// The device opened ahead on its own thread is the one Init takes; a manager
+// that goes before Init waits for the opening and closes the device.
+TEST(SoundManagerWithoutDevice, ADeviceOpenedAheadIsTakenByInit) {
+  ScratchFolder folder;
+  folder.WriteFile("Data/Sounds/Sounds.dat", "boom;boom.wav;3d\n");
+  folder.WriteBytes("Data/Sounds/boom.wav", BuildWaveFile(MakePcmFormat(1, 22050, 16), Sine16(100)));
+  std::unique_ptr<AudioDevice> direct = AudioDevice::OpenDefault(frequency);
+  const bool systemDevice = direct != nullptr;
+  direct.reset();
+  {
+    CNAudio audio;
+    audio.BeginOpenDevice();
+    audio.BeginOpenDevice();  // a second call opens nothing more
+    audio.Init(nullptr);
+    EXPECT_EQ(audio.GetDevice() != nullptr, systemDevice) << "the same device as a direct opening";
+    EXPECT_TRUE(audio.GetSound("boom")) << "the list is read as with a direct opening";
+  }
+  {
+    CNAudio gone;
+    gone.BeginOpenDevice();
+  }
+}
+
 }  // namespace
 
 TEST_F(SoundManagerTest, PlayingAndStoppingByName) {
