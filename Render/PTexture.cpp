@@ -59,6 +59,32 @@ bool CPTexture::Load(const std::string& textureName) {
   return true;
 }
 
+void CPTexture::Evict() {
+  if (!evictable || evicted || texture == 0) {
+    return;
+  }
+  if (IGfxDevice* device = GetRenderDevice()) {
+    device->DestroyTexture(texture);
+  }
+  texture = 0;
+  evicted = true;
+  LOG_PRINT(3, "CPTexture: %s let go while unused\n", name.c_str());
+}
+
+GfxHandle CPTexture::Use() {
+  if (evicted) {
+    evicted = false;
+    const int keptWidth = width;
+    const int keptHeight = height;
+    if (!Load(name)) {
+      LOG_PRINT(0, "CPTexture: %s could not be read again\n", name.c_str());
+      width = keptWidth;
+      height = keptHeight;
+    }
+  }
+  return texture;
+}
+
 CPTextureBlock::CPTextureBlock(const std::vector<CPRef<CPTexture>>& textures) : textures(textures) {}
 
 CPTextureBlock::~CPTextureBlock() {

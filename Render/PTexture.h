@@ -26,6 +26,19 @@ class CPTexture : public IPMMObject {
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
 
+  // A picture shown only now and then (an interface screen's) may let go of
+  // the device's copy while nothing shows it: Evict does so, and the next
+  // Use reads the file again. Other textures ignore Evict.
+  void SetEvictable(bool on) { evictable = on; }
+  bool IsEvictable() const { return evictable; }
+  // Gives the device's copy back (an evictable texture only); the size and
+  // the name stay.
+  void Evict();
+  bool IsEvicted() const { return evicted; }
+  // The handle to draw with: an evicted texture is read back first (0 when
+  // its file can no longer be read).
+  GfxHandle Use();
+
  private:
   friend class CPTextureManager;
 
@@ -33,6 +46,8 @@ class CPTexture : public IPMMObject {
   std::string name;
   int width = 0;
   int height = 0;
+  bool evictable = false;
+  bool evicted = false;
 };
 
 class CPTextureBlock : public IPMMObject {
