@@ -15,6 +15,7 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
 #include "Render/PRenderObject.h"
+#include "Render/PTexture.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 
@@ -32,6 +33,15 @@ constexpr size_t kMaxQuads = 16384;
 const std::string& Field(const std::vector<std::string>& fields, size_t n) {
   static const std::string empty;
   return n >= 1 && n <= fields.size() ? fields[n - 1] : empty;
+}
+
+// The picture a screen's windows are cut from; null when it has none.
+CPTexture* ScreenPicture(const CPInterface& screen) {
+  if (!screen.quadObject || !screen.quadObject->material) {
+    return nullptr;
+  }
+  const CPTextureBlock* block = screen.quadObject->material->GetTextureBlock();
+  return block != nullptr && block->GetCount() > 0 ? block->GetTexture(0) : nullptr;
 }
 
 std::vector<std::string> SplitFields(const std::string& line, const char* separator) {
@@ -117,6 +127,11 @@ bool CPInterface::Load(const std::string& screenName, int layerBase) {
       const char* effect = Field(lighting, 9) == "smooth" ? kSmoothEffect : kPlainEffect;
       if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
         quadObject->material = materials->GetMaterial(layerBase + WINDOW_LAYER, effect, {textureName});
+        // A hidden screen's picture (up to 8 MB on the device) is read again
+        // when the screen is next drawn.
+        if (CPTexture* picture = ScreenPicture(*this)) {
+          picture->SetEvictable(true);
+        }
       }
       if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
         script = scripts->GetScript(scriptName).Get();
@@ -204,6 +219,17 @@ void CPInterface::Activate(int taskPriority) {
 void CPInterface::Deactivate() {
   screenActive = false;
   CPGameObject::Deactivate();
+  // The picture goes unless a screen still shown is cut from it too.
+  CPTexture* picture = ScreenPicture(*this);
+  if (picture == nullptr) {
+    return;
+  }
+  for (const CPInterface* screen : LiveInterfaces) {
+    if (screen != this && screen->screenActive && ScreenPicture(*screen) == picture) {
+      return;
+    }
+  }
+  picture->Evict();
 }
 
 void CPInterface::UpdateBuffers() {

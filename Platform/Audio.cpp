@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,9 @@ void ToOpenAl(const Vec3& v, ALfloat out[3]) {
 // Enough sources for every live game sound at once.
 constexpr int kMonoSources = 512;
 constexpr int kStereoSources = 32;
+// The game uses no effect slots: without sends every mixer voice is smaller
+// (the library makes 256 voices up front, about 0.8 MB less in all).
+constexpr int kAuxiliarySends = 0;
 
 bool ValidRate(int rate) { return rate >= 8000 && rate <= 192000; }
 
@@ -84,7 +88,8 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenDefault(int sampleRate) {
   }
   std::unique_ptr<AudioDevice> result(new AudioDevice());
   result->device = alDevice;
-  std::vector<int> attributes = {ALC_MONO_SOURCES, kMonoSources, ALC_STEREO_SOURCES, kStereoSources};
+  std::vector<int> attributes = {ALC_MONO_SOURCES,        kMonoSources,   ALC_STEREO_SOURCES, kStereoSources,
+                                 ALC_MAX_AUXILIARY_SENDS, kAuxiliarySends};
   if (ValidRate(sampleRate)) {
     attributes.push_back(ALC_FREQUENCY);
     attributes.push_back(sampleRate);
@@ -114,7 +119,8 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate) {
   // Plain stereo panning, no head-related filtering: tests compare channels.
   const std::vector<int> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                        ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
-                                       ALC_MONO_SOURCES, kMonoSources, ALC_STEREO_SOURCES, kStereoSources, 0};
+                                       ALC_MONO_SOURCES, kMonoSources, ALC_STEREO_SOURCES, kStereoSources,
+                                       ALC_MAX_AUXILIARY_SENDS, kAuxiliarySends, 0};
   if (!result->CreateContext(attributes)) {
     return nullptr;
   }

@@ -45,6 +45,7 @@ HRESULT CPAVIPlayer::Play(const std::string& name) {
   playing = false;
   openFailed = false;
   endOwed = false;
+  closedByStop = false;
   fileName = name;
   soundLevel = VolumeToHundredthsOfDb(soundVolume);
 
@@ -53,16 +54,27 @@ HRESULT CPAVIPlayer::Play(const std::string& name) {
     openFailed = true;
     return E_FAIL;
   }
-  if (!decoder->Open("Data\\Video\\" + name)) {
-    LOG_PRINT(0, "CPAVIPlayer: cannot play Data\\Video\\%s - %s\n", name.c_str(), decoder->GetError().c_str());
-    openFailed = true;
+  if (!OpenClip()) {
     return E_FAIL;
   }
   LOG_PRINT(3, "CPAVIPlayer: Data\\Video\\%s is ready to play\n", name.c_str());
   return S_OK;
 }
 
+bool CPAVIPlayer::OpenClip() {
+  if (decoder->Open("Data\\Video\\" + fileName)) {
+    return true;
+  }
+  LOG_PRINT(0, "CPAVIPlayer: cannot play Data\\Video\\%s - %s\n", fileName.c_str(), decoder->GetError().c_str());
+  openFailed = true;
+  return false;
+}
+
 bool CPAVIPlayer::Start() {
+  if (closedByStop && !playing) {
+    closedByStop = false;
+    OpenClip();
+  }
   if (decoder->IsOpen() && !playing) {
     // A clip that has shown frames starts again from its first.
     if (decoder->GetFramesDecoded() > 0 && !decoder->Rewind()) {
@@ -108,8 +120,16 @@ void CPAVIPlayer::Stop() {
   StopSound();
   playing = false;
   endOwed = false;
+  // The decoder's buffers (and the codec's) are not kept for a clip that
+  // may never play again.
+  if (decoder->IsOpen()) {
+    decoder->Close();
+    closedByStop = true;
+  }
   IPTask::Stop();
 }
+
+bool CPAVIPlayer::IsClipOpen() const { return decoder->IsOpen(); }
 
 bool CPAVIPlayer::HasFrame() const {
   return decoder->HasFrame();

@@ -43,7 +43,10 @@ class CPAVIPlayer : public IPTask {
   // Shows the frame due now, or ends the clip.
   void Update() override;
   // Ends the clip without a "video_end" and asks the kernel to remove the task.
+  // The clip's file and decoder are closed; a later Start opens it again.
   void Stop() override;
+  // True while a clip's file is open (prepared, playing or ended, not stopped).
+  bool IsClipOpen() const;
   int GetKind() const override { return TASK_KIND_SYSTEM; }
   int GetSize() const override { return sizeof(*this); }
   std::string GetClassName() const override { return "CPAVIPlayer"; }
@@ -81,6 +84,8 @@ class CPAVIPlayer : public IPTask {
   static void StopVideo();
 
  private:
+  // Opens "Data\\Video\\" + fileName; on failure logs it and owes the end.
+  bool OpenClip();
   // Seconds of the real clock since the previous reading.
   double ReadClockStep();
   void SendEnd();
@@ -100,6 +105,8 @@ class CPAVIPlayer : public IPTask {
   // Play failed: the next start owes the scripts one "video_end".
   bool openFailed = false;
   bool endOwed = false;
+  // Stop closed a clip that opened: Start opens it again.
+  bool closedByStop = false;
   double clipTime = 0.0;
   int64_t lastCounter = 0;
   uint32_t lastMilliseconds = 0;

@@ -1,5 +1,6 @@
 #include "Render/PAnimationLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Render/PMeshFile.h"
@@ -26,7 +27,7 @@ CPAnimation::~CPAnimation() {
   }
 }
 
-bool CPAnimation::Load(const AnimationData& data, float scale, uint32_t diffuseColour) {
+bool CPAnimation::Load(const AnimationData& data, float scale, uint32_t diffuseColour, bool batchedUse) {
   frameCount = static_cast<int>(data.frames.size());
   // A frame time that is zero, negative or not a number leaves the animation
   // on its first frame rather than dividing by it.
@@ -36,6 +37,11 @@ bool CPAnimation::Load(const AnimationData& data, float scale, uint32_t diffuseC
   if (skipFrames) {
     return true;
   }
+  if (frames.empty() || std::none_of(frames.begin(), frames.end(), [](const AnimationFrame& f) { return f.loaded; })) {
+    firstScale = scale;
+    firstColour = diffuseColour;
+  }
+  keepVertices = keepVertices || batchedUse;
 
   frames.resize(data.frames.size());
   Vec3 minimum;
@@ -56,11 +62,17 @@ bool CPAnimation::Load(const AnimationData& data, float scale, uint32_t diffuseC
       minimum = {std::fmin(minimum.x, p.x), std::fmin(minimum.y, p.y), std::fmin(minimum.z, p.z)};
       maximum = {std::fmax(maximum.x, p.x), std::fmax(maximum.y, p.y), std::fmax(maximum.z, p.z)};
     }
-    if (!frame.loaded) {
+    // A frame that let its copy go gets it back, as first loaded, when a
+    // batched user comes.
+    const bool copyMissing = frame.loaded && frame.meshBuffer != nullptr && frame.vertices.empty() && keepVertices;
+    if (!frame.loaded || copyMissing) {
+      const float frameScale = frame.loaded ? firstScale : scale;
+      const uint32_t frameColour = frame.loaded ? firstColour : diffuseColour;
       frame.vertices = source.vertices;
       for (Vertex48& vertex : frame.vertices) {
-        vertex.diffuse = diffuseColour;
-        vertex.position = {vertex.position.x * scale, vertex.position.y * scale, vertex.position.z * scale};
+        vertex.diffuse = frameColour;
+        vertex.position = {vertex.position.x * frameScale, vertex.position.y * frameScale,
+                           vertex.position.z * frameScale};
       }
       frame.indices = source.indices;
       frame.loaded = true;
@@ -71,6 +83,10 @@ bool CPAnimation::Load(const AnimationData& data, float scale, uint32_t diffuseC
       frame.meshBuffer = meshBufferMaker(frame.bufferName, frame.vertices.data(), frame.indices.data(),
                                          static_cast<int>(frame.vertices.size()),
                                          static_cast<int>(frame.indices.size()));
+    }
+    if (!keepVertices && frame.meshBuffer != nullptr) {
+      std::vector<Vertex48>().swap(frame.vertices);
+      std::vector<uint16_t>().swap(frame.indices);
     }
   }
 
@@ -105,14 +121,14 @@ CPAnimationLibrary::~CPAnimationLibrary() {
 }
 
 CPRef<CPAnimation> CPAnimationLibrary::GetAnimation(const std::string& key, const AnimationData& data, float scale,
-                                                    uint32_t diffuseColour) {
+                                                    uint32_t diffuseColour, bool batchedUse) {
   CPAnimation* animation = FindAnimation(key);
   if (animation == nullptr) {
     // Enters itself under the key.
     animation = new CPAnimation(key);
   }
   CPRef<CPAnimation> result(animation);
-  animation->Load(data, scale, diffuseColour);
+  animation->Load(data, scale, diffuseColour, batchedUse);
   return result;
 }
 

@@ -19,9 +19,10 @@ struct AnimationData;
 struct MeshBuffer;
 
 struct AnimationFrame {
-  // The frame's geometry, scaled and coloured. Kept beside the mesh buffer:
-  // animated objects drawn in batches (those with texture animations) write
-  // these vertices themselves every frame.
+  // The frame's geometry, scaled and coloured. Animated objects drawn in
+  // batches (those with texture animations) write these vertices themselves
+  // every frame; a frame that only such objects' sharers draw from its mesh
+  // buffer lets them go once the buffer holds them (see CPAnimation::Load).
   std::vector<Vertex48> vertices;
   std::vector<uint16_t> indices;
   int frameNumber = 0;
@@ -56,8 +57,14 @@ class CPAnimation : public IPMMObject {
   // Takes the frames of one node's animation data: every vertex gets the
   // diffuse colour and its position times scale (normals unchanged). Frame
   // count, frame time, duration and bounding box always follow the latest
-  // load; the geometry of frames loaded before is kept. Always true.
-  bool Load(const AnimationData& data, float scale, uint32_t diffuseColour);
+  // load; the geometry of frames loaded before is kept (with the scale and
+  // colour of the first load). Without batchedUse a frame whose mesh buffer
+  // was made keeps no vertex copy of its own: the buffer is all its drawing
+  // reads. Once any load asks for batched use, every frame keeps (or gets
+  // back) its copy for good. Always true.
+  bool Load(const AnimationData& data, float scale, uint32_t diffuseColour, bool batchedUse = true);
+  // Whether the frames keep their vertices beside their buffers.
+  bool KeepsVertices() const { return keepVertices; }
 
   const std::string& GetName() const { return name; }
   int GetFrameCount() const { return frameCount; }
@@ -80,6 +87,10 @@ class CPAnimation : public IPMMObject {
   float duration = 0.0f;
   std::vector<AnimationFrame> frames;
   CPObb boundingBox;
+  bool keepVertices = false;
+  // The scale and colour of the first load, which the kept geometry has.
+  float firstScale = 1.0f;
+  uint32_t firstColour = 0;
 };
 
 class CPAnimationLibrary {
@@ -95,8 +106,9 @@ class CPAnimationLibrary {
   // animation data loaded into it (on every request, as the file is read
   // again each time a model uses it). A released animation that the garbage
   // collection has not deleted yet is taken back.
+  // batchedUse as for CPAnimation::Load.
   CPRef<CPAnimation> GetAnimation(const std::string& key, const AnimationData& data, float scale,
-                                  uint32_t diffuseColour);
+                                  uint32_t diffuseColour, bool batchedUse = true);
   // The registered animation of that key without loading anything; null when none.
   CPAnimation* FindAnimation(const std::string& key) const;
   size_t GetAnimationCount() const { return animations.size(); }

@@ -95,8 +95,8 @@ void CPEffect::SetTextures(const CPTextureBlock& block) {
   }
   const int count = std::min(static_cast<int>(textureHandles.size()), block.GetCount());
   for (int i = 0; i < count; ++i) {
-    const CPTexture* texture = block.GetTexture(i);
-    device->SetTexture(textureHandles[static_cast<size_t>(i)], texture != nullptr ? texture->GetHandle() : 0);
+    CPTexture* texture = block.GetTexture(i);
+    device->SetTexture(textureHandles[static_cast<size_t>(i)], texture != nullptr ? texture->Use() : 0);
   }
 }
 

@@ -51,8 +51,12 @@ bool CPIVertexBuffer::CreatePair(Pair& pair) {
     ReportDeviceError("Render\\PIVertexBuffer", __LINE__, "CreateIndexBuffer", "the index buffer cannot be made");
     ok = false;
   }
-  pair.vertices.resize(static_cast<size_t>(vertexCapacity));
-  pair.indices.resize(static_cast<size_t>(indexCapacity));
+  pair.vertices = MakeStaging<Vertex48>(vertexCapacity);
+  pair.indices = MakeStaging<uint16_t>(indexCapacity);
+  if (pair.vertices == nullptr || pair.indices == nullptr) {
+    ReportDeviceError("Render\\PIVertexBuffer", __LINE__, "CreateVertexBuffer", "no memory for the CPU copy");
+    ok = false;
+  }
   return ok;
 }
 
@@ -104,10 +108,13 @@ bool CPIVertexBuffer::Lock(int vertexCount, int indexCount) {
     ReportDeviceError("Render\\PIVertexBuffer", __LINE__, "Lock", "the index buffer is missing");
     return false;
   }
+  if (pair.vertices == nullptr || pair.indices == nullptr) {
+    return false;
+  }
   lockedVertices = vertexCount > 0 ? std::min(vertexCount, vertexCapacity) : vertexCapacity;
   lockedIndices = indexCount > 0 ? std::min(indexCount, indexCapacity) : indexCapacity;
-  vertexWrite = pair.vertices.data();
-  indexWrite = pair.indices.data();
+  vertexWrite = pair.vertices.get();
+  indexWrite = pair.indices.get();
   vertexStart = vertexWrite;
   indexStart = indexWrite;
   pair.usedThisRebuild = true;
@@ -140,12 +147,12 @@ void CPIVertexBuffer::End() {
   Pair& pair = pairs[static_cast<size_t>(current)];
   if (IGfxDevice* device = GetRenderDevice()) {
     if (verticesWritten > 0 &&
-        !device->UpdateBuffer(pair.vertexBuffer, 0, pair.vertices.data(),
+        !device->UpdateBuffer(pair.vertexBuffer, 0, pair.vertices.get(),
                               static_cast<size_t>(verticesWritten) * sizeof(Vertex48))) {
       ReportDeviceError("Render\\PIVertexBuffer", __LINE__, "Unlock", "the vertices cannot be uploaded");
     }
     if (indicesWritten > 0 &&
-        !device->UpdateBuffer(pair.indexBuffer, 0, pair.indices.data(),
+        !device->UpdateBuffer(pair.indexBuffer, 0, pair.indices.get(),
                               static_cast<size_t>(indicesWritten) * sizeof(uint16_t))) {
       ReportDeviceError("Render\\PIVertexBuffer", __LINE__, "Unlock", "the indices cannot be uploaded");
     }

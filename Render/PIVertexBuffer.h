@@ -9,12 +9,16 @@
 // now is not the one the device may still be reading.
 //
 // Our devices take buffer contents by upload, so a "lock" writes into a CPU
-// copy of the pair and End uploads what was written.
+// copy of the pair and End uploads what was written. The copies are taken
+// from the allocator unwritten (a pass of 65536 vertices is 3 MB): the
+// system backs their pages only as far as the frames' geometry reaches.
 //
 // A frame that fills one pass continues in the next pair; a frame that needs
 // more passes than there are pairs gets further pairs, so that nothing it
 // wrote is overwritten before it is drawn.
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Core/MMObject.h"
@@ -60,16 +64,27 @@ class CPIVertexBuffer : public IPMMObject, public IPDeviceResource {
   int GetIndicesWritten() const { return indicesWritten; }
   GfxHandle GetVertexBuffer(int pair) const;
   GfxHandle GetIndexBuffer(int pair) const;
-  // The CPU copy of a pair as last written (for tests and tools).
-  const std::vector<Vertex48>& GetPairVertices(int pair) const { return pairs[static_cast<size_t>(pair)].vertices; }
-  const std::vector<uint16_t>& GetPairIndices(int pair) const { return pairs[static_cast<size_t>(pair)].indices; }
+  // The CPU copy of a pair as last written (for tests and tools); entries
+  // never written hold no defined value.
+  const Vertex48* GetPairVertices(int pair) const { return pairs[static_cast<size_t>(pair)].vertices.get(); }
+  const uint16_t* GetPairIndices(int pair) const { return pairs[static_cast<size_t>(pair)].indices.get(); }
 
  private:
+  struct FreeMemory {
+    void operator()(void* memory) const { std::free(memory); }
+  };
+  // Plain allocator memory, left unwritten until a pass fills it.
+  template <typename T>
+  using Staging = std::unique_ptr<T[], FreeMemory>;
+  template <typename T>
+  static Staging<T> MakeStaging(int count) {
+    return Staging<T>(static_cast<T*>(std::malloc(static_cast<size_t>(count) * sizeof(T))));
+  }
   struct Pair {
     GfxHandle vertexBuffer = 0;
     GfxHandle indexBuffer = 0;
-    std::vector<Vertex48> vertices;
-    std::vector<uint16_t> indices;
+    Staging<Vertex48> vertices;
+    Staging<uint16_t> indices;
     bool usedThisRebuild = false;
   };
 

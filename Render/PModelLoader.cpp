@@ -580,7 +580,11 @@ CPRef<CPGameObject> CPModelLoader::LoadAnimatedNode(const AnimatedNode& record, 
   node->renderObject = CPRef<IPMMObject>(animated.Get());
   CPRef<CPAnimation> animation;
   if (CPAnimationLibrary* library = CPAnimationLibrary::GetInstance()) {
-    animation = library->GetAnimation(node->name + "&" + animFileName, record.animation, scale, diffuseColour);
+    // Only a node with texture animations draws its frames in batches from
+    // their vertices; the others draw the frames' buffers alone.
+    const bool batched = FindKey(sections[node->name], "vertexeffect") != nullptr;
+    animation =
+        library->GetAnimation(node->name + "&" + animFileName, record.animation, scale, diffuseColour, batched);
     animated->AddAnimation(animationName, animation);
   }
   const ShapeRecord& bounding = record.bounding;
@@ -608,7 +612,7 @@ void CPModelLoader::LoadAnimationFrames(CPGameObject& node, const AnimatedNode& 
     if (CPAnimationLibrary* library = CPAnimationLibrary::GetInstance()) {
       animated->AddAnimation(animationName,
                              library->GetAnimation(node.name + "&" + animFileName, record.animation, scale,
-                                                   diffuseColour));
+                                                   diffuseColour, animated->bufferedMode == SCENE_BATCHED));
     }
   }
   // The tree's names were lower-cased when it was built, so the names of

@@ -62,6 +62,11 @@ bool CPTexture::Load(const std::string& textureName, TextureUse use) {
 }
 
 void CPTexture::AddMipChain() {
+  if (evicted && name != kVideoOwnedName) {
+    // Read back with its chain when next drawn.
+    mipChain = true;
+    return;
+  }
   if (mipChain || texture == 0 || name == kVideoOwnedName) {
     return;
   }
@@ -77,6 +82,32 @@ void CPTexture::AddMipChain() {
   if (IGfxDevice* device = GetRenderDevice()) {
     device->DestroyTexture(flat);
   }
+}
+
+void CPTexture::Evict() {
+  if (!evictable || evicted || texture == 0) {
+    return;
+  }
+  if (IGfxDevice* device = GetRenderDevice()) {
+    device->DestroyTexture(texture);
+  }
+  texture = 0;
+  evicted = true;
+  LOG_PRINT(3, "CPTexture: %s let go while unused\n", name.c_str());
+}
+
+GfxHandle CPTexture::Use() {
+  if (evicted) {
+    evicted = false;
+    const int keptWidth = width;
+    const int keptHeight = height;
+    if (!Load(name, mipChain ? TextureUse::Scene : TextureUse::Flat)) {
+      LOG_PRINT(0, "CPTexture: %s could not be read again\n", name.c_str());
+      width = keptWidth;
+      height = keptHeight;
+    }
+  }
+  return texture;
 }
 
 CPTextureBlock::CPTextureBlock(const std::vector<CPRef<CPTexture>>& textures) : textures(textures) {}

@@ -35,6 +35,19 @@ class CPTexture : public IPMMObject {
   // Gives a flat texture its chain, keeping its handle's owner the same object.
   void AddMipChain();
 
+  // A picture shown only now and then (an interface screen's) may let go of
+  // the device's copy while nothing shows it: Evict does so, and the next
+  // Use reads the file again. Other textures ignore Evict.
+  void SetEvictable(bool on) { evictable = on; }
+  bool IsEvictable() const { return evictable; }
+  // Gives the device's copy back (an evictable texture only); the size and
+  // the name stay.
+  void Evict();
+  bool IsEvicted() const { return evicted; }
+  // The handle to draw with: an evicted texture is read back first (0 when
+  // its file can no longer be read).
+  GfxHandle Use();
+
  private:
   friend class CPTextureManager;
 
@@ -43,6 +56,8 @@ class CPTexture : public IPMMObject {
   bool mipChain = false;
   int width = 0;
   int height = 0;
+  bool evictable = false;
+  bool evicted = false;
 };
 
 class CPTextureBlock : public IPMMObject {

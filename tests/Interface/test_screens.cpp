@@ -10,7 +10,10 @@
 #include "Core/Kernel.h"
 #include "Input/NInput.h"
 #include "InterfaceTestSupport.h"
+#include "Render/PEffect.h"
+#include "Render/PMaterialManager.h"
 #include "Render/PRenderObject.h"
+#include "Render/PTexture.h"
 
 namespace {
 
@@ -123,6 +126,49 @@ TEST_F(ScreenTest, AllScreensAreListedWhileTheyLive) {
   }
   IPMMObject::CollectGarbage();
   EXPECT_EQ(LiveInterfaces.size(), before);
+}
+
+// A hidden screen gives its picture back to the device unless a shown
+// screen is cut from it too; the next draw reads the file again, and the
+// device gets the same picture as before.
+TEST_F(ScreenTest, AHiddenScreensPictureIsLetGoAndReadAgainWhenNextDrawn) {
+  WriteTexture("ui.tga", 8, 4);
+  WriteScreen("a", {WindowBlock(WindowLine("w", 0.0f, 0.0f, 4.0f, 4.0f))});
+  WriteScreen("b", {WindowBlock(WindowLine("w", 0.0f, 0.0f, 4.0f, 4.0f))});
+  CPRef<CPInterface> a = LoadScreen("a");
+  CPRef<CPInterface> b = LoadScreen("b");
+  CPMaterial* material = a->quadObject->material.Get();
+  ASSERT_NE(material, nullptr);
+  CPTexture* picture = material->GetTextureBlock()->GetTexture(0);
+  ASSERT_EQ(b->quadObject->material->GetTextureBlock()->GetTexture(0), picture) << "both are cut from ui.tga";
+  EXPECT_TRUE(picture->IsEvictable());
+  const GfxHandle first = picture->GetHandle();
+  ASSERT_NE(first, 0u);
+  const GfxImage before = device->textures[first].image;
+
+  a->Activate(450);
+  b->Activate(450);
+  a->Deactivate();
+  EXPECT_FALSE(picture->IsEvicted()) << "b is still shown";
+  b->Deactivate();
+  EXPECT_TRUE(picture->IsEvicted());
+  EXPECT_EQ(picture->GetHandle(), 0u);
+  EXPECT_EQ(device->textures.count(first), 0u) << "the device's copy is gone";
+  EXPECT_EQ(picture->GetWidth(), 8) << "the size stays known";
+
+  material->GetEffect()->SetTextures(*material->GetTextureBlock());
+  const GfxHandle again = picture->GetHandle();
+  ASSERT_NE(again, 0u) << "drawing reads the picture again";
+  EXPECT_FALSE(picture->IsEvicted());
+  EXPECT_EQ(device->stageTextures[0], again);
+  ASSERT_EQ(device->textures[again].image.levels.size(), before.levels.size());
+  EXPECT_EQ(device->textures[again].image.levels[0].bytes, before.levels[0].bytes) << "the same picture";
+
+  // Textures that are not screen pictures never go.
+  CPRef<CPTexture> other = CPTextureManager::GetInstance()->GetTexture("test.tga");
+  const GfxHandle kept = other->GetHandle();
+  other->Evict();
+  EXPECT_EQ(other->GetHandle(), kept);
 }
 
 TEST_F(ScreenTest, TheQuadsFollowTheVisibleWindowsInOrder) {

@@ -134,6 +134,37 @@ TEST_F(AnimationLibraryTest, FramesGetBuffersAndKeepTheirGeometryForBatchedDrawi
   }
 }
 
+// Frames drawn only from their buffers hold no second copy of their
+// vertices; a batched user that comes later gets the copy back as the first
+// load made it (scale and colour), and frames without a buffer always keep it.
+TEST_F(AnimationLibraryTest, FramesDrawnFromBuffersKeepNoCopyUntilABatchedUserComes) {
+  CPAnimation::SetMeshBufferMaker(&FakeMeshBuffers::Make);
+  CPRef<CPAnimation> animation = library->GetAnimation("key", MakeData({4, 6}), 2.0f, 0xFF404040u, false);
+  EXPECT_FALSE(animation->KeepsVertices());
+  for (const AnimationFrame& frame : animation->GetFrames()) {
+    EXPECT_NE(frame.meshBuffer, nullptr);
+    EXPECT_TRUE(frame.vertices.empty()) << "frame " << frame.frameNumber << " keeps a copy nobody reads";
+    EXPECT_TRUE(frame.indices.empty());
+    EXPECT_EQ(frame.vertices.capacity(), 0u) << "the copy's memory is given back";
+  }
+  EXPECT_EQ(animation->GetBoundingBox().halfExtents.x, 6.0f) << "the box still comes from the data";
+
+  library->GetAnimation("key", MakeData({4, 6}), 3.0f, 0xFF000000u, true);
+  EXPECT_TRUE(animation->KeepsVertices());
+  const AnimationFrame& second = *animation->GetFrame(1);
+  ASSERT_EQ(second.vertices.size(), 6u);
+  ASSERT_EQ(second.indices.size(), 3u);
+  EXPECT_EQ(second.vertices[5].position, (Vec3{12.0f, 2.0f, -4.0f})) << "the first load's scale";
+  EXPECT_EQ(second.vertices[5].diffuse, 0xFF404040u) << "the first load's colour";
+
+  library->GetAnimation("key", MakeData({4, 6}), 1.0f, 0, false);
+  EXPECT_EQ(animation->GetFrame(0)->vertices.size(), 4u) << "once batched, the copies stay";
+
+  CPAnimation::SetMeshBufferMaker(nullptr);
+  CPRef<CPAnimation> unbuffered = library->GetAnimation("other", MakeData({3}), 1.0f, 0, false);
+  EXPECT_EQ(unbuffered->GetFrame(0)->vertices.size(), 3u) << "without a buffer the copy is all there is";
+}
+
 TEST_F(AnimationLibraryTest, ARepeatedRequestKeepsTheFirstGeometryButNotTheFirstBox) {
   CPRef<CPAnimation> animation = library->GetAnimation("key", MakeData({3, 3}), 1.0f, 0);
   CPRef<CPAnimation> again = library->GetAnimation("key", MakeData({3, 3}), 2.0f, 0);

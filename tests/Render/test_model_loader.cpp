@@ -4,6 +4,7 @@
 // hang, part animations, the "wrong.rdf" fallback, and the shipped demo models.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -311,7 +312,15 @@ TEST_F(ModelLoaderTest, AnAnimModelReadsItsFirstFrameFileAsTheTreeAndAddsTheOthe
   EXPECT_EQ(animated->currentAnimation.Get(), animated->animations["idle"].Get()) << "the first file plays";
   EXPECT_EQ(animated->animations["run"]->GetFrameCount(), 6);
   EXPECT_FLOAT_EQ(animated->scale, 2.0f) << "a scale line after the sections still scales the frames";
-  EXPECT_FLOAT_EQ(animated->animations["idle"]->GetFrame(1)->vertices[0].position.x, 2.0f);
+  // The frames draw from their buffers alone: the scaled geometry is there.
+  const AnimationFrame* idle1 = animated->animations["idle"]->GetFrame(1);
+  ASSERT_NE(idle1->meshBuffer, nullptr);
+  EXPECT_TRUE(idle1->vertices.empty()) << "no second copy beside the buffer";
+  const std::vector<uint8_t>& drawn = device->buffers[idle1->meshBuffer->vertexBuffer];
+  ASSERT_GE(drawn.size(), sizeof(Vertex48));
+  Vertex48 first;
+  std::memcpy(&first, drawn.data(), sizeof(first));
+  EXPECT_FLOAT_EQ(first.position.x, 2.0f);
   EXPECT_EQ(animated->bufferedMode, SCENE_ANIMATION_FRAMES);
   EXPECT_EQ(animated->material.Get(), Material(20, "a.fx", {""}).Get());
   EXPECT_FALSE(root->GetChild("s")) << "anim models have no sprites";

@@ -134,10 +134,10 @@ TEST_F(VertexBufferTest, OversizedBatchContinuesInFurtherPairsWithItsOwnRanges) 
   }
   EXPECT_EQ(total, 150000) << "every object written once";
   // Each range's indices name vertices of its own pair.
-  const std::vector<uint16_t>& indices = buffer->GetPairIndices(2);
+  const uint16_t* indices = buffer->GetPairIndices(2);
   const CPIVBlock& last = *batch->continuations[1];
   for (int i = 0; i < last.indexCount; ++i) {
-    ASSERT_LT(indices[static_cast<size_t>(last.startIndex + i)], last.vertexCount);
+    ASSERT_LT(indices[last.startIndex + i], last.vertexCount);
   }
 }
 
@@ -277,7 +277,7 @@ TEST_F(VertexBufferTest, UnfilledReservedIndicesAreEmptyTriangles) {
   ASSERT_TRUE(buffer->Begin(0, 0));
   buffer->AppendBlock(*batch);
   buffer->End();
-  const std::vector<uint16_t>& indices = buffer->GetPairIndices(0);
+  const uint16_t* indices = buffer->GetPairIndices(0);
   EXPECT_EQ(indices[9], 4) << "an unwritten index points at the object's first vertex";
   EXPECT_EQ(indices[11], 4);
 }

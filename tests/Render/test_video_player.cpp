@@ -148,6 +148,26 @@ TEST_F(VideoPlayerTest, StopEndsTheClipWithoutVideoEnd) {
   EXPECT_EQ(TakeVideoEnds(), 0);
 }
 
+// A stopped clip keeps no decoder; started again it opens anew and plays
+// from its first frame to one end.
+TEST_F(VideoPlayerTest, StopClosesTheClipAndAStartAfterItOpensItAgain) {
+  ASSERT_EQ(player->Play("clip.mpg"), S_OK);
+  EXPECT_TRUE(player->IsClipOpen());
+  player->Start();
+  Run(3);
+  player->Stop();
+  EXPECT_FALSE(player->IsClipOpen()) << "the decoder's memory goes with the clip";
+  EXPECT_FALSE(player->HasFrame());
+  player->Start();
+  EXPECT_TRUE(player->IsClipOpen());
+  EXPECT_TRUE(player->IsPlaying());
+  player->Update();
+  ASSERT_TRUE(player->HasFrame());
+  EXPECT_EQ(ReadCounter(*player), 0);
+  Run(40);
+  EXPECT_EQ(TakeVideoEnds(), 1);
+}
+
 TEST_F(VideoPlayerTest, StartingAgainReplaysTheClipFromItsStart) {
   ASSERT_EQ(player->Play("clip.mpg"), S_OK);
   player->Start();
