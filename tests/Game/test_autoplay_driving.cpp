@@ -251,4 +251,35 @@ TEST_F(AutoplayDriveTest, WithoutAMissionTheDriveFailsAtItsTimeout) {
   EXPECT_EQ(CPAutoplay::GetExitStatus(), CPAutoplay::EXIT_FAILED);
 }
 
+TEST_F(AutoplayDriveTest, DrivesToAPointAndAimsAtAnother) {
+  auto made = std::make_unique<KeyDrivenWorld>();
+  KeyDrivenWorld* world = made.get();
+  world->started = true;
+  bool upHeldAfterArriving = true;
+  Vec3 arrivedAt;
+  Play("drive to -30 20\naim 50 -40\nwait 2 frames\n", std::move(made), [&](int) {
+    world->Step();
+    if (autoplay->GetCurrentStep() == 1 && arrivedAt.x == 0.0f) {
+      arrivedAt = world->position;
+      upHeldAfterArriving = IsKeyDown(0xC8);
+    }
+  });
+  EXPECT_FALSE(autoplay->HasFailed()) << autoplay->GetFailure();
+  EXPECT_LE(std::hypot(arrivedAt.x + 30.0f, arrivedAt.y - 20.0f), AUTOPLAY_ARRIVED + KeyDrivenWorld::SPEED);
+  EXPECT_FALSE(upHeldAfterArriving) << "the keys go up once the car is there";
+  EXPECT_EQ(world->firedInRange + world->firedOutOfRange, 0) << "driving to a point fires nothing";
+  const CNInput* cursor = input.Get();
+  EXPECT_NEAR(cursor->GetCursorX(), 320.0f + 50.0f, AUTOPLAY_AIMED);
+  EXPECT_NEAR(cursor->GetCursorY(), 240.0f + 40.0f, AUTOPLAY_AIMED);
+}
+
+TEST_F(AutoplayDriveTest, APointOffTheScreenOrWithoutALevelFailsAtTheTimeout) {
+  Play("aim 5 5 timeout 1\n", std::make_unique<CPNullAutoplayWorld>());
+  EXPECT_EQ(autoplay->GetFailure(),
+            "Autoplay: test.plan line 1 (aim 5 5 timeout 1): the point (5, 5) did not show on the screen within 1 s");
+  Play("drive to 5 5 timeout 1\n", std::make_unique<CPNullAutoplayWorld>());
+  EXPECT_EQ(autoplay->GetFailure(),
+            "Autoplay: test.plan line 1 (drive to 5 5 timeout 1): no level with a car began within 1 s");
+}
+
 }  // namespace
