@@ -433,8 +433,19 @@ CPAutoplay::Progress CPAutoplay::RunDriveTo(const AutoplayStep& step) {
   view.hasCheckpoint = true;
   view.checkpoint = Vec3(step.x, step.y, 0.0f);
   DriveControls controls = DecideDrive(view);
+  if (IsInsideTurn(view.position, view.forward, view.checkpoint)) {
+    // Turning now would circle the point: straight on first.
+    controls.left = false;
+    controls.right = false;
+  }
   stuckWatch.Apply(view.position, deltaTime, controls);
   ApplyDriveControls(controls);
+  if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
+    lastDriveLog = Now();
+    LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f)%s%s%s\n", view.position.x, view.position.y,
+              view.forward.x, view.forward.y, controls.back ? ", backing out" : "", controls.left ? ", left" : "",
+              controls.right ? ", right" : "");
+  }
   return Progress::Waiting;
 }
 
@@ -477,6 +488,11 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
   view.hasArmour = world->GetArmour(view.armour);
   view.enemiesNear = world->CountEnemiesWithin(view.position, DRIVE_SUPER_RANGE);
   DriveControls controls = DecideDrive(view);
+  if (IsInsideTurn(view.position, view.forward, view.checkpoint)) {
+    // Turning now would circle the point: straight on first.
+    controls.left = false;
+    controls.right = false;
+  }
   stuckWatch.Apply(view.position, deltaTime, controls);
   ApplyDriveControls(controls);
   if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
