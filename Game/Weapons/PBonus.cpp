@@ -132,6 +132,7 @@ void CPBonus::Grant() {
         char text[64];
         std::snprintf(text, sizeof(text), "%f", static_cast<double>(data->money));
         SendToDisplay("change_money", text);
+        LOG_PRINT(3, "Bonus %s: change_money %s\n", shotName.c_str(), text);
       }
       break;
     case BONUS_ARMOR: {
