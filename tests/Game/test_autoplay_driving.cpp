@@ -107,6 +107,28 @@ TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnA
   }
 }
 
+TEST(AutoplayDriving, APointInsideTheCircleAtFullLockIsNotTurnedToYet) {
+  // The car at the origin facing +y; the circle at full lock to either side
+  // has its centre DRIVE_TURN_RADIUS off to that side.
+  const float r = DRIVE_TURN_RADIUS;
+  const struct {
+    const char* label;
+    Vec3 target;
+    bool inside;
+  } cases[] = {
+      {"beside the car, nearer than the circle's far side", Vec3(-6.0f, 4.0f, 0.0f), true},
+      {"the circle's centre, on the other side", Vec3(r, 0.0f, 0.0f), true},
+      {"just beyond the circle's far side", Vec3(-2.0f * r - 0.5f, 0.0f, 0.0f), false},
+      {"straight ahead, however near", Vec3(0.0f, 1.0f, 0.0f), false},
+      {"straight behind", Vec3(0.0f, -5.0f, 0.0f), false},
+      {"far off to a side", Vec3(30.0f, 10.0f, 0.0f), false},
+      {"where the car stands", Vec3(), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsInsideTurn(Vec3(), Vec3(0.0f, 1.0f, 0.0f), c.target), c.inside) << c.label;
+  }
+}
+
 TEST(AutoplayDriving, ACarThatDoesNotMoveWhileDrivenAheadBacksOutTurningEachWayInTurn) {
   CPStuckWatch watch;
   const float frame = 0.1f;
