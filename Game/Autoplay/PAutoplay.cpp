@@ -434,7 +434,14 @@ CPAutoplay::Progress CPAutoplay::RunDriveTo(const AutoplayStep& step) {
   view.checkpoint = Vec3(step.x, step.y, 0.0f);
   DriveControls controls = DecideDrive(view);
   if (IsInsideTurn(view.position, view.forward, view.checkpoint)) {
-    // Turning now would circle the point: straight on first.
+    // Turning now would circle the point. Straight on passes near enough
+    // when the point lies ahead close to the car's line; otherwise straight
+    // back brings it out of the circle soonest.
+    const float angle = TurnToward(view.position, view.forward, view.checkpoint);
+    const bool passes = std::fabs(angle) < 1.5707964f &&
+                        std::sqrt(dx * dx + dy * dy) * std::fabs(std::sin(angle)) < AUTOPLAY_ARRIVED;
+    controls.ahead = passes;
+    controls.back = !passes;
     controls.left = false;
     controls.right = false;
   }
@@ -488,11 +495,6 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
   view.hasArmour = world->GetArmour(view.armour);
   view.enemiesNear = world->CountEnemiesWithin(view.position, DRIVE_SUPER_RANGE);
   DriveControls controls = DecideDrive(view);
-  if (IsInsideTurn(view.position, view.forward, view.checkpoint)) {
-    // Turning now would circle the point: straight on first.
-    controls.left = false;
-    controls.right = false;
-  }
   stuckWatch.Apply(view.position, deltaTime, controls);
   ApplyDriveControls(controls);
   if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {

@@ -104,6 +104,8 @@ bool CPBonus::Update() {
   }
   timer += deltaTime;
   if (timer >= lifeTime) {
+    LOG_PRINT(3, "Bonus %s (%s) expired unpicked after %.1f s\n", shotName.c_str(), kindText.c_str(),
+              static_cast<double>(timer));
     FireEffect(expireEffect, position, Vec3(0.0f, 0.0f, 1.0f));
     return false;
   }

@@ -74,7 +74,7 @@ end_case
 half="$(line_of 'Bonus time_bonus: the game runs at half speed')"
 dropped="$(line_of 'Bonus time_bonus dropped while slowing: the game runs at full speed again')"
 left="$(line_of 'main: the level was left')"
-[ "$half" -gt 0 ] || fail "the time bonus never slowed the game"
+[ "$half" -gt 0 ] || fail "the time bonus never slowed the game: $(grep -a '^Bonus time_bonus\|car at (' "$out" | tail -n 4)"
 [ "$dropped" -gt "$half" ] && [ "$left" -gt "$dropped" ] ||
   fail "leaving the range did not bring back full speed first (lines $half, $dropped, $left)"
 end_case

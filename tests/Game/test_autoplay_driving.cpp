@@ -171,8 +171,8 @@ TEST(AutoplayDriving, ACarThatDoesNotMoveWhileDrivenAheadBacksOutTurningEachWayI
   EXPECT_NE(again.left, firstLeft);
 }
 
-// A car on a plane that the arrow keys drive: Up moves it ahead, Left and
-// Right turn it. The mission is over when the last checkpoint is reached.
+// A car on a plane that the arrow keys drive: Up moves it ahead, Down back,
+// Left and Right turn it. The mission is over when the last checkpoint is reached.
 class KeyDrivenWorld : public IAutoplayWorld {
  public:
   static constexpr float SPEED = 1.5f;       // units a frame
@@ -223,6 +223,9 @@ class KeyDrivenWorld : public IAutoplayWorld {
                    forward.y * std::cos(turn) + left.y * std::sin(turn), 0.0f);
     if (IsKeyDown(0xC8)) {
       position = Vec3(position.x + forward.x * SPEED, position.y + forward.y * SPEED, 0.0f);
+    }
+    if (IsKeyDown(0xD0)) {
+      position = Vec3(position.x - forward.x * SPEED, position.y - forward.y * SPEED, 0.0f);
     }
     const float cx = checkpoints[next].x - position.x;
     const float cy = checkpoints[next].y - position.y;
@@ -279,7 +282,7 @@ TEST_F(AutoplayDriveTest, DrivesToAPointAndAimsAtAnother) {
   world->started = true;
   bool upHeldAfterArriving = true;
   Vec3 arrivedAt;
-  Play("drive to -30 20\naim 50 -40\nwait 2 frames\n", std::move(made), [&](int) {
+  Play("drive to -20 40\naim 50 -40\nwait 2 frames\n", std::move(made), [&](int) {
     world->Step();
     if (autoplay->GetCurrentStep() == 1 && arrivedAt.x == 0.0f) {
       arrivedAt = world->position;
@@ -287,7 +290,7 @@ TEST_F(AutoplayDriveTest, DrivesToAPointAndAimsAtAnother) {
     }
   });
   EXPECT_FALSE(autoplay->HasFailed()) << autoplay->GetFailure();
-  EXPECT_LE(std::hypot(arrivedAt.x + 30.0f, arrivedAt.y - 20.0f), AUTOPLAY_ARRIVED + KeyDrivenWorld::SPEED);
+  EXPECT_LE(std::hypot(arrivedAt.x + 20.0f, arrivedAt.y - 40.0f), AUTOPLAY_ARRIVED + KeyDrivenWorld::SPEED);
   EXPECT_FALSE(upHeldAfterArriving) << "the keys go up once the car is there";
   EXPECT_EQ(world->firedInRange + world->firedOutOfRange, 0) << "driving to a point fires nothing";
   const CNInput* cursor = input.Get();
