@@ -15,6 +15,15 @@ float TurnToward(const Vec3& position, const Vec3& forward, const Vec3& target) 
   return std::atan2(cross, dot);
 }
 
+bool IsInsideTurn(const Vec3& position, const Vec3& forward, const Vec3& target) {
+  const float dx = target.x - position.x;
+  const float dy = target.y - position.y;
+  const float distance = std::sqrt(dx * dx + dy * dy);
+  // The circle at full lock meets the points at 2 R sin(angle) along the
+  // chord from the car; nearer than that lies inside it.
+  return distance < 2.0f * DRIVE_TURN_RADIUS * std::fabs(std::sin(TurnToward(position, forward, target)));
+}
+
 namespace {
 
 float DistanceAcross(const Vec3& a, const Vec3& b) {

@@ -91,6 +91,15 @@ class CPStuckWatch {
   bool turnLeft = false;
 };
 
+// About the radius of the circle the car drives at full lock and full
+// speed, even in long frames (units), with a margin.
+constexpr float DRIVE_TURN_RADIUS = 14.0f;
+
+// True when the target lies inside the circle that the car would drive
+// turning toward it at full lock: it would circle the target for ever, and
+// must back away straight a while first.
+bool IsInsideTurn(const Vec3& position, const Vec3& forward, const Vec3& target);
+
 // The signed angle (radians, -pi..pi) from the heading to the direction of
 // the target across the ground: negative when the target lies to the
 // driver's left. 0 when the target is where the car stands.

@@ -92,12 +92,22 @@ class StepReader {
     if (verb == "wait") {
       return ReadWait(error);
     }
+    if (verb == "drive" && words.size() >= 2 && words[1] == "to") {
+      step.kind = AutoplayStep::Kind::DriveTo;
+      step.timeout = timeoutGiven ? timeout : AUTOPLAY_WAIT_TIMEOUT;
+      return Count(4, 4, "drive to takes a point: x and y", error) && ReadPoint(2, error);
+    }
     if (verb == "drive") {
       step.kind = AutoplayStep::Kind::Drive;
       step.timeout = timeoutGiven ? timeout : AUTOPLAY_DRIVE_TIMEOUT;
-      return Count(1, 1, "drive takes no words but a timeout", error);
+      return Count(1, 1, "drive takes no words but a timeout, or \"to\" and a point", error);
     }
-    error = "\"" + verb + "\" is no step (click, type, press, hold, release, wait, drive)";
+    if (verb == "aim") {
+      step.kind = AutoplayStep::Kind::Aim;
+      step.timeout = timeoutGiven ? timeout : AUTOPLAY_CLICK_TIMEOUT;
+      return Count(3, 3, "aim takes a point: x and y", error) && ReadPoint(1, error);
+    }
+    error = "\"" + verb + "\" is no step (click, type, press, hold, release, wait, drive, aim)";
     return false;
   }
 
@@ -127,9 +137,22 @@ class StepReader {
     return true;
   }
 
+  // The point of the ground whose x is the word at first.
+  bool ReadPoint(size_t first, std::string& error) {
+    double x = 0.0;
+    double y = 0.0;
+    if (!ReadDouble(words[first], x) || !ReadDouble(words[first + 1], y)) {
+      error = "\"" + words[first] + " " + words[first + 1] + "\" is not a point (two numbers)";
+      return false;
+    }
+    step.x = static_cast<float>(x);
+    step.y = static_cast<float>(y);
+    return true;
+  }
+
   bool NoTimeout(std::string& error) const {
     if (timeoutGiven) {
-      error = "only click, wait screen, wait command and drive take a timeout";
+      error = "only click, wait screen, wait command, wait log, drive and aim take a timeout";
       return false;
     }
     return true;
@@ -212,6 +235,19 @@ class StepReader {
       step.params = step.matchParams ? words[4] : "";
       return true;
     }
+    if (words.size() >= 2 && words[1] == "log") {
+      step.kind = AutoplayStep::Kind::WaitLog;
+      step.timeout = timeoutGiven ? timeout : AUTOPLAY_WAIT_TIMEOUT;
+      if (!Count(3, 3, "wait log takes one text (in quotes when it holds spaces)", error)) {
+        return false;
+      }
+      step.name = words[2];
+      if (step.name.empty()) {
+        error = "wait log has an empty text";
+        return false;
+      }
+      return true;
+    }
     if (!NoTimeout(error) || !Count(3, 3, "wait takes a number and \"frames\" or \"seconds\"", error)) {
       return false;
     }
@@ -233,7 +269,7 @@ class StepReader {
       return true;
     }
     error = "\"" + unit + "\" is no unit of waiting (frames, seconds), nor is \"" + words[1] +
-            "\" a thing to wait for (screen, command)";
+            "\" a thing to wait for (screen, command, log)";
     return false;
   }
 

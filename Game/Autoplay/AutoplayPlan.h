@@ -21,24 +21,47 @@
 //   wait command <script> <command> [<parameters>]
 //                                    until the script takes that command (with
 //                                    exactly that parameter text, when given)
+//   wait log "<text>"                until the engine's log prints a line
+//                                    holding the text (a script's print too)
 //   drive                            waits for a mission, then drives it: to
 //                                    the next checkpoint, firing at the
 //                                    nearest enemy, until the mission ends
+//   drive to <x> <y>                 waits for a level, then drives the car to
+//                                    that point of the ground (within
+//                                    AUTOPLAY_ARRIVED units) and lets the keys go
+//   aim <x> <y>                      moves the mouse onto where that point of
+//                                    the ground shows, where the car's weapon
+//                                    then aims
 //
 // A key is a key name of the control bindings ("Esc", "Space", "NumPad 8" in
 // quotes, "LCtrl"...) or "action <name>": the key that the bindings give the
 // action when the step runs. The waiting steps (click, wait screen, wait
-// command, drive) may end in "timeout <seconds>"; a step that is not done in
-// time fails the run. "wait command" hears the commands sent since the last
-// step that acted (click, type, press, hold, release, drive) began, so a
-// wait placed after the click that causes the command still sees it.
+// command, wait log, drive, drive to, aim) may end in "timeout <seconds>"; a
+// step that is not done in time fails the run. "wait command" and "wait log"
+// hear what came since the last step that acted (click, type, press, hold,
+// release, drive, drive to, aim) began, so a wait placed after the click
+// that causes the command still sees it.
 //
 // "wait 1.5 seconds" and "wait 1 frame" are fine; numbers use a point.
 #include <string>
 #include <vector>
 
 struct AutoplayStep {
-  enum class Kind { Click, Type, Press, Hold, Release, WaitFrames, WaitSeconds, WaitScreen, WaitCommand, Drive };
+  enum class Kind {
+    Click,
+    Type,
+    Press,
+    Hold,
+    Release,
+    WaitFrames,
+    WaitSeconds,
+    WaitScreen,
+    WaitCommand,
+    WaitLog,
+    Drive,
+    DriveTo,
+    Aim,
+  };
 
   Kind kind = Kind::WaitFrames;
   // Where the step stands in the plan, and its words as written, for messages.
@@ -46,7 +69,8 @@ struct AutoplayStep {
   std::string text;
 
   // click: the button and the screen (empty: any active screen); wait screen:
-  // the screen; type: the text, in the game's 8-bit code page.
+  // the screen; type: the text, in the game's 8-bit code page; wait log:
+  // the text looked for.
   std::string name;
   std::string screen;
   // press, hold, release: the key's code, or 0 with the action's name.
@@ -59,6 +83,9 @@ struct AutoplayStep {
   bool matchParams = false;
   int frames = 0;
   double seconds = 0.0;
+  // drive to, aim: the point of the ground (level units).
+  float x = 0.0f;
+  float y = 0.0f;
   // Seconds a waiting step may take before the run fails.
   double timeout = 0.0;
 };
@@ -67,6 +94,11 @@ struct AutoplayStep {
 constexpr double AUTOPLAY_CLICK_TIMEOUT = 10.0;
 constexpr double AUTOPLAY_WAIT_TIMEOUT = 30.0;
 constexpr double AUTOPLAY_DRIVE_TIMEOUT = 600.0;
+// "drive to" is done once the car stands this near its point, across the
+// ground: well inside the reach of a pick-up.
+constexpr float AUTOPLAY_ARRIVED = 1.5f;
+// "aim" is done once the cursor is this near the point's place (pixels).
+constexpr float AUTOPLAY_AIMED = 2.0f;
 
 // Reads a whole plan. A plan with any bad line, or with no step at all, is
 // refused whole: false, with the reason naming the line number in error.

@@ -30,6 +30,8 @@ constexpr int KEY_UP = 0xC8;
 constexpr int KEY_DOWN = 0xD0;
 constexpr int KEY_LEFT = 0xCB;
 constexpr int KEY_RIGHT = 0xCD;
+// How the autoplay's own lines in the log begin.
+constexpr const char* LOG_PREFIX = "Autoplay: ";
 // The action whose key the driver fires with.
 constexpr const char* FIRE_ACTION = "fire";
 // The action whose key fires the super weapon.
@@ -41,6 +43,13 @@ std::string Seconds(double seconds) {
   return text;
 }
 
+// The point of a drive to or aim step, as "(x, y)".
+std::string PointText(const AutoplayStep& step) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "(%g, %g)", static_cast<double>(step.x), static_cast<double>(step.y));
+  return text;
+}
+
 bool IsActing(AutoplayStep::Kind kind) {
   switch (kind) {
     case AutoplayStep::Kind::Click:
@@ -49,6 +58,8 @@ bool IsActing(AutoplayStep::Kind kind) {
     case AutoplayStep::Kind::Hold:
     case AutoplayStep::Kind::Release:
     case AutoplayStep::Kind::Drive:
+    case AutoplayStep::Kind::DriveTo:
+    case AutoplayStep::Kind::Aim:
       return true;
     default:
       return false;
@@ -76,13 +87,17 @@ CPAutoplay::CPAutoplay(std::string planName, std::vector<AutoplayStep> steps, st
   }
 }
 
-CPAutoplay::~CPAutoplay() { Listen(false); }
+CPAutoplay::~CPAutoplay() {
+  Listen(false);
+  ListenToLog(false);
+}
 
 bool CPAutoplay::Start() {
   if (!IPTask::Start()) {
     return false;
   }
   Listen(true);
+  ListenToLog(true);
   LOG_PRINT(3, "Autoplay: playing %s, %zu steps\n", planName.c_str(), steps.size());
   return true;
 }
@@ -93,6 +108,7 @@ void CPAutoplay::Stop() {
   }
   ReleaseHeldKeys();
   Listen(false);
+  ListenToLog(false);
   IPTask::Stop();
 }
 
@@ -112,6 +128,35 @@ void CPAutoplay::Listen(bool on) {
       }
     });
   }
+}
+
+void CPAutoplay::ListenToLog(bool on) {
+  if (on == listeningToLog) {
+    return;
+  }
+  listeningToLog = on;
+  CPLog& log = CPLog::GetInstance();
+  if (!on) {
+    log.SetSink(std::move(formerLogSink));
+    formerLogSink = nullptr;
+    const std::lock_guard<std::mutex> lock(logMutex);
+    logLines.clear();
+    return;
+  }
+  formerLogSink = log.SetSink([this](int level, const std::string& text) {
+    if (formerLogSink) {
+      formerLogSink(level, text);
+    }
+    // The plan's own steps, as they are told, are not what it waits for.
+    if (text.rfind(LOG_PREFIX, 0) == 0) {
+      return;
+    }
+    const std::lock_guard<std::mutex> lock(logMutex);
+    logLines.push_back(text);
+    if (logLines.size() > HEARD_LIMIT) {
+      logLines.pop_front();
+    }
+  });
 }
 
 double CPAutoplay::Now() const {
@@ -163,6 +208,8 @@ void CPAutoplay::BeginStep(const AutoplayStep& step) {
   waitingFor.clear();
   if (IsActing(step.kind)) {
     heard.clear();
+    const std::lock_guard<std::mutex> lock(logMutex);
+    logLines.clear();
   }
   LOG_PRINT(3, "Autoplay: line %d: %s\n", step.line, step.text.c_str());
 }
@@ -193,8 +240,14 @@ CPAutoplay::Progress CPAutoplay::RunStep(const AutoplayStep& step) {
       return Progress::Waiting;
     case AutoplayStep::Kind::WaitCommand:
       return RunWaitCommand(step);
+    case AutoplayStep::Kind::WaitLog:
+      return RunWaitLog(step);
     case AutoplayStep::Kind::Drive:
       return RunDrive(step);
+    case AutoplayStep::Kind::DriveTo:
+      return RunDriveTo(step);
+    case AutoplayStep::Kind::Aim:
+      return RunAim(step);
   }
   return Progress::Done;
 }
@@ -347,6 +400,77 @@ CPAutoplay::Progress CPAutoplay::RunWaitCommand(const AutoplayStep& step) {
   }
   waitingFor = "the script \"" + step.script + "\" took no command \"" + step.command + "\"" +
                (step.matchParams ? " with \"" + step.params + "\"" : "");
+  return Progress::Waiting;
+}
+
+CPAutoplay::Progress CPAutoplay::RunWaitLog(const AutoplayStep& step) {
+  const std::lock_guard<std::mutex> lock(logMutex);
+  for (auto it = logLines.begin(); it != logLines.end(); ++it) {
+    if (it->find(step.name) != std::string::npos) {
+      logLines.erase(logLines.begin(), it + 1);
+      return Progress::Done;
+    }
+  }
+  waitingFor = "the log printed no line with \"" + step.name + "\"";
+  return Progress::Waiting;
+}
+
+CPAutoplay::Progress CPAutoplay::RunDriveTo(const AutoplayStep& step) {
+  DriveView view;
+  if (!world->IsMissionRunning() || !world->GetPlayer(view.position, view.forward)) {
+    ApplyDriveControls(DriveControls{});
+    waitingFor = "no level with a car began";
+    return Progress::Waiting;
+  }
+  const float dx = step.x - view.position.x;
+  const float dy = step.y - view.position.y;
+  if (dx * dx + dy * dy <= AUTOPLAY_ARRIVED * AUTOPLAY_ARRIVED) {
+    ApplyDriveControls(DriveControls{});
+    return Progress::DoneFrame;
+  }
+  waitingFor = "the car did not reach " + PointText(step);
+  // Nothing but the point: no enemy to fire at, no super weapon.
+  view.hasCheckpoint = true;
+  view.checkpoint = Vec3(step.x, step.y, 0.0f);
+  DriveControls controls = DecideDrive(view);
+  if (IsInsideTurn(view.position, view.forward, view.checkpoint)) {
+    // Turning now would circle the point. Straight on passes near enough
+    // when the point lies ahead close to the car's line; otherwise straight
+    // back brings it out of the circle soonest.
+    const float angle = TurnToward(view.position, view.forward, view.checkpoint);
+    const bool passes = std::fabs(angle) < 1.5707964f &&
+                        std::sqrt(dx * dx + dy * dy) * std::fabs(std::sin(angle)) < AUTOPLAY_ARRIVED;
+    controls.ahead = passes;
+    controls.back = !passes;
+    controls.left = false;
+    controls.right = false;
+  }
+  stuckWatch.Apply(view.position, deltaTime, controls);
+  ApplyDriveControls(controls);
+  if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
+    lastDriveLog = Now();
+    LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f)%s%s%s\n", view.position.x, view.position.y,
+              view.forward.x, view.forward.y, controls.back ? ", backing out" : "", controls.left ? ", left" : "",
+              controls.right ? ", right" : "");
+  }
+  return Progress::Waiting;
+}
+
+CPAutoplay::Progress CPAutoplay::RunAim(const AutoplayStep& step) {
+  const CNInput* input = CNInput::GetInstance();
+  float x = 0.0f;
+  float y = 0.0f;
+  if (input == nullptr || !world->ProjectToScreen(Vec3(step.x, step.y, 0.0f), x, y)) {
+    waitingFor = "the point " + PointText(step) + " did not show on the screen";
+    return Progress::Waiting;
+  }
+  if (std::fabs(input->GetCursorX() - x) <= AUTOPLAY_AIMED && std::fabs(input->GetCursorY() - y) <= AUTOPLAY_AIMED) {
+    return Progress::DoneFrame;
+  }
+  if (!MoveCursorToward(x, y)) {
+    Fail("the mouse speed setting keeps the cursor from moving");
+  }
+  waitingFor = "the cursor did not reach the point " + PointText(step);
   return Progress::Waiting;
 }
 

@@ -14,10 +14,12 @@
 // closes, and the process ends with a failure status.
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Core/Log.h"
 #include "Core/Task.h"
 #include "Game/Autoplay/AutoplayDriving.h"
 #include "Game/Autoplay/AutoplayPlan.h"
@@ -81,7 +83,10 @@ class CPAutoplay : public IPTask {
   Progress RunType(const AutoplayStep& step);
   Progress RunKey(const AutoplayStep& step);
   Progress RunWaitCommand(const AutoplayStep& step);
+  Progress RunWaitLog(const AutoplayStep& step);
   Progress RunDrive(const AutoplayStep& step);
+  Progress RunDriveTo(const AutoplayStep& step);
+  Progress RunAim(const AutoplayStep& step);
 
   // Moves the cursor toward a point with one relative move; false when the
   // mouse speed keeps the cursor from moving.
@@ -97,6 +102,8 @@ class CPAutoplay : public IPTask {
   void Fail(const std::string& message);
   void FinishPlan();
   void Listen(bool on);
+  // Hears the engine's log too, passing every line on to the sink it had.
+  void ListenToLog(bool on);
   double Now() const;
 
   std::string planName;
@@ -116,6 +123,12 @@ class CPAutoplay : public IPTask {
   int stepKey = 0;
   std::string waitingFor;
   std::deque<Heard> heard;
+  // The log's lines since the last acting step began (up to HEARD_LIMIT).
+  // A worker thread may log too.
+  std::deque<std::string> logLines;
+  std::mutex logMutex;
+  bool listeningToLog = false;
+  CPLog::Sink formerLogSink;
   // Keys the plan holds down; they go up when the plan ends.
   std::set<int> heldKeys;
   bool finished = false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Core/GlobalTimer.h"
+#include "Core/Log.h"
 #include "Game/Data/PGameData.h"
 #include "Game/Weapons/PWeaponsSystem.h"
 #include "Game/Weapons/ShotSupport.h"
@@ -103,6 +104,8 @@ bool CPBonus::Update() {
   }
   timer += deltaTime;
   if (timer >= lifeTime) {
+    LOG_PRINT(3, "Bonus %s (%s) expired unpicked after %.1f s\n", shotName.c_str(), kindText.c_str(),
+              static_cast<double>(timer));
     FireEffect(expireEffect, position, Vec3(0.0f, 0.0f, 1.0f));
     return false;
   }
@@ -113,6 +116,7 @@ bool CPBonus::Update() {
     const float dy = player->position.y - position.y;
     if (dx * dx + dy * dy < PICKUP_DISTANCE_SQ) {
       FireEffect(pickupEffect, position, Vec3(0.0f, 0.0f, 5.0f));
+      LOG_PRINT(3, "Bonus %s (%s) picked up\n", shotName.c_str(), kindText.c_str());
       waiting = false;
       visible = false;
       timer = 0.0f;
@@ -130,6 +134,7 @@ void CPBonus::Grant() {
         char text[64];
         std::snprintf(text, sizeof(text), "%f", static_cast<double>(data->money));
         SendToDisplay("change_money", text);
+        LOG_PRINT(3, "Bonus %s: change_money %s\n", shotName.c_str(), text);
       }
       break;
     case BONUS_ARMOR: {
@@ -165,6 +170,7 @@ bool CPBonus::StepSlowMotion() {
       if (slowScale < SLOW_SCALE || timer >= SLOW_FULL) {
         slowScale = SLOW_SCALE;
         slowPhase = 1;
+        LOG_PRINT(3, "Bonus %s: the game runs at half speed\n", shotName.c_str());
       }
       break;
     case 1:
@@ -177,6 +183,7 @@ bool CPBonus::StepSlowMotion() {
       if (slowScale > 1.0f || timer >= SLOW_END) {
         slowScale = 1.0f;
         SetGameSpeed(1.0f);
+        LOG_PRINT(3, "Bonus %s: the game runs at full speed again\n", shotName.c_str());
         return false;
       }
       break;
@@ -189,5 +196,6 @@ void CPBonus::OnDropped() {
   if (IsSlowing()) {
     slowScale = 1.0f;
     SetGameSpeed(1.0f);
+    LOG_PRINT(3, "Bonus %s dropped while slowing: the game runs at full speed again\n", shotName.c_str());
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Core/GlobalTimer.h"
+#include "Core/Log.h"
 #include "Game/Weapons/ShotSupport.h"
 #include "Game/World/PLevel.h"
 #include "Render/PRender.h"
@@ -55,6 +56,8 @@ void CPEmp::Launch(const Vec3& at, const Vec3& launchDirection, float launchDama
   if (CPLevel* level = CPLevel::GetInstance()) {
     std::vector<CPRef<CPGameObject>> found;
     level->FindObjectsNear(at, radius, found);
+    LOG_PRINT(3, "Pulse %s at (%.1f, %.1f) reaches %zu objects\n", shotName.c_str(), static_cast<double>(at.x),
+              static_cast<double>(at.y), found.size());
     for (const CPRef<CPGameObject>& object : found) {
       const Vec3 d = object->position - at;
       const Vec3 n = Vec3Normalize(d);

@@ -48,6 +48,8 @@ void CPMine::Launch(const Vec3& at, const Vec3& launchDirection, float, const CP
 }
 
 void CPMine::GoOff(const Vec3& upward, bool explode) {
+  LOG_PRINT(3, "Mine %s %s at (%.1f, %.1f) after %.1f s\n", shotName.c_str(), explode ? "goes off" : "vanishes",
+            static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(timer));
   if (explode) {
     if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
       weapons->FireByName(explosionName, position, upward, -1.0f, CPRef<CPGameObject>(), nullptr);

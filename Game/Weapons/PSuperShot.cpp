@@ -4,6 +4,7 @@
 
 #include "AI/PEnemyList.h"
 #include "Core/GlobalTimer.h"
+#include "Core/Log.h"
 #include "Core/Settings.h"
 #include "Game/Weapons/EnemyStrike.h"
 #include "Render/PMaterialManager.h"
@@ -100,6 +101,8 @@ bool CPSuperShot::Update() {
       if (brightness >= 255.0f || elapsed >= RISE_END) {
         brightness = 255.0f;
         phase = HOLDING;
+        LOG_PRINT(3, "Super weapon %s: the screen is white and every enemy takes %.0f\n", shotName.c_str(),
+                  static_cast<double>(BLOW_DAMAGE));
         if (IPEnemyStrike* enemies = GetEnemyStrike()) {
           enemies->DamageAll(BLOW_DAMAGE);
         } else if (CPEnemyList* enemyList = CPEnemyList::GetInstance()) {
@@ -118,6 +121,7 @@ bool CPSuperShot::Update() {
         brightness = 0.0f;
         phase = FINISHED;
         finished = true;
+        LOG_PRINT(3, "Super weapon %s: the flash is over\n", shotName.c_str());
       }
       break;
     default:

@@ -107,6 +107,28 @@ TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnA
   }
 }
 
+TEST(AutoplayDriving, APointInsideTheCircleAtFullLockIsNotTurnedToYet) {
+  // The car at the origin facing +y; the circle at full lock to either side
+  // has its centre DRIVE_TURN_RADIUS off to that side.
+  const float r = DRIVE_TURN_RADIUS;
+  const struct {
+    const char* label;
+    Vec3 target;
+    bool inside;
+  } cases[] = {
+      {"beside the car, nearer than the circle's far side", Vec3(-6.0f, 4.0f, 0.0f), true},
+      {"the circle's centre, on the other side", Vec3(r, 0.0f, 0.0f), true},
+      {"just beyond the circle's far side", Vec3(-2.0f * r - 0.5f, 0.0f, 0.0f), false},
+      {"straight ahead, however near", Vec3(0.0f, 1.0f, 0.0f), false},
+      {"straight behind", Vec3(0.0f, -5.0f, 0.0f), false},
+      {"far off to a side", Vec3(30.0f, 10.0f, 0.0f), false},
+      {"where the car stands", Vec3(), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsInsideTurn(Vec3(), Vec3(0.0f, 1.0f, 0.0f), c.target), c.inside) << c.label;
+  }
+}
+
 TEST(AutoplayDriving, ACarThatDoesNotMoveWhileDrivenAheadBacksOutTurningEachWayInTurn) {
   CPStuckWatch watch;
   const float frame = 0.1f;
@@ -149,8 +171,8 @@ TEST(AutoplayDriving, ACarThatDoesNotMoveWhileDrivenAheadBacksOutTurningEachWayI
   EXPECT_NE(again.left, firstLeft);
 }
 
-// A car on a plane that the arrow keys drive: Up moves it ahead, Left and
-// Right turn it. The mission is over when the last checkpoint is reached.
+// A car on a plane that the arrow keys drive: Up moves it ahead, Down back,
+// Left and Right turn it. The mission is over when the last checkpoint is reached.
 class KeyDrivenWorld : public IAutoplayWorld {
  public:
   static constexpr float SPEED = 1.5f;       // units a frame
@@ -202,6 +224,9 @@ class KeyDrivenWorld : public IAutoplayWorld {
     if (IsKeyDown(0xC8)) {
       position = Vec3(position.x + forward.x * SPEED, position.y + forward.y * SPEED, 0.0f);
     }
+    if (IsKeyDown(0xD0)) {
+      position = Vec3(position.x - forward.x * SPEED, position.y - forward.y * SPEED, 0.0f);
+    }
     const float cx = checkpoints[next].x - position.x;
     const float cy = checkpoints[next].y - position.y;
     if (cx * cx + cy * cy < REACHED * REACHED) {
@@ -249,6 +274,37 @@ TEST_F(AutoplayDriveTest, WithoutAMissionTheDriveFailsAtItsTimeout) {
   Play("drive timeout 1\n", std::make_unique<CPNullAutoplayWorld>());
   EXPECT_EQ(autoplay->GetFailure(), "Autoplay: test.plan line 1 (drive timeout 1): no mission began within 1 s");
   EXPECT_EQ(CPAutoplay::GetExitStatus(), CPAutoplay::EXIT_FAILED);
+}
+
+TEST_F(AutoplayDriveTest, DrivesToAPointAndAimsAtAnother) {
+  auto made = std::make_unique<KeyDrivenWorld>();
+  KeyDrivenWorld* world = made.get();
+  world->started = true;
+  bool upHeldAfterArriving = true;
+  Vec3 arrivedAt;
+  Play("drive to -20 40\naim 50 -40\nwait 2 frames\n", std::move(made), [&](int) {
+    world->Step();
+    if (autoplay->GetCurrentStep() == 1 && arrivedAt.x == 0.0f) {
+      arrivedAt = world->position;
+      upHeldAfterArriving = IsKeyDown(0xC8);
+    }
+  });
+  EXPECT_FALSE(autoplay->HasFailed()) << autoplay->GetFailure();
+  EXPECT_LE(std::hypot(arrivedAt.x + 20.0f, arrivedAt.y - 40.0f), AUTOPLAY_ARRIVED + KeyDrivenWorld::SPEED);
+  EXPECT_FALSE(upHeldAfterArriving) << "the keys go up once the car is there";
+  EXPECT_EQ(world->firedInRange + world->firedOutOfRange, 0) << "driving to a point fires nothing";
+  const CNInput* cursor = input.Get();
+  EXPECT_NEAR(cursor->GetCursorX(), 320.0f + 50.0f, AUTOPLAY_AIMED);
+  EXPECT_NEAR(cursor->GetCursorY(), 240.0f + 40.0f, AUTOPLAY_AIMED);
+}
+
+TEST_F(AutoplayDriveTest, APointOffTheScreenOrWithoutALevelFailsAtTheTimeout) {
+  Play("aim 5 5 timeout 1\n", std::make_unique<CPNullAutoplayWorld>());
+  EXPECT_EQ(autoplay->GetFailure(),
+            "Autoplay: test.plan line 1 (aim 5 5 timeout 1): the point (5, 5) did not show on the screen within 1 s");
+  Play("drive to 5 5 timeout 1\n", std::make_unique<CPNullAutoplayWorld>());
+  EXPECT_EQ(autoplay->GetFailure(),
+            "Autoplay: test.plan line 1 (drive to 5 5 timeout 1): no level with a car began within 1 s");
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ TEST(AutoplayPlan, ReadsEveryKindOfStep) {
       {"wait screen shop timeout 0.5", Kind::WaitScreen, "shop", "", 0, "", 0.5},
       {"drive", Kind::Drive, "", "", 0, "", AUTOPLAY_DRIVE_TIMEOUT},
       {"drive timeout 900", Kind::Drive, "", "", 0, "", 900.0},
+      {"wait log \"Mine mine goes off\"", Kind::WaitLog, "Mine mine goes off", "", 0, "", AUTOPLAY_WAIT_TIMEOUT},
+      {"wait log target: timeout 40", Kind::WaitLog, "target:", "", 0, "", 40.0},
+      {"drive to -14 -8.5", Kind::DriveTo, "", "", 0, "", AUTOPLAY_WAIT_TIMEOUT},
+      {"aim 0 -10 timeout 4", Kind::Aim, "", "", 0, "", 4.0},
   };
   for (const GoodLine& c : cases) {
     std::vector<AutoplayStep> steps;
@@ -60,6 +64,17 @@ TEST(AutoplayPlan, ReadsEveryKindOfStep) {
                                                         : step.timeout;
     EXPECT_DOUBLE_EQ(number, c.number) << c.line;
   }
+}
+
+TEST(AutoplayPlan, DrivesToAndAimsAtPointsOfTheGround) {
+  std::vector<AutoplayStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseAutoplayPlan("drive to -14 -8.5\naim 0.25 20\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_FLOAT_EQ(steps[0].x, -14.0f);
+  EXPECT_FLOAT_EQ(steps[0].y, -8.5f);
+  EXPECT_FLOAT_EQ(steps[1].x, 0.25f);
+  EXPECT_FLOAT_EQ(steps[1].y, 20.0f);
 }
 
 TEST(AutoplayPlan, WaitsForACommandWithOrWithoutItsParameters) {
@@ -128,7 +143,7 @@ TEST(AutoplayPlan, ABadLineRefusesTheWholePlanNamingTheLine) {
       {"press NumPad 8", "one key name"},
       {"hold action", "\"action\" is no key name"},
       {"release action \"\"", "the action has no name"},
-      {"press Esc timeout 2", "only click, wait screen, wait command and drive take a timeout"},
+      {"press Esc timeout 2", "only click, wait screen, wait command, wait log, drive and aim take a timeout"},
       {"wait", "wait takes a number"},
       {"wait 3", "wait takes a number"},
       {"wait 0 frames", "not a whole number of frames above 0"},
@@ -149,6 +164,14 @@ TEST(AutoplayPlan, ABadLineRefusesTheWholePlanNamingTheLine) {
       {"wait screen shop timeout 0", "not a number of seconds above 0"},
       {"wait screen shop timeout soon", "not a number of seconds above 0"},
       {"drive now", "drive takes no words but a timeout"},
+      {"drive to 3", "drive to takes a point"},
+      {"drive to 3 4 5", "drive to takes a point"},
+      {"drive to north 4", "\"north 4\" is not a point"},
+      {"aim", "aim takes a point"},
+      {"aim 1 nan", "\"1 nan\" is not a point"},
+      {"wait log", "wait log takes one text"},
+      {"wait log a b", "wait log takes one text"},
+      {"wait log \"\"", "wait log has an empty text"},
   };
   for (const BadLine& c : cases) {
     std::vector<AutoplayStep> steps;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AutoplayTestSupport.h"
+#include "Core/Log.h"
 #include "Core/Settings.h"
 
 namespace {
@@ -136,6 +137,48 @@ TEST_F(AutoplayStepsTest, WaitCommandHearsWhatCameSinceTheLastActingStep) {
   EXPECT_TRUE(autoplay->HasFailed()) << "the press forgets what came before it";
   EXPECT_EQ(autoplay->GetFailure(), "Autoplay: test.plan line 4 (wait command main menu_shown 5,1): the script "
                                     "\"main\" took no command \"menu_shown\" with \"5,1\" within 30 s");
+}
+
+TEST_F(AutoplayStepsTest, WaitLogHearsTheLinesPrintedSinceTheLastActingStep) {
+  size_t stepAtFrame20 = 0;
+  Play("wait log \"mine goes off\"\n"         // printed at frame 20
+       "press Esc\nwait log \"in the press\"\n"  // printed while Esc is down, before the wait
+       "wait log \"before the press\" timeout 1\n",
+       nullptr, [&](int frame) {
+         if (frame == 10) {
+           LOG_PRINT(3, "a mine is laid\n");
+         }
+         if (frame == 20) {
+           stepAtFrame20 = autoplay->GetCurrentStep();
+           LOG_PRINT(3, "before the press\n");
+           LOG_PRINT(0, "Mine mine goes off at (1, 2)\n");
+         }
+         if (frame == 22) {
+           LOG_PRINT(3, "printed in the press\n");
+         }
+       });
+  EXPECT_EQ(stepAtFrame20, 0u) << "another line does not end the wait";
+  EXPECT_TRUE(autoplay->HasFailed()) << "the press forgets what came before it";
+  EXPECT_EQ(autoplay->GetFailure(), "Autoplay: test.plan line 4 (wait log \"before the press\" timeout 1): the log "
+                                    "printed no line with \"before the press\" within 1 s");
+}
+
+TEST_F(AutoplayStepsTest, TheLogStillReachesTheSinkItHadAndGetsItBack) {
+  std::vector<std::string> lines;
+  CPLog::Sink former = CPLog::GetInstance().SetSink([&](int, const std::string& text) { lines.push_back(text); });
+  Play("wait log done\n", nullptr, [&](int frame) {
+    if (frame == 3) {
+      LOG_PRINT(3, "all done\n");
+    }
+  });
+  EXPECT_FALSE(autoplay->HasFailed()) << autoplay->GetFailure();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "all done\n"), lines.end());
+  kernel.KillAllTasks();
+  autoplay = nullptr;
+  lines.clear();
+  LOG_PRINT(3, "after the plan\n");
+  EXPECT_EQ(lines, std::vector<std::string>{"after the plan\n"}) << "the former sink is back alone";
+  CPLog::GetInstance().SetSink(std::move(former));
 }
 
 TEST_F(AutoplayStepsTest, WaitScreenAndWaitsOfTime) {
