@@ -15,13 +15,13 @@ float TurnToward(const Vec3& position, const Vec3& forward, const Vec3& target) 
   return std::atan2(cross, dot);
 }
 
-bool IsInsideTurn(const Vec3& position, const Vec3& forward, const Vec3& target) {
+bool IsInsideTurn(const Vec3& position, const Vec3& forward, const Vec3& target, float margin) {
   const float dx = target.x - position.x;
   const float dy = target.y - position.y;
   const float distance = std::sqrt(dx * dx + dy * dy);
   // The circle at full lock meets the points at 2 R sin(angle) along the
   // chord from the car; nearer than that lies inside it.
-  return distance < 2.0f * DRIVE_TURN_RADIUS * std::fabs(std::sin(TurnToward(position, forward, target)));
+  return distance < margin * 2.0f * DRIVE_TURN_RADIUS * std::fabs(std::sin(TurnToward(position, forward, target)));
 }
 
 namespace {

@@ -97,8 +97,11 @@ constexpr float DRIVE_TURN_RADIUS = 14.0f;
 
 // True when the target lies inside the circle that the car would drive
 // turning toward it at full lock: it would circle the target for ever, and
-// must back away straight a while first.
-bool IsInsideTurn(const Vec3& position, const Vec3& forward, const Vec3& target);
+// must back away straight a while first. A margin above 1 widens the
+// circle: a car already backing out goes on until the target is well
+// outside, or it would only rock to and fro at the circle's edge.
+bool IsInsideTurn(const Vec3& position, const Vec3& forward, const Vec3& target, float margin = 1.0f);
+constexpr float DRIVE_TURN_CLEAR = 1.3f;
 
 // The signed angle (radians, -pi..pi) from the heading to the direction of
 // the target across the ground: negative when the target lies to the

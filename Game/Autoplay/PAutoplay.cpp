@@ -426,6 +426,7 @@ CPAutoplay::Progress CPAutoplay::RunDriveTo(const AutoplayStep& step) {
   const float dy = step.y - view.position.y;
   if (dx * dx + dy * dy <= AUTOPLAY_ARRIVED * AUTOPLAY_ARRIVED) {
     ApplyDriveControls(DriveControls{});
+    backingOutOfTurn = false;
     return Progress::DoneFrame;
   }
   waitingFor = "the car did not reach " + PointText(step);
@@ -433,7 +434,9 @@ CPAutoplay::Progress CPAutoplay::RunDriveTo(const AutoplayStep& step) {
   view.hasCheckpoint = true;
   view.checkpoint = Vec3(step.x, step.y, 0.0f);
   DriveControls controls = DecideDrive(view);
-  if (IsInsideTurn(view.position, view.forward, view.checkpoint)) {
+  backingOutOfTurn =
+      IsInsideTurn(view.position, view.forward, view.checkpoint, backingOutOfTurn ? DRIVE_TURN_CLEAR : 1.0f);
+  if (backingOutOfTurn) {
     // Turning now would circle the point. Straight on passes near enough
     // when the point lies ahead close to the car's line; otherwise straight
     // back brings it out of the circle soonest.
@@ -442,6 +445,7 @@ CPAutoplay::Progress CPAutoplay::RunDriveTo(const AutoplayStep& step) {
                         std::sqrt(dx * dx + dy * dy) * std::fabs(std::sin(angle)) < AUTOPLAY_ARRIVED;
     controls.ahead = passes;
     controls.back = !passes;
+    backingOutOfTurn = !passes;
     controls.left = false;
     controls.right = false;
   }

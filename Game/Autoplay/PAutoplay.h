@@ -117,6 +117,8 @@ class CPAutoplay : public IPTask {
   int phase = 0;
   // Backs the car out of where it sticks.
   CPStuckWatch stuckWatch;
+  // A drive to a point is backing out of the circle it would turn in.
+  bool backingOutOfTurn = false;
   // When the drive last logged where the car is (wall-clock seconds).
   double lastDriveLog = -1.0e9;
   static constexpr double DRIVE_LOG_INTERVAL = 1.0;

@@ -127,6 +127,11 @@ TEST(AutoplayDriving, APointInsideTheCircleAtFullLockIsNotTurnedToYet) {
   for (const auto& c : cases) {
     EXPECT_EQ(IsInsideTurn(Vec3(), Vec3(0.0f, 1.0f, 0.0f), c.target), c.inside) << c.label;
   }
+  // A car backing out goes on until the point is well outside the circle:
+  // just outside it is still inside the wider one.
+  const Vec3 justOutside(-2.0f * r - 0.5f, 0.0f, 0.0f);
+  EXPECT_TRUE(IsInsideTurn(Vec3(), Vec3(0.0f, 1.0f, 0.0f), justOutside, DRIVE_TURN_CLEAR));
+  EXPECT_FALSE(IsInsideTurn(Vec3(), Vec3(0.0f, 1.0f, 0.0f), justOutside * DRIVE_TURN_CLEAR * 1.05f, DRIVE_TURN_CLEAR));
 }
 
 TEST(AutoplayDriving, ACarThatDoesNotMoveWhileDrivenAheadBacksOutTurningEachWayInTurn) {
