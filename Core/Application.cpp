@@ -18,6 +18,7 @@
 #include "Physics/PPhysics.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Services.h"
+#include "Render/PAVIPlayer.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
@@ -185,6 +186,8 @@ int CPApplication::Run() {
   // The sound device opens while the window and the graphics driver come
   // up; starting the sound manager below takes it.
   audio->BeginOpenDevice();
+  // So does the clip decoder, for the opening clip.
+  CPAVIPlayer::PrepareDecoder();
 
   Step("create main window");
   PlatformServices& platform = GetPlatformServices();

@@ -22,10 +22,17 @@
 // queues it for playing. Sound nobody takes falls behind the clock and is
 // dropped, so an unheard clip never piles samples up. Reading ahead for sound
 // keeps at most 64 packets of pictures waiting, and a few seconds of samples.
+//
+// The decoding itself is done by a module loaded with the first open clip
+// and let go with the last (see VideoClipReader.h). Without the module a
+// clip does not open, with a reason saying so.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class VideoClipReader;
+class VideoModule;
 
 class VideoDecoder {
  public:
@@ -81,9 +88,25 @@ class VideoDecoder {
   // Clip time up to which sound has been handed out.
   double GetAudioReadTime() const;
 
+  // Starts loading the decoding module on a thread of its own, so that the
+  // first clip, which is usually opened while the program starts, finds it
+  // ready. The module stays loaded until the first clip closes.
+  static void PreloadModule();
+  // Keeps the module loaded for as long as the handle is held, by a program
+  // that opens many clips one after another. Null without the module.
+  static std::shared_ptr<void> HoldModule();
+  // Where the module is looked for first; empty for the usual places (beside
+  // the program, then where the build puts it). For tests.
+  static void SetModulePath(const std::string& path);
+  // True while the module is held by anyone in this process.
+  static bool IsModuleLoaded();
+  // False in builds with a leak checker, where a module let go stays mapped.
+  static bool UnloadsModule();
+
  private:
-  struct State;
-  std::unique_ptr<State> state;
+  // Declared before the reader, which comes from the module and must go first.
+  std::shared_ptr<VideoModule> module;
+  std::unique_ptr<VideoClipReader> reader;
   std::string path;
   std::string error;
 };

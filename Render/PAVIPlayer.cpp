@@ -129,6 +129,10 @@ void CPAVIPlayer::Stop() {
   IPTask::Stop();
 }
 
+void CPAVIPlayer::PrepareDecoder() {
+  VideoDecoder::PreloadModule();
+}
+
 bool CPAVIPlayer::IsClipOpen() const { return decoder->IsOpen(); }
 
 bool CPAVIPlayer::HasFrame() const {

@@ -82,6 +82,9 @@ class CPAVIPlayer : public IPTask {
   static void PlayVideo(const std::string& fileName);
   // What the StopVideo script function does.
   static void StopVideo();
+  // Starts loading the clip decoder while the program starts, ahead of the
+  // opening clip.
+  static void PrepareDecoder();
 
  private:
   // Opens "Data\\Video\\" + fileName; on failure logs it and owes the end.

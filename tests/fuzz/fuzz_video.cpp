@@ -1,5 +1,8 @@
 // Video clips: the input is opened as a clip and played for a few seconds
 // of clip time, pictures and sound, as the video player takes them.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -7,6 +10,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterScratchFolder();
+  // The decoding module stays loaded for the whole run rather than being
+  // loaded again for every input.
+  static std::shared_ptr<void> module = VideoDecoder::HoldModule();
+  if (!module) {
+    std::fprintf(stderr, "fuzz_video: the clip module cannot be loaded\n");
+    std::abort();
+  }
   return 0;
 }
 
