@@ -159,6 +159,9 @@ int CPApplication::WindowProc(const WindowMessage& message) {
 }
 
 int CPApplication::Run() {
+  // The clip decoder loads on a thread of its own while everything else
+  // starts, for the opening clip.
+  CPAVIPlayer::PrepareDecoder();
   Step("initialise COM");  // nothing to initialise on this platform
   Step("mount archives");
   MountArchives();
@@ -186,8 +189,6 @@ int CPApplication::Run() {
   // The sound device opens while the window and the graphics driver come
   // up; starting the sound manager below takes it.
   audio->BeginOpenDevice();
-  // So does the clip decoder, for the opening clip.
-  CPAVIPlayer::PrepareDecoder();
 
   Step("create main window");
   PlatformServices& platform = GetPlatformServices();

@@ -30,9 +30,9 @@ constexpr const char* kModuleFileName = "kordavan_video.so";
 // left pointing at them: in checked builds the module stays mapped once
 // loaded, though it counts as let go.
 #ifdef KORDAVAN_LEAK_CHECKED
-constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+constexpr int kLoadFlags = RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE;
 #else
-constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
+constexpr int kLoadFlags = RTLD_LAZY | RTLD_LOCAL;
 #endif
 }  // namespace
 
