@@ -4,6 +4,8 @@
 // checkpoint, the weapon's cursor and the engine warning.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "Game/World/PPlayer.h"
 #include "Render/PCamera.h"
 #include "Script/ObjectRegistry.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -342,6 +345,39 @@ TEST_F(DisplayFunctionsTest, TheEngineWarningIsTheEnginesWindow) {
   Run("EngineState(s, true)");
   EXPECT_FALSE(Window("engine1").visible) << "a car without an engine shows nothing";
   Run("InitGameInterface(s)");
+}
+
+// The display's own script: a mission quit while its prompt showed leaves
+// the prompt's text drawn (a level without a target only hides the strip
+// behind it), so the script empties it whenever the display comes up again;
+// the range, which has no checkpoint, would otherwise show it for good.
+TEST_F(DisplayFunctionsTest, TheDisplayComesUpAgainWithoutThePromptOfTheLastMission) {
+  std::ifstream in(SourceTree() / "content" / "data" / "Scripts" / "gamemenu.lua", std::ios::binary);
+  CPRef<CPLuaScript> display = MakeScript("gamemenu", std::string(std::istreambuf_iterator<char>(in), {}));
+  scripts.FileScript("gamemenu", display, {"interface"});
+  display->Update();
+  ASSERT_FALSE(display->CanKill());
+  screen = LiveInterfaces.back();
+  ASSERT_EQ(screen->name, "gamemenu");
+
+  MakeLevel(Vec3(0, 0, 0));
+  deltaTime = 0.1f;
+  scripts.SendCommandByName("gamemenu", "show", "");
+  display->Update();
+  EXPECT_EQ(Drawn("checkpoint"), "GO TO CHECKPOINT!") << "a mission's first seconds";
+
+  // Quit to the menu at once, then onto a level without a checkpoint.
+  scripts.SendCommandByName("gamemenu", "hide", "");
+  display->Update();
+  level->checkpoints.clear();
+  level->currentCheckpoint = nullptr;
+  scripts.SendCommandByName("gamemenu", "show", "");
+  display->Update();
+  display->Update();
+  ASSERT_FALSE(display->CanKill());
+  EXPECT_FALSE(Window("checkpoint").visible);
+  EXPECT_EQ(Drawn("checkpoint"), "");
+  display = nullptr;
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ local function Show()
     ActivateInterface(screen)
     SetCursor(screen, "bullet")
     EngineState(screen, false)
+    -- A prompt left from a mission quit while it showed would otherwise
+    -- stay on the next level's display, and on the range for good.
+    SetText(screen, "checkpoint", "")
     WriteMoney(GetMoney())
     shown = true
   end
