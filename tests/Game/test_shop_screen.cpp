@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,7 +86,12 @@ class ShopScreen : public ::testing::Test {
       folder.WriteFile(std::string("Data/") + file, ReadText(Content() / "data" / file));
     }
     folder.WriteFile("Data/Interface/shop1024.int", ShopScreenFile());
-    folder.WriteFile("Data/Scripts/shop.lua", ReadText(Content() / "data" / "Scripts" / "shop.lua"));
+    // The screen here has no fonts: what the shop writes is kept in a table.
+    folder.WriteFile("Data/Scripts/shop.lua",
+                     "written = {}\n"
+                     "local write = SetText\n"
+                     "SetText = function(screen, name, text) written[name] = text write(screen, name, text) end\n" +
+                         ReadText(Content() / "data" / "Scripts" / "shop.lua"));
     // main only listens: what the shop tells it is kept in a list.
     folder.WriteFile("Data/Scripts/main.lua",
                      "heard = {}\n"
@@ -136,6 +142,15 @@ class ShopScreen : public ::testing::Test {
           lua_pop(state, 1);
         }
         lua_pop(state, 1);
+        written.clear();
+        lua_State* shopState = shop->GetLuaState();
+        lua_getglobal(shopState, "written");
+        for (const char* name : {"detail_name", "detail_desc1", "item1_name", "item2_name"}) {
+          lua_getfield(shopState, -1, name);
+          written[name] = lua_isstring(shopState, -1) ? lua_tostring(shopState, -1) : "(nothing)";
+          lua_pop(shopState, 1);
+        }
+        lua_pop(shopState, 1);
         kernel.KillAllTasks();
       }
     }));
@@ -178,6 +193,8 @@ class ShopScreen : public ::testing::Test {
   CPGameData data;
   std::vector<std::string> rows;
   std::vector<std::string> heard;
+  // The last text the shop wrote into some of its elements.
+  std::map<std::string, std::string> written;
 };
 
 TEST_F(ShopScreen, BuyingFillsTheFirstFreeSlotAndSellingGivesThePriceBack) {
@@ -252,6 +269,31 @@ TEST_F(ShopScreen, AutoTradesTheCarInAndStartCommitsIt) {
   EXPECT_FLOAT_EQ(data.money, 650.0f);
   EXPECT_EQ(data.committedCar, data.currentCar) << "Start fits what was bought";
   EXPECT_EQ(heard, std::vector<std::string>{"shop_closed:start"});
+}
+
+TEST_F(ShopScreen, TheDetailsSayHowToChooseUntilSomethingIsChosen) {
+  // Mission 1 on normal offers no super weapon: the empty list says so.
+  const struct {
+    std::vector<std::string> clicks;
+    std::string name;
+    std::string firstRow;
+  } cases[] = {
+      {{}, "", "Machine gun"},
+      {{"cat_super"}, "", "Nothing on offer here yet."},
+      {{"item1"}, "Machine gun", "Machine gun"},
+      {{"car_weapon2"}, "Empty slot", "Machine gun"},
+      {{"car_weapon1"}, "Light machine gun", "Machine gun"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicks.empty() ? "the shop just opened" : c.clicks.back());
+    Play(c.clicks);
+    EXPECT_EQ(written["detail_name"], c.name);
+    EXPECT_EQ(written["item1_name"], c.firstRow);
+    if (c.name.empty()) {
+      EXPECT_EQ(written["detail_desc1"].rfind("Click an item", 0), 0u) << written["detail_desc1"];
+    }
+  }
+  EXPECT_EQ(written["item2_name"], "Shotgun");
 }
 
 }  // namespace

@@ -128,8 +128,17 @@ local function WriteDescription(text)
   end
 end
 
+-- With nothing chosen the details say how to choose; a chosen slot of the
+-- car that holds nothing is an empty slot.
 local function ShowDetails(cat, name, extra)
   local info = name ~= nil and name ~= "" and Info(cat, name) or nil
+  if info == nil and chosenSlot == nil then
+    SetText(screen, "detail_name", "")
+    SetText(screen, "detail_price", "")
+    SetText(screen, "detail_stats", "")
+    WriteDescription(Text("shop_pick"))
+    return
+  end
   if info == nil then
     SetText(screen, "detail_name", Text("shop_empty_slot"))
     SetText(screen, "detail_price", "")
@@ -170,7 +179,8 @@ local function Refill()
         LockButton(screen, button)
       end
     else
-      SetText(screen, button .. "_name", "")
+      -- A category with nothing on offer says so on its first row.
+      SetText(screen, button .. "_name", (row == 1 and Text("shop_none")) or "")
       SetText(screen, button .. "_price", "")
       SetWindowVisible(screen, button, false)
       SetWindowVisible(screen, button .. "_locked", false)
