@@ -172,6 +172,23 @@ class ShopScreen : public ::testing::Test {
       }
     }
     ASSERT_NE(screen, nullptr);
+    // Which button each ring stands round: the one its margin inside it.
+    rings.clear();
+    ringsTakeMouse = false;
+    for (const auto& [ringName, margin] : {std::pair<const char*, float>{"cat_marker", 4.0f},
+                                           {"item_marker", 2.0f}, {"slot_marker", 2.0f}}) {
+      CPWindow* ring = screen->FindWindow(ringName);
+      ASSERT_NE(ring, nullptr) << ringName;
+      std::string& ringed = rings[ringName];
+      ringed = ring->visible ? "?" : "none";
+      for (const auto& [name, window] : screen->windowMap) {
+        if (ring->visible && name.find("_marker") == std::string::npos && window->x == ring->x + margin &&
+            window->y == ring->y + margin) {
+          ringed = name;
+        }
+      }
+      ringsTakeMouse = ringsTakeMouse || ring->enabled;
+    }
     for (int row = 1; row <= 9; ++row) {
       CPWindow* button = screen->FindWindow("item" + std::to_string(row));
       CPWindow* face = screen->FindWindow("item" + std::to_string(row) + "_locked");
@@ -193,6 +210,10 @@ class ShopScreen : public ::testing::Test {
   CPGameData data;
   std::vector<std::string> rows;
   std::vector<std::string> heard;
+  // The button each ring is round ("none" while hidden), and whether any
+  // ring could take the mouse from the buttons.
+  std::map<std::string, std::string> rings;
+  bool ringsTakeMouse = true;
   // The last text the shop wrote into some of its elements.
   std::map<std::string, std::string> written;
 };
@@ -294,6 +315,28 @@ TEST_F(ShopScreen, TheDetailsSayHowToChooseUntilSomethingIsChosen) {
     }
   }
   EXPECT_EQ(written["item2_name"], "Shotgun");
+}
+
+TEST_F(ShopScreen, RingsMarkTheChosenCategoryItemAndSlot) {
+  // Category, item row and slot of the car that the rings are round.
+  const struct {
+    std::vector<std::string> clicks;
+    std::vector<std::string> ringed;
+  } cases[] = {
+      {{}, {"cat_weapons", "none", "none"}},
+      {{"cat_armor"}, {"cat_armor", "none", "none"}},
+      {{"item2"}, {"cat_weapons", "item2", "none"}},
+      {{"item2", "car_engine"}, {"cat_engines", "none", "car_engine"}},
+      {{"item1", "buy"}, {"cat_weapons", "none", "car_weapon2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicks.empty() ? "the shop just opened" : c.clicks.back());
+    data.LoadPlayerCar();
+    data.money = 2000.0f;
+    Play(c.clicks);
+    EXPECT_EQ((std::vector<std::string>{rings["cat_marker"], rings["item_marker"], rings["slot_marker"]}), c.ringed);
+    EXPECT_FALSE(ringsTakeMouse);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ Look LookOf(PictureStyle style) {
       return {{0, 0, 0, 170}, {0, 0, 0, 170}, {90, 100, 120, 200}, 6.0f, 1.0f};
     case PictureStyle::Warning:
       return {{190, 40, 30, 230}, {120, 16, 12, 230}, {255, 200, 80, 255}, 6.0f, 2.0f};
+    case PictureStyle::Mark:
+      return {{255, 204, 90, 0}, {255, 204, 90, 0}, {255, 204, 90, 255}, 9.0f, 2.0f};
     case PictureStyle::Icon:
     case PictureStyle::MineIcon:
       return {{30, 40, 60, 200}, {14, 18, 30, 210}, {120, 140, 185, 255}, 5.0f, 1.0f};
@@ -82,7 +84,7 @@ bool ParsePictureStyle(const std::string& word, PictureStyle& style, int& varian
     PictureStyle style;
   } words[] = {{"panel", PictureStyle::Panel},   {"locked", PictureStyle::ButtonLocked},
                {"strip", PictureStyle::Strip},   {"arrow", PictureStyle::Arrow},
-               {"warning", PictureStyle::Warning}};
+               {"warning", PictureStyle::Warning}, {"mark", PictureStyle::Mark}};
   for (const auto& entry : words) {
     if (word == entry.word) {
       style = entry.style;
@@ -118,7 +120,7 @@ void Picture::Paint(PictureStyle style, int x, int y, int w, int h, int variant)
       Colour colour = Mix(look.frame, Mix(look.top, look.bottom, t), face);
       // A faint sheen across the upper half of the face.
       if (style != PictureStyle::Panel && style != PictureStyle::Strip && style != PictureStyle::Icon &&
-          style != PictureStyle::MineIcon && t < 0.45f) {
+          style != PictureStyle::MineIcon && style != PictureStyle::Mark && t < 0.45f) {
         const float sheen = 18.0f * face * (1.0f - t / 0.45f);
         colour.r += sheen;
         colour.g += sheen;

@@ -14,6 +14,7 @@ enum class PictureStyle {
   Strip,          // a translucent black strip, for hints over the game
   Arrow,          // an amber arrow pointing up, on nothing
   Warning,        // a red plate: something is about to go wrong
+  Mark,           // an amber ring with nothing inside: marks what is chosen
   Icon,           // a small plate with a device on it; its variant picks the device
   MineIcon,       // the plate with a studded mine on it; its variant picks the size
 };

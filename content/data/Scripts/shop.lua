@@ -20,6 +20,10 @@ local shown = false
 local KEY_ESCAPE = 27
 local ROWS = 9
 local MAX_CHARGES = 3
+-- How far the rings round what is chosen stand out from its button: the
+-- rows of the list and the car's slots lie closer together.
+local CATEGORY_MARGIN = 4
+local ROW_MARGIN = 2
 -- Lua 5.0 calls the word iterator string.gfind, 5.1 string.gmatch.
 local gmatch = string.gmatch or string.gfind
 
@@ -152,6 +156,18 @@ local function ShowDetails(cat, name, extra)
   WriteDescription(info.desc)
 end
 
+-- Puts a ring round a button, or hides it when there is none to ring.
+local function Mark(ring, button, margin)
+  local x, y = nil, nil
+  if button ~= nil then
+    x, y = GetWindowPosition(screen, button)
+  end
+  if x ~= nil and y ~= nil then
+    SetWindowPosition(screen, ring, x - margin, y - margin)
+  end
+  SetWindowVisible(screen, ring, x ~= nil and y ~= nil)
+end
+
 -- The whole screen from the game's data: the money, the list of the
 -- category, the car and the details; answers the milliseconds it took.
 local function Refill()
@@ -159,6 +175,7 @@ local function Refill()
   local car = Car()
   local money = Money()
   SetText(screen, "money", string.format(Text("shop_money"), money))
+  Mark("cat_marker", category, CATEGORY_MARGIN)
   local count, names = CATEGORIES[category].names()
   count = count or 0
   listed = {}
@@ -201,6 +218,14 @@ local function Refill()
       SetText(screen, SLOTS[i] .. "_text", text)
     end
   end
+  local chosenRow = nil
+  for row = 1, ROWS do
+    if chosenItem ~= nil and listed[row] == chosenItem then
+      chosenRow = "item" .. row
+    end
+  end
+  Mark("item_marker", chosenRow, ROW_MARGIN)
+  Mark("slot_marker", chosenSlot and SLOTS[chosenSlot], ROW_MARGIN)
   if chosenSlot ~= nil then
     ShowDetails(SLOT_CATEGORY[chosenSlot], car[chosenSlot])
   elseif chosenItem ~= nil then
@@ -314,9 +339,12 @@ local function Show()
   chosenSlot = nil
   Say(nil)
   -- The panels under the buttons never take the mouse from them, nor do
-  -- the grey faces over the rows.
+  -- the rings round what is chosen and the grey faces over the rows.
   LockButton(screen, "frame")
   LockButton(screen, "details")
+  LockButton(screen, "cat_marker")
+  LockButton(screen, "item_marker")
+  LockButton(screen, "slot_marker")
   for row = 1, ROWS do
     LockButton(screen, "item" .. row .. "_locked")
   end
