@@ -46,7 +46,7 @@ class DisplayFunctionsTest : public InterfaceFixture {
                              "arrow", "mines", "super1", "contact"}) {
       blocks.push_back(WindowBlock(WindowLine(name, 10, 10, 20, 20)));
     }
-    for (const char* name : {"score", "time", "life", "bombs", "mines", "checkpoint"}) {
+    for (const char* name : {"score", "time", "life", "bombs", "mines", "checkpoint", "engine_hot"}) {
       blocks.push_back(TextBlock(name, "digits", 0, 0, ""));
     }
     for (const char* name : {"bullet", "rocket", "plazma", "shotgun"}) {
@@ -93,6 +93,20 @@ class DisplayFunctionsTest : public InterfaceFixture {
       text += found;
     }
     return text;
+  }
+
+  // Starts the display's own script, which makes its screen: that screen
+  // becomes `screen`. Null when the script fails.
+  CPRef<CPLuaScript> StartDisplayScript() {
+    std::ifstream in(SourceTree() / "content" / "data" / "Scripts" / "gamemenu.lua", std::ios::binary);
+    CPRef<CPLuaScript> display = MakeScript("gamemenu", std::string(std::istreambuf_iterator<char>(in), {}));
+    scripts.FileScript("gamemenu", display, {"interface"});
+    display->Update();
+    if (display->CanKill() || LiveInterfaces.empty() || LiveInterfaces.back()->name != "gamemenu") {
+      return CPRef<CPLuaScript>();
+    }
+    screen = LiveInterfaces.back();
+    return display;
   }
 
   // Runs the statements in a script that names the screen `s`.
@@ -352,13 +366,8 @@ TEST_F(DisplayFunctionsTest, TheEngineWarningIsTheEnginesWindow) {
 // behind it), so the script empties it whenever the display comes up again;
 // the range, which has no checkpoint, would otherwise show it for good.
 TEST_F(DisplayFunctionsTest, TheDisplayComesUpAgainWithoutThePromptOfTheLastMission) {
-  std::ifstream in(SourceTree() / "content" / "data" / "Scripts" / "gamemenu.lua", std::ios::binary);
-  CPRef<CPLuaScript> display = MakeScript("gamemenu", std::string(std::istreambuf_iterator<char>(in), {}));
-  scripts.FileScript("gamemenu", display, {"interface"});
-  display->Update();
-  ASSERT_FALSE(display->CanKill());
-  screen = LiveInterfaces.back();
-  ASSERT_EQ(screen->name, "gamemenu");
+  CPRef<CPLuaScript> display = StartDisplayScript();
+  ASSERT_TRUE(display);
 
   MakeLevel(Vec3(0, 0, 0));
   deltaTime = 0.1f;
@@ -377,6 +386,28 @@ TEST_F(DisplayFunctionsTest, TheDisplayComesUpAgainWithoutThePromptOfTheLastMiss
   ASSERT_FALSE(display->CanKill());
   EXPECT_FALSE(Window("checkpoint").visible);
   EXPECT_EQ(Drawn("checkpoint"), "");
+  display = nullptr;
+}
+
+// The engine's red plate says what it means while it shows.
+TEST_F(DisplayFunctionsTest, TheEngineWarningSaysTheEngineIsHot) {
+  data.texts["engine_hot"] = "ENGINE HOT";
+  CPRef<CPLuaScript> display = StartDisplayScript();
+  ASSERT_TRUE(display);
+  scripts.SendCommandByName("gamemenu", "show", "");
+  display->Update();
+  EXPECT_EQ(Drawn("engine_hot"), "");
+  const struct {
+    const char* temperature;
+    bool shown;
+    const char* words;
+  } steps[] = {{"1", true, "ENGINE HOT"}, {"0", false, ""}, {"1", true, "ENGINE HOT"}};
+  for (const auto& step : steps) {
+    scripts.SendCommandByName("gamemenu", "engine_temp", step.temperature);
+    display->Update();
+    EXPECT_EQ(Window("engine1").visible, step.shown) << step.temperature;
+    EXPECT_EQ(Drawn("engine_hot"), step.words) << step.temperature;
+  }
   display = nullptr;
 }
 

@@ -10,6 +10,12 @@ local self = globalObject
 local screen = CreateInterface("gamemenu", 0)
 local shown = false
 
+-- The engine's warning plate and the words on it.
+local function EngineHot(hot)
+  EngineState(screen, hot)
+  SetText(screen, "engine_hot", (hot and GetString("engine_hot")) or "")
+end
+
 local function WriteMoney(money)
   SetText(screen, "money", tostring(math.floor(tonumber(money) or 0)))
 end
@@ -18,7 +24,7 @@ local function Show()
   if not shown then
     ActivateInterface(screen)
     SetCursor(screen, "bullet")
-    EngineState(screen, false)
+    EngineHot(false)
     -- A prompt left from a mission quit while it showed would otherwise
     -- stay on the next level's display, and on the range for good.
     SetText(screen, "checkpoint", "")
@@ -46,7 +52,7 @@ while true do
     elseif command == "init_game_interface" then
       InitGameInterface(screen)
     elseif command == "engine_temp" then
-      EngineState(screen, GetCurrentParams(self) == "1")
+      EngineHot(GetCurrentParams(self) == "1")
     elseif command == "release_all" then
       Release(screen)
       screen = nil
