@@ -6,12 +6,14 @@
 --
 -- Seven categories; the chosen one lists what the shop offers in it (what
 -- the car carries is not offered again), each row with its price, a grey
--- face over the rows the money does not reach. A click on a row or on one
--- of the car's slots shows it in the details; Buy fits the chosen row (into
--- the first free slot of its kind; a bumper, engine, armour or mine takes
--- the place of the one fitted, which is taken back at its price), Sell
--- takes the chosen slot back at its price, Auto trades the car in for the
--- best ready-made car the money buys. Esc is the same as Menu.
+-- face over the rows the money does not reach. An amber ring marks the
+-- chosen category, row and slot. A click on a row or on one of the car's
+-- slots shows it in the details (until then they say how to choose); Buy
+-- fits the chosen row (into the first free slot of its kind; a bumper,
+-- engine, armour or mine takes the place of the one fitted, which is taken
+-- back at its price), Sell takes the chosen slot back at its price, Auto
+-- trades the car in for the best ready-made car the money buys. Esc is the
+-- same as Menu.
 
 local self = globalObject
 -- The screen is read when the shop first opens.
