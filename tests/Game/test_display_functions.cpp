@@ -411,4 +411,29 @@ TEST_F(DisplayFunctionsTest, TheEngineWarningSaysTheEngineIsHot) {
   display = nullptr;
 }
 
+// A level whose clock never runs out (the test range) turns the clock off:
+// the display shows no time there instead of some thousand minutes, and
+// shows the clock again when it next comes up for a mission.
+TEST_F(DisplayFunctionsTest, ALevelWithoutAClockShowsNoTimeUntilTheDisplayComesUpAgain) {
+  CPRef<CPLuaScript> display = StartDisplayScript();
+  ASSERT_TRUE(display);
+  MakeLevel(Vec3(0, 0, 0));
+  level->levelTime = 125.0f;
+  const auto send = [&](const char* command, const char* params) {
+    scripts.SendCommandByName("gamemenu", command, params);
+    display->Update();
+  };
+  send("show", "");
+  EXPECT_EQ(Drawn("time"), "02:05");
+  level->levelTime = 100000.0f;
+  send("clock", "off");
+  EXPECT_EQ(Drawn("time"), "--:--");
+  send("hide", "");
+  level->levelTime = 59.0f;
+  send("show", "");
+  EXPECT_EQ(Drawn("time"), "00:59");
+  ASSERT_FALSE(display->CanKill());
+  display = nullptr;
+}
+
 }  // namespace
