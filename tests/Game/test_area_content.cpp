@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "SourceTree.h"
 #include "AreaShotTestHelpers.h"
@@ -12,6 +14,7 @@
 #include "Game/Weapons/PGib.h"
 #include "Game/Weapons/PMine.h"
 #include "Game/Weapons/PSuperShot.h"
+#include "Platform/Effect.h"
 #include "SourceTree.h"
 
 namespace {
@@ -63,6 +66,24 @@ TEST_F(AreaShotFixture, TheShippedLinesAllLoadWithTheGameDatabase) {
   const auto* super = dynamic_cast<CPSuperShot*>(prototype("super"));
   ASSERT_NE(super, nullptr);
   EXPECT_EQ(super->sayName, "super") << "the Sounds.dat name";
+}
+
+// The super weapon's flash starts black, turns white and fades back to
+// black over the game: its colour is added to the picture, so the black
+// ends leave the game seen as it is instead of blacking the screen out.
+TEST(AreaShotContent, TheSuperFlashAddsItsColourToThePicture) {
+  std::ifstream in(SourceTree() / "content" / "data" / "Effects" / "super.fx", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EffectDesc effect;
+  std::string error;
+  ASSERT_TRUE(ParseEffect(text, effect, error)) << error;
+  ASSERT_EQ(effect.techniques.size(), 1u);
+  ASSERT_EQ(effect.techniques[0].passes.size(), 1u);
+  const GfxRenderState& state = effect.techniques[0].passes[0].state;
+  EXPECT_TRUE(state.blend);
+  EXPECT_EQ(state.srcBlend, GfxBlend::One);
+  EXPECT_EQ(state.destBlend, GfxBlend::One);
+  EXPECT_FALSE(state.zEnable) << "drawn over everything";
 }
 
 }  // namespace

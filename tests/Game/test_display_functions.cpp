@@ -4,6 +4,8 @@
 // checkpoint, the weapon's cursor and the engine warning.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "Game/World/PPlayer.h"
 #include "Render/PCamera.h"
 #include "Script/ObjectRegistry.h"
+#include "SourceTree.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ class DisplayFunctionsTest : public InterfaceFixture {
                              "arrow", "mines", "super1", "contact"}) {
       blocks.push_back(WindowBlock(WindowLine(name, 10, 10, 20, 20)));
     }
-    for (const char* name : {"score", "time", "life", "bombs", "mines", "checkpoint"}) {
+    for (const char* name : {"score", "time", "life", "bombs", "mines", "checkpoint", "engine_hot"}) {
       blocks.push_back(TextBlock(name, "digits", 0, 0, ""));
     }
     for (const char* name : {"bullet", "rocket", "plazma", "shotgun"}) {
@@ -90,6 +93,20 @@ class DisplayFunctionsTest : public InterfaceFixture {
       text += found;
     }
     return text;
+  }
+
+  // Starts the display's own script, which makes its screen: that screen
+  // becomes `screen`. Null when the script fails.
+  CPRef<CPLuaScript> StartDisplayScript() {
+    std::ifstream in(SourceTree() / "content" / "data" / "Scripts" / "gamemenu.lua", std::ios::binary);
+    CPRef<CPLuaScript> display = MakeScript("gamemenu", std::string(std::istreambuf_iterator<char>(in), {}));
+    scripts.FileScript("gamemenu", display, {"interface"});
+    display->Update();
+    if (display->CanKill() || LiveInterfaces.empty() || LiveInterfaces.back()->name != "gamemenu") {
+      return CPRef<CPLuaScript>();
+    }
+    screen = LiveInterfaces.back();
+    return display;
   }
 
   // Runs the statements in a script that names the screen `s`.
@@ -342,6 +359,81 @@ TEST_F(DisplayFunctionsTest, TheEngineWarningIsTheEnginesWindow) {
   Run("EngineState(s, true)");
   EXPECT_FALSE(Window("engine1").visible) << "a car without an engine shows nothing";
   Run("InitGameInterface(s)");
+}
+
+// The display's own script: a mission quit while its prompt showed leaves
+// the prompt's text drawn (a level without a target only hides the strip
+// behind it), so the script empties it whenever the display comes up again;
+// the range, which has no checkpoint, would otherwise show it for good.
+TEST_F(DisplayFunctionsTest, TheDisplayComesUpAgainWithoutThePromptOfTheLastMission) {
+  CPRef<CPLuaScript> display = StartDisplayScript();
+  ASSERT_TRUE(display);
+
+  MakeLevel(Vec3(0, 0, 0));
+  deltaTime = 0.1f;
+  scripts.SendCommandByName("gamemenu", "show", "");
+  display->Update();
+  EXPECT_EQ(Drawn("checkpoint"), "GO TO CHECKPOINT!") << "a mission's first seconds";
+
+  // Quit to the menu at once, then onto a level without a checkpoint.
+  scripts.SendCommandByName("gamemenu", "hide", "");
+  display->Update();
+  level->checkpoints.clear();
+  level->currentCheckpoint = nullptr;
+  scripts.SendCommandByName("gamemenu", "show", "");
+  display->Update();
+  display->Update();
+  ASSERT_FALSE(display->CanKill());
+  EXPECT_FALSE(Window("checkpoint").visible);
+  EXPECT_EQ(Drawn("checkpoint"), "");
+  display = nullptr;
+}
+
+// The engine's red plate says what it means while it shows.
+TEST_F(DisplayFunctionsTest, TheEngineWarningSaysTheEngineIsHot) {
+  data.texts["engine_hot"] = "ENGINE HOT";
+  CPRef<CPLuaScript> display = StartDisplayScript();
+  ASSERT_TRUE(display);
+  scripts.SendCommandByName("gamemenu", "show", "");
+  display->Update();
+  EXPECT_EQ(Drawn("engine_hot"), "");
+  const struct {
+    const char* temperature;
+    bool shown;
+    const char* words;
+  } steps[] = {{"1", true, "ENGINE HOT"}, {"0", false, ""}, {"1", true, "ENGINE HOT"}};
+  for (const auto& step : steps) {
+    scripts.SendCommandByName("gamemenu", "engine_temp", step.temperature);
+    display->Update();
+    EXPECT_EQ(Window("engine1").visible, step.shown) << step.temperature;
+    EXPECT_EQ(Drawn("engine_hot"), step.words) << step.temperature;
+  }
+  display = nullptr;
+}
+
+// A level whose clock never runs out (the test range) turns the clock off:
+// the display shows no time there instead of some thousand minutes, and
+// shows the clock again when it next comes up for a mission.
+TEST_F(DisplayFunctionsTest, ALevelWithoutAClockShowsNoTimeUntilTheDisplayComesUpAgain) {
+  CPRef<CPLuaScript> display = StartDisplayScript();
+  ASSERT_TRUE(display);
+  MakeLevel(Vec3(0, 0, 0));
+  level->levelTime = 125.0f;
+  const auto send = [&](const char* command, const char* params) {
+    scripts.SendCommandByName("gamemenu", command, params);
+    display->Update();
+  };
+  send("show", "");
+  EXPECT_EQ(Drawn("time"), "02:05");
+  level->levelTime = 100000.0f;
+  send("clock", "off");
+  EXPECT_EQ(Drawn("time"), "--:--");
+  send("hide", "");
+  level->levelTime = 59.0f;
+  send("show", "");
+  EXPECT_EQ(Drawn("time"), "00:59");
+  ASSERT_FALSE(display->CanKill());
+  display = nullptr;
 }
 
 }  // namespace

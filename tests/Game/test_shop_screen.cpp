@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,7 +86,12 @@ class ShopScreen : public ::testing::Test {
       folder.WriteFile(std::string("Data/") + file, ReadText(Content() / "data" / file));
     }
     folder.WriteFile("Data/Interface/shop1024.int", ShopScreenFile());
-    folder.WriteFile("Data/Scripts/shop.lua", ReadText(Content() / "data" / "Scripts" / "shop.lua"));
+    // The screen here has no fonts: what the shop writes is kept in a table.
+    folder.WriteFile("Data/Scripts/shop.lua",
+                     "written = {}\n"
+                     "local write = SetText\n"
+                     "SetText = function(screen, name, text) written[name] = text write(screen, name, text) end\n" +
+                         ReadText(Content() / "data" / "Scripts" / "shop.lua"));
     // main only listens: what the shop tells it is kept in a list.
     folder.WriteFile("Data/Scripts/main.lua",
                      "heard = {}\n"
@@ -136,6 +142,15 @@ class ShopScreen : public ::testing::Test {
           lua_pop(state, 1);
         }
         lua_pop(state, 1);
+        written.clear();
+        lua_State* shopState = shop->GetLuaState();
+        lua_getglobal(shopState, "written");
+        for (const char* name : {"detail_name", "detail_desc1", "item1_name", "item2_name"}) {
+          lua_getfield(shopState, -1, name);
+          written[name] = lua_isstring(shopState, -1) ? lua_tostring(shopState, -1) : "(nothing)";
+          lua_pop(shopState, 1);
+        }
+        lua_pop(shopState, 1);
         kernel.KillAllTasks();
       }
     }));
@@ -157,6 +172,23 @@ class ShopScreen : public ::testing::Test {
       }
     }
     ASSERT_NE(screen, nullptr);
+    // Which button each ring stands round: the one its margin inside it.
+    rings.clear();
+    ringsTakeMouse = false;
+    for (const auto& [ringName, margin] : {std::pair<const char*, float>{"cat_marker", 4.0f},
+                                           {"item_marker", 2.0f}, {"slot_marker", 2.0f}}) {
+      CPWindow* ring = screen->FindWindow(ringName);
+      ASSERT_NE(ring, nullptr) << ringName;
+      std::string& ringed = rings[ringName];
+      ringed = ring->visible ? "?" : "none";
+      for (const auto& [name, window] : screen->windowMap) {
+        if (ring->visible && name.find("_marker") == std::string::npos && window->x == ring->x + margin &&
+            window->y == ring->y + margin) {
+          ringed = name;
+        }
+      }
+      ringsTakeMouse = ringsTakeMouse || ring->enabled;
+    }
     for (int row = 1; row <= 9; ++row) {
       CPWindow* button = screen->FindWindow("item" + std::to_string(row));
       CPWindow* face = screen->FindWindow("item" + std::to_string(row) + "_locked");
@@ -178,6 +210,12 @@ class ShopScreen : public ::testing::Test {
   CPGameData data;
   std::vector<std::string> rows;
   std::vector<std::string> heard;
+  // The button each ring is round ("none" while hidden), and whether any
+  // ring could take the mouse from the buttons.
+  std::map<std::string, std::string> rings;
+  bool ringsTakeMouse = true;
+  // The last text the shop wrote into some of its elements.
+  std::map<std::string, std::string> written;
 };
 
 TEST_F(ShopScreen, BuyingFillsTheFirstFreeSlotAndSellingGivesThePriceBack) {
@@ -252,6 +290,53 @@ TEST_F(ShopScreen, AutoTradesTheCarInAndStartCommitsIt) {
   EXPECT_FLOAT_EQ(data.money, 650.0f);
   EXPECT_EQ(data.committedCar, data.currentCar) << "Start fits what was bought";
   EXPECT_EQ(heard, std::vector<std::string>{"shop_closed:start"});
+}
+
+TEST_F(ShopScreen, TheDetailsSayHowToChooseUntilSomethingIsChosen) {
+  // Mission 1 on normal offers no super weapon: the empty list says so.
+  const struct {
+    std::vector<std::string> clicks;
+    std::string name;
+    std::string firstRow;
+  } cases[] = {
+      {{}, "", "Machine gun"},
+      {{"cat_super"}, "", "Nothing on offer here yet."},
+      {{"item1"}, "Machine gun", "Machine gun"},
+      {{"car_weapon2"}, "Empty slot", "Machine gun"},
+      {{"car_weapon1"}, "Light machine gun", "Machine gun"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicks.empty() ? "the shop just opened" : c.clicks.back());
+    Play(c.clicks);
+    EXPECT_EQ(written["detail_name"], c.name);
+    EXPECT_EQ(written["item1_name"], c.firstRow);
+    if (c.name.empty()) {
+      EXPECT_EQ(written["detail_desc1"].rfind("Click an item", 0), 0u) << written["detail_desc1"];
+    }
+  }
+  EXPECT_EQ(written["item2_name"], "Shotgun");
+}
+
+TEST_F(ShopScreen, RingsMarkTheChosenCategoryItemAndSlot) {
+  // Category, item row and slot of the car that the rings are round.
+  const struct {
+    std::vector<std::string> clicks;
+    std::vector<std::string> ringed;
+  } cases[] = {
+      {{}, {"cat_weapons", "none", "none"}},
+      {{"cat_armor"}, {"cat_armor", "none", "none"}},
+      {{"item2"}, {"cat_weapons", "item2", "none"}},
+      {{"item2", "car_engine"}, {"cat_engines", "none", "car_engine"}},
+      {{"item1", "buy"}, {"cat_weapons", "none", "car_weapon2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicks.empty() ? "the shop just opened" : c.clicks.back());
+    data.LoadPlayerCar();
+    data.money = 2000.0f;
+    Play(c.clicks);
+    EXPECT_EQ((std::vector<std::string>{rings["cat_marker"], rings["item_marker"], rings["slot_marker"]}), c.ringed);
+    EXPECT_FALSE(ringsTakeMouse);
+  }
 }
 
 }  // namespace

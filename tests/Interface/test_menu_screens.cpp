@@ -56,6 +56,31 @@ class MenuScreensTest : public GameScriptTest {
     ASSERT_FALSE(screen->CanKill()) << name << " fails: " << LogText();
   }
 
+  // Starts a screen's shipped script that keeps what it writes into its
+  // texts in the table `written` (the screens here have no fonts to read
+  // a text back from).
+  void OpenWriting(const std::string& name) {
+    screenName = name;
+    screen = MakeScript(name,
+                        "written = {}\n"
+                        "local write = SetText\n"
+                        "SetText = function(s, text, value) written[text] = value write(s, text, value) end\n" +
+                            ReadText(SourceContent() / "data" / "Scripts" / (name + ".lua")));
+    manager.FileScript(name, screen, {"interface"});
+    Step();
+    ASSERT_FALSE(screen->CanKill()) << name << " fails: " << LogText();
+  }
+
+  // The last text the script wrote into a text element ("" for none).
+  std::string Written(const std::string& text) {
+    lua_State* state = screen->GetLuaState();
+    lua_getglobal(state, "written");
+    lua_getfield(state, -1, text.c_str());
+    const std::string value = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
+    lua_pop(state, 2);
+    return value;
+  }
+
   // One pass of the screen's script over what waits in its queue.
   void Step() { screen->Update(); }
 
@@ -242,6 +267,25 @@ TEST_F(MenuScreensTest, TheMainMenuOpensContinueAndLoadOnlyForSavedGames) {
   }
   Send("hide");
   EXPECT_TRUE(Click("options").empty()) << "a hidden menu chooses nothing";
+}
+
+// The strip over a mission names the key that fires as it is bound when
+// the strip comes up, so a key moved in Controls is the one it names.
+TEST_F(MenuScreensTest, TheDrivingHintNamesTheFireKeyAsItIsBound) {
+  Write("Data/strings.txt", "drive_hint~drive, %s fires\n");
+  data.LoadAll();
+  OpenWriting("drivehint");
+  EXPECT_EQ(Written("keys"), "") << "nothing written before it shows";
+  Send("show");
+  EXPECT_EQ(Written("keys"), "drive, LCtrl fires");
+  Send("hide");
+  Open("controls");
+  Send("show");
+  Click("fire");
+  Send("key_assign", "F");
+  OpenWriting("drivehint");
+  Send("show");
+  EXPECT_EQ(Written("keys"), "drive, F fires");
 }
 
 }  // namespace

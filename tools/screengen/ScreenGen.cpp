@@ -9,7 +9,8 @@
 //   atlas <width> <height>      the texture's size in pixels
 //   window <name> <style> <x> <y> <w> <h> [hidden]
 //                               a picture on the screen; style panel, locked,
-//                               strip, warning, arrow or icon0 to icon9
+//                               strip, warning, mark, arrow, icon0 to icon9 or
+//                               mine0 to mine9 (a mine, larger by variant)
 //   button <name> <x> <y> <w> <h>
 //                               a button: normal, hover and pressed faces
 //   text <name> <font> <x> <y> <text>

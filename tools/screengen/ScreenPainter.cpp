@@ -36,7 +36,10 @@ Look LookOf(PictureStyle style) {
       return {{0, 0, 0, 170}, {0, 0, 0, 170}, {90, 100, 120, 200}, 6.0f, 1.0f};
     case PictureStyle::Warning:
       return {{190, 40, 30, 230}, {120, 16, 12, 230}, {255, 200, 80, 255}, 6.0f, 2.0f};
+    case PictureStyle::Mark:
+      return {{255, 204, 90, 0}, {255, 204, 90, 0}, {255, 204, 90, 255}, 9.0f, 2.0f};
     case PictureStyle::Icon:
+    case PictureStyle::MineIcon:
       return {{30, 40, 60, 200}, {14, 18, 30, 210}, {120, 140, 185, 255}, 5.0f, 1.0f};
     case PictureStyle::Arrow:
       break;
@@ -70,8 +73,9 @@ const float kDeviceColours[10][3] = {{230, 230, 230}, {255, 210, 90}, {255, 140,
 
 bool ParsePictureStyle(const std::string& word, PictureStyle& style, int& variant) {
   variant = 0;
-  if (word.size() == 5 && word.compare(0, 4, "icon") == 0 && word[4] >= '0' && word[4] <= '9') {
-    style = PictureStyle::Icon;
+  if (word.size() == 5 && (word.compare(0, 4, "icon") == 0 || word.compare(0, 4, "mine") == 0) && word[4] >= '0' &&
+      word[4] <= '9') {
+    style = word[0] == 'i' ? PictureStyle::Icon : PictureStyle::MineIcon;
     variant = word[4] - '0';
     return true;
   }
@@ -80,7 +84,7 @@ bool ParsePictureStyle(const std::string& word, PictureStyle& style, int& varian
     PictureStyle style;
   } words[] = {{"panel", PictureStyle::Panel},   {"locked", PictureStyle::ButtonLocked},
                {"strip", PictureStyle::Strip},   {"arrow", PictureStyle::Arrow},
-               {"warning", PictureStyle::Warning}};
+               {"warning", PictureStyle::Warning}, {"mark", PictureStyle::Mark}};
   for (const auto& entry : words) {
     if (word == entry.word) {
       style = entry.style;
@@ -115,7 +119,8 @@ void Picture::Paint(PictureStyle style, int x, int y, int w, int h, int variant)
       const float t = h > 1 ? cy / static_cast<float>(h) : 0.0f;
       Colour colour = Mix(look.frame, Mix(look.top, look.bottom, t), face);
       // A faint sheen across the upper half of the face.
-      if (style != PictureStyle::Panel && style != PictureStyle::Strip && style != PictureStyle::Icon && t < 0.45f) {
+      if (style != PictureStyle::Panel && style != PictureStyle::Strip && style != PictureStyle::Icon &&
+          style != PictureStyle::MineIcon && style != PictureStyle::Mark && t < 0.45f) {
         const float sheen = 18.0f * face * (1.0f - t / 0.45f);
         colour.r += sheen;
         colour.g += sheen;
@@ -130,6 +135,8 @@ void Picture::Paint(PictureStyle style, int x, int y, int w, int h, int variant)
   }
   if (style == PictureStyle::Icon) {
     PaintDevice(x, y, w, h, variant);
+  } else if (style == PictureStyle::MineIcon) {
+    PaintMine(x, y, w, h, variant);
   }
 }
 
@@ -192,6 +199,39 @@ void Picture::PaintDevice(int x, int y, int w, int h, int variant) {
     for (int row = 0; row < barrelH; ++row) {
       for (int column = bodyW; column < w * 5 / 6 - w / 6; ++column) {
         Put(bodyX + column, top + row, colour[0] * 0.8f, colour[1] * 0.8f, colour[2] * 0.8f, 255);
+      }
+    }
+  }
+}
+
+// A mine seen from above: a dark disc with a red light in the middle and
+// studs round its rim, larger for each further variant, so that the mine
+// windows never look like a gun's.
+void Picture::PaintMine(int x, int y, int w, int h, int variant) {
+  const float fw = static_cast<float>(w);
+  const float fh = static_cast<float>(h);
+  const float radius = std::min(fw, fh) * (0.26f + 0.05f * static_cast<float>(std::clamp(variant, 0, 3)));
+  const float studRadius = std::max(radius * 0.2f, 1.5f);
+  const int studs = 6;
+  for (int row = 0; row < h; ++row) {
+    for (int column = 0; column < w; ++column) {
+      const float dx = static_cast<float>(column) + 0.5f - fw * 0.5f;
+      const float dy = static_cast<float>(row) + 0.5f - fh * 0.5f;
+      const float distance = std::sqrt(dx * dx + dy * dy);
+      bool stud = false;
+      for (int i = 0; i < studs && !stud; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(studs);
+        const float sx = dx - std::cos(angle) * radius;
+        const float sy = dy - std::sin(angle) * radius;
+        stud = sx * sx + sy * sy < studRadius * studRadius;
+      }
+      if (distance < radius * 0.3f) {
+        Put(x + column, y + row, 255, 60, 40, 255);
+      } else if (distance < radius) {
+        const float shade = 1.0f - 0.4f * distance / radius;
+        Put(x + column, y + row, 150 * shade, 155 * shade, 160 * shade, 255);
+      } else if (stud) {
+        Put(x + column, y + row, 210, 200, 120, 255);
       }
     }
   }

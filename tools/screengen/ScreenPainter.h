@@ -14,11 +14,13 @@ enum class PictureStyle {
   Strip,          // a translucent black strip, for hints over the game
   Arrow,          // an amber arrow pointing up, on nothing
   Warning,        // a red plate: something is about to go wrong
+  Mark,           // an amber ring with nothing inside: marks what is chosen
   Icon,           // a small plate with a device on it; its variant picks the device
+  MineIcon,       // the plate with a studded mine on it; its variant picks the size
 };
 
 // False for a word that names no style. "icon0" to "icon9" are the icon's
-// variants.
+// variants, "mine0" to "mine9" the mine icon's.
 bool ParsePictureStyle(const std::string& word, PictureStyle& style, int& variant);
 
 class Picture {
@@ -35,6 +37,7 @@ class Picture {
  private:
   void PaintArrow(int x, int y, int w, int h);
   void PaintDevice(int x, int y, int w, int h, int variant);
+  void PaintMine(int x, int y, int w, int h, int variant);
   void Put(int px, int py, float r, float g, float b, float a);
 
   int width = 0;

@@ -6,10 +6,22 @@ local KEY_ESCAPE = 27
 local screen = CreateInterface("drivehint", 0)
 local shown = false
 
+-- The keys as they are bound now: fire is the first action of the bindings
+-- (the order of Actions.cfg), the left mouse button fires as well.
+local function WriteKeys()
+  local _, keys = GetActionNames()
+  local fire = keys ~= nil and keys[1] or nil
+  if fire == nil or fire == "" then
+    fire = "-"
+  end
+  SetText(screen, "keys", string.format(GetString("drive_hint") or "%s", fire))
+end
+
 while true do
   while SetNextCommand(globalObject) do
     local command = GetCurrentCommand(globalObject)
     if command == "show" and not shown then
+      WriteKeys()
       ActivateInterface(screen)
       shown = true
     elseif command == "hide" and shown then

@@ -2,23 +2,38 @@
 -- level. main says "show" before the level starts and "hide" when it ends;
 -- in between the display is refreshed every frame (the weapon and mine
 -- windows, the armour and the counters, the prompt and the arrow toward the
--- next checkpoint, the crosshair of the weapon), the clock and the score
--- follow the level, the money follows what the level says, and the engine's
--- warning shows while the engine is hot.
+-- next checkpoint, the crosshair of the weapon), the clock (unless the
+-- level says it has none) and the score follow the level, the money follows
+-- what the level says, and the engine's warning shows while the engine is
+-- hot.
 
 local self = globalObject
 local screen = CreateInterface("gamemenu", 0)
 local shown = false
+-- A level whose clock never runs out (the test range) says "clock" "off":
+-- the display then shows no time, until it next comes up.
+local clockShown = true
+local NO_CLOCK = "--:--"
+
+-- The engine's warning plate and the words on it.
+local function EngineHot(hot)
+  EngineState(screen, hot)
+  SetText(screen, "engine_hot", (hot and GetString("engine_hot")) or "")
+end
 
 local function WriteMoney(money)
   SetText(screen, "money", tostring(math.floor(tonumber(money) or 0)))
 end
 
 local function Show()
+  clockShown = true
   if not shown then
     ActivateInterface(screen)
     SetCursor(screen, "bullet")
-    EngineState(screen, false)
+    EngineHot(false)
+    -- A prompt left from a mission quit while it showed would otherwise
+    -- stay on the next level's display, and on the range for good.
+    SetText(screen, "checkpoint", "")
     WriteMoney(GetMoney())
     shown = true
   end
@@ -40,10 +55,12 @@ while true do
       Hide()
     elseif command == "set_money" or command == "change_money" then
       WriteMoney(GetCurrentParams(self))
+    elseif command == "clock" then
+      clockShown = GetCurrentParams(self) ~= "off"
     elseif command == "init_game_interface" then
       InitGameInterface(screen)
     elseif command == "engine_temp" then
-      EngineState(screen, GetCurrentParams(self) == "1")
+      EngineHot(GetCurrentParams(self) == "1")
     elseif command == "release_all" then
       Release(screen)
       screen = nil
@@ -51,7 +68,11 @@ while true do
   end
   if shown and screen ~= nil then
     UpdateGameInterface(screen)
-    UpdateTime(screen)
+    if clockShown then
+      UpdateTime(screen)
+    else
+      SetText(screen, "time", NO_CLOCK)
+    end
     UpdateScore(screen, GetScore())
     UpdateInterface(screen)
   end

@@ -56,6 +56,8 @@ local function Begin(object)
   padArmed = true
   nextCarIn = nil
   SetLevelTime(PLENTY)
+  -- The display shows no clock for a time that never runs out.
+  SendCommandByName("gamemenu", "clock", "off")
   LayBonuses()
   print("range: the bonuses are laid and the pulse pad is armed")
 end

@@ -6,12 +6,14 @@
 --
 -- Seven categories; the chosen one lists what the shop offers in it (what
 -- the car carries is not offered again), each row with its price, a grey
--- face over the rows the money does not reach. A click on a row or on one
--- of the car's slots shows it in the details; Buy fits the chosen row (into
--- the first free slot of its kind; a bumper, engine, armour or mine takes
--- the place of the one fitted, which is taken back at its price), Sell
--- takes the chosen slot back at its price, Auto trades the car in for the
--- best ready-made car the money buys. Esc is the same as Menu.
+-- face over the rows the money does not reach. An amber ring marks the
+-- chosen category, row and slot. A click on a row or on one of the car's
+-- slots shows it in the details (until then they say how to choose); Buy
+-- fits the chosen row (into the first free slot of its kind; a bumper,
+-- engine, armour or mine takes the place of the one fitted, which is taken
+-- back at its price), Sell takes the chosen slot back at its price, Auto
+-- trades the car in for the best ready-made car the money buys. Esc is the
+-- same as Menu.
 
 local self = globalObject
 -- The screen is read when the shop first opens.
@@ -20,6 +22,10 @@ local shown = false
 local KEY_ESCAPE = 27
 local ROWS = 9
 local MAX_CHARGES = 3
+-- How far the rings round what is chosen stand out from its button: the
+-- rows of the list and the car's slots lie closer together.
+local CATEGORY_MARGIN = 4
+local ROW_MARGIN = 2
 -- Lua 5.0 calls the word iterator string.gfind, 5.1 string.gmatch.
 local gmatch = string.gmatch or string.gfind
 
@@ -128,8 +134,17 @@ local function WriteDescription(text)
   end
 end
 
+-- With nothing chosen the details say how to choose; a chosen slot of the
+-- car that holds nothing is an empty slot.
 local function ShowDetails(cat, name, extra)
   local info = name ~= nil and name ~= "" and Info(cat, name) or nil
+  if info == nil and chosenSlot == nil then
+    SetText(screen, "detail_name", "")
+    SetText(screen, "detail_price", "")
+    SetText(screen, "detail_stats", "")
+    WriteDescription(Text("shop_pick"))
+    return
+  end
   if info == nil then
     SetText(screen, "detail_name", Text("shop_empty_slot"))
     SetText(screen, "detail_price", "")
@@ -143,6 +158,18 @@ local function ShowDetails(cat, name, extra)
   WriteDescription(info.desc)
 end
 
+-- Puts a ring round a button, or hides it when there is none to ring.
+local function Mark(ring, button, margin)
+  local x, y = nil, nil
+  if button ~= nil then
+    x, y = GetWindowPosition(screen, button)
+  end
+  if x ~= nil and y ~= nil then
+    SetWindowPosition(screen, ring, x - margin, y - margin)
+  end
+  SetWindowVisible(screen, ring, x ~= nil and y ~= nil)
+end
+
 -- The whole screen from the game's data: the money, the list of the
 -- category, the car and the details; answers the milliseconds it took.
 local function Refill()
@@ -150,6 +177,7 @@ local function Refill()
   local car = Car()
   local money = Money()
   SetText(screen, "money", string.format(Text("shop_money"), money))
+  Mark("cat_marker", category, CATEGORY_MARGIN)
   local count, names = CATEGORIES[category].names()
   count = count or 0
   listed = {}
@@ -170,7 +198,8 @@ local function Refill()
         LockButton(screen, button)
       end
     else
-      SetText(screen, button .. "_name", "")
+      -- A category with nothing on offer says so on its first row.
+      SetText(screen, button .. "_name", (row == 1 and Text("shop_none")) or "")
       SetText(screen, button .. "_price", "")
       SetWindowVisible(screen, button, false)
       SetWindowVisible(screen, button .. "_locked", false)
@@ -191,6 +220,14 @@ local function Refill()
       SetText(screen, SLOTS[i] .. "_text", text)
     end
   end
+  local chosenRow = nil
+  for row = 1, ROWS do
+    if chosenItem ~= nil and listed[row] == chosenItem then
+      chosenRow = "item" .. row
+    end
+  end
+  Mark("item_marker", chosenRow, ROW_MARGIN)
+  Mark("slot_marker", chosenSlot and SLOTS[chosenSlot], ROW_MARGIN)
   if chosenSlot ~= nil then
     ShowDetails(SLOT_CATEGORY[chosenSlot], car[chosenSlot])
   elseif chosenItem ~= nil then
@@ -304,9 +341,12 @@ local function Show()
   chosenSlot = nil
   Say(nil)
   -- The panels under the buttons never take the mouse from them, nor do
-  -- the grey faces over the rows.
+  -- the rings round what is chosen and the grey faces over the rows.
   LockButton(screen, "frame")
   LockButton(screen, "details")
+  LockButton(screen, "cat_marker")
+  LockButton(screen, "item_marker")
+  LockButton(screen, "slot_marker")
   for row = 1, ROWS do
     LockButton(screen, "item" .. row .. "_locked")
   end
