@@ -146,7 +146,9 @@ TEST_F(RestingDebrisTest, RaysFindRestingDebrisAndOtherDebrisStillPassesThroughI
   EXPECT_NEAR(hit.z, 0.3f, 0.03f) << "the ray stops on top of the chunk, not on the ground";
 
   const CPRef<CPGameObject> falling = Chunk(Vec3(0.0f, 0.0f, 3.0f));
-  Frames(120);
+  Frames(40);
+  EXPECT_EQ(Stats().restingBodies, 1) << "debris falling into resting debris leaves it at rest";
+  Frames(80);
   EXPECT_NEAR(falling->position.z, 0.15f, 0.03f) << "debris falls through debris onto the ground";
   EXPECT_NEAR(chunk->position.z, 0.15f, 0.03f);
 }
