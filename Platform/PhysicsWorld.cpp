@@ -17,10 +17,13 @@ constexpr int GROUP_STATIC = btBroadphaseProxy::StaticFilter;
 constexpr int GROUP_KINEMATIC = btBroadphaseProxy::KinematicFilter;
 constexpr int GROUP_PARTICLE = 64;
 constexpr int GROUP_ALL = btBroadphaseProxy::AllFilter;
-// Debris at rest, filed with the scenery: it meets only what can move it
-// (awake rigid bodies and animated bodies), and rays.
+// Debris at rest, kept out of the simulated world: rays find it, and awake
+// rigid bodies and animated bodies wake it when they come near.
 constexpr int GROUP_RESTING = 128;
 constexpr int MASK_RESTING = GROUP_DYNAMIC | GROUP_KINEMATIC;
+// How far beyond an awake body's bounds resting debris wakes: the
+// simulator's own broadphase pairs bodies a little before their bounds meet.
+constexpr float WAKE_MARGIN = 0.05f;
 
 // A contact point further apart than this is a near miss, not a touch.
 constexpr float CONTACT_DISTANCE = 0.01f;
@@ -56,8 +59,8 @@ struct Body {
   std::unique_ptr<btRigidBody> body;
   void* user = nullptr;
   bool inWorld = false;
-  // A particle at rest, in the world as an immovable body until woken, and
-  // its pose then.
+  // A particle at rest, kept out of the simulation until woken, and its
+  // pose then. A resting body still counts as in the simulation (inWorld).
   bool resting = false;
   Vec3 restPosition;
   Quat restRotation;
@@ -111,7 +114,7 @@ struct RayIgnoring : btCollisionWorld::ClosestRayResultCallback {
 //
 // Between finding the overlapping pairs and testing them, a hook may change
 // bodies (the world wakes resting debris there, before any contact with it
-// is found or solved).
+// is found or solved: a woken body's pairs are found as it is added).
 class RestingWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -156,6 +159,14 @@ struct PhysicsWorld::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   RestingWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  // Debris at rest lies in a collision world of its own that is never
+  // stepped, so the library's per-step passes over every object (bounds,
+  // islands, activation) never see it. The step looks it up with the bounds
+  // of the few bodies that could move it; rays look into it too.
+  btDbvtBroadphase restingBroadphase;
+  btCollisionWorld restingWorld{&dispatcher, &restingBroadphase, &configuration};
+  // Animated bodies in the simulation, in the order they entered it.
+  std::vector<Body*> animatedInWorld;
 
   // The terrain's arrays live as long as the shape that reads them.
   std::vector<float> terrainVertices;
@@ -180,6 +191,17 @@ struct PhysicsWorld::Impl {
   // Particles at rest (see Rest), and the ones a step found to wake.
   int restingCount = 0;
   std::vector<Body*> toWake;
+
+  // Collects the resting bodies whose bounds a query meets.
+  struct RestingFinder : btBroadphaseAabbCallback {
+    explicit RestingFinder(std::vector<Body*>& out) : found(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      found.push_back(static_cast<Body*>(object->getUserPointer()));
+      return true;
+    }
+    std::vector<Body*>& found;
+  };
 
   // The last body found through each slot: handles are handed out in
   // order, so the bodies of a level mostly have slots of their own, and the
@@ -243,7 +265,9 @@ struct PhysicsWorld::Impl {
     GroupOf(body, group, mask);
     world.addRigidBody(body.body.get(), group, mask);
     body.inWorld = true;
-    if (body.kind != PhysicsBodyKind::Animated && !body.body->isStaticObject()) {
+    if (body.kind == PhysicsBodyKind::Animated) {
+      animatedInWorld.push_back(&body);
+    } else if (!body.body->isStaticObject()) {
       body.body->activate(true);
     }
   }
@@ -252,52 +276,63 @@ struct PhysicsWorld::Impl {
     if (!body.inWorld) {
       return;
     }
-    world.removeRigidBody(body.body.get());
     body.inWorld = false;
     if (body.resting) {
+      restingWorld.removeCollisionObject(body.body.get());
       body.resting = false;
       --restingCount;
-      RestoreMass(body);
+      return;
+    }
+    world.removeRigidBody(body.body.get());
+    if (body.kind == PhysicsBodyKind::Animated) {
+      animatedInWorld.erase(std::find(animatedInWorld.begin(), animatedInWorld.end(), &body));
     }
   }
 
-  void RestoreMass(Body& body) {
-    if (body.mass > 0.0f) {
-      body.body->setMassProps(body.mass, body.inertia);
-    } else {
-      body.body->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
-    }
-    body.body->updateInertiaTensor();
-  }
-
-  // A sleeping particle leaves the simulation's per-step work: it becomes an
-  // immovable body that only awake rigid and animated bodies (and rays) meet,
-  // until one comes near or the game pushes or moves it (Wake). Particles
-  // ignore each other, so nothing else could have moved it anyway; a field
-  // of resting debris then costs the step almost nothing.
+  // A sleeping particle leaves the simulation: it moves to the world of
+  // resting debris, where only rays and the bounds of awake rigid and
+  // animated bodies reach it, until one comes near or the game pushes or
+  // moves it (Wake). Particles ignore each other, so nothing else could have
+  // moved it anyway; a field of resting debris then costs the step almost
+  // nothing.
   void Rest(Body& body) {
     world.removeRigidBody(body.body.get());
-    body.body->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
     body.body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     body.body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
     body.resting = true;
     body.restPosition = FromBt(body.body->getWorldTransform().getOrigin());
     body.restRotation = FromBt(body.body->getWorldTransform().getRotation());
     ++restingCount;
-    world.addRigidBody(body.body.get(), GROUP_RESTING, MASK_RESTING);
+    restingWorld.addCollisionObject(body.body.get(), GROUP_RESTING, MASK_RESTING);
   }
 
   void Wake(Body& body) {
     if (!body.resting) {
       return;
     }
-    world.removeRigidBody(body.body.get());
+    restingWorld.removeCollisionObject(body.body.get());
     body.resting = false;
     --restingCount;
-    RestoreMass(body);
     body.body->setInterpolationWorldTransform(body.body->getWorldTransform());
     body.inWorld = false;
     AddToWorld(body);
+  }
+
+  // Refreshes a body's bounds in whichever world holds it.
+  void UpdateAabb(Body& body) {
+    if (body.resting) {
+      restingWorld.updateSingleAabb(body.body.get());
+    } else if (body.inWorld) {
+      world.updateSingleAabb(body.body.get());
+    }
+  }
+
+  // The nearest hit of a segment over the simulated world and the resting debris.
+  void CastRay(const btVector3& from, const btVector3& to, RayIgnoring& ray) const {
+    world.rayTest(from, to, ray);
+    if (restingCount > 0) {
+      restingWorld.rayTest(from, to, ray);
+    }
   }
 
   // After a step: the particles the library has put to sleep come to rest.
@@ -318,29 +353,33 @@ struct PhysicsWorld::Impl {
     toWake.clear();
   }
 
-  // Inside a step, once the pairs are known: a resting particle that an
-  // awake body (rigid or animated) has come near wakes before any contact is
-  // solved, as a sleeping body joins the island of what touches it.
+  // Inside a step, once every moving body's bounds are known for the step:
+  // a resting particle that an awake rigid body or an animated body has come
+  // near wakes before any contact is solved, as a sleeping body joins the
+  // island of what touches it. Awake particles pass through debris and leave
+  // it be.
   void WakeApproachedParticles() {
     if (restingCount == 0) {
       return;
     }
-    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-      btBroadphaseProxy* a = pairs[i].m_pProxy0;
-      btBroadphaseProxy* b = pairs[i].m_pProxy1;
-      if (b->m_collisionFilterGroup == GROUP_RESTING) {
-        std::swap(a, b);
+    RestingFinder finder(toWake);
+    const btVector3 margin(WAKE_MARGIN, WAKE_MARGIN, WAKE_MARGIN);
+    const auto lookAround = [&](const btCollisionObject& mover) {
+      if (const btBroadphaseProxy* proxy = mover.getBroadphaseHandle()) {
+        restingBroadphase.aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, finder);
       }
-      if (a->m_collisionFilterGroup != GROUP_RESTING || b->m_collisionFilterGroup == GROUP_RESTING) {
-        continue;
-      }
-      const btCollisionObject* other = static_cast<const btCollisionObject*>(b->m_clientObject);
-      // Animated bodies carry the library's static flag as well as the kinematic one.
-      if (other->isActive() && (other->isKinematicObject() || !other->isStaticObject())) {
-        toWake.push_back(static_cast<Body*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer()));
+    };
+    btAlignedObjectArray<btRigidBody*>& moving = world.getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i) {
+      const Body* body = static_cast<const Body*>(moving[i]->getUserPointer());
+      if (body != nullptr && body->kind == PhysicsBodyKind::Rigid && moving[i]->isActive()) {
+        lookAround(*moving[i]);
       }
     }
+    for (const Body* body : animatedInWorld) {
+      lookAround(*body->body);
+    }
+    // A piece near two movers is found twice; waking it once is enough.
     for (Body* body : toWake) {
       Wake(*body);
     }
@@ -384,7 +423,7 @@ struct PhysicsWorld::Impl {
         const btVector3 from = transform * ToBt(sensor.origin);
         const btVector3 to = transform * ToBt(sensor.origin + sensor.line);
         RayIgnoring ray(from, to, body->body.get());
-        world.rayTest(from, to, ray);
+        CastRay(from, to, ray);
         if (ray.hasHit()) {
           const float length = Vec3Length(sensor.line);
           sensor.state.depth = length * (1.0f - ray.m_closestHitFraction);
@@ -487,9 +526,7 @@ struct PhysicsWorld::Impl {
         body->hasTarget = false;
       }
       body->body->setWorldTransform(next);
-      if (body->inWorld) {
-        world.updateSingleAabb(body->body.get());
-      }
+      UpdateAabb(*body);
     }
   }
 
@@ -780,11 +817,9 @@ void PhysicsWorld::SetPose(PhysicsHandle handle, const Vec3& position, const Qua
   impl->Wake(*body);
   body->body->setWorldTransform(transform);
   body->body->setInterpolationWorldTransform(transform);
-  if (body->inWorld) {
-    impl->world.updateSingleAabb(body->body.get());
-    if (body->kind != PhysicsBodyKind::Animated) {
-      body->body->activate(true);
-    }
+  impl->UpdateAabb(*body);
+  if (body->inWorld && body->kind != PhysicsBodyKind::Animated) {
+    body->body->activate(true);
   }
 }
 
@@ -910,9 +945,7 @@ void PhysicsWorld::UpdateBounds(PhysicsHandle handle) {
   if (auto* compound = dynamic_cast<btCompoundShape*>(body->shape.get())) {
     compound->recalculateLocalAabb();
   }
-  if (body->inWorld) {
-    impl->world.updateSingleAabb(body->body.get());
-  }
+  impl->UpdateAabb(*body);
 }
 
 PhysicsHandle PhysicsWorld::AddLineSensor(PhysicsHandle handle, const Vec3& origin, const Vec3& line) {
@@ -1010,7 +1043,7 @@ bool PhysicsWorld::RayTest(const Vec3& from, const Vec3& to, Vec3& hitPoint, Vec
                            PhysicsHandle ignore) const {
   const Body* ignored = impl->Find(ignore);
   RayIgnoring ray(ToBt(from), ToBt(to), ignored == nullptr ? nullptr : ignored->body.get());
-  impl->world.rayTest(ToBt(from), ToBt(to), ray);
+  impl->CastRay(ToBt(from), ToBt(to), ray);
   if (!ray.hasHit()) {
     return false;
   }
@@ -1031,6 +1064,7 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   for (const Controller& controller : impl->controllers) {
     stats.controllers += controller.removed ? 0 : 1;
   }
+  stats.steppedObjects = impl->world.getNumCollisionObjects();
   stats.sensors = static_cast<int>(impl->sensors.size());
   stats.terrainTriangles = impl->terrainTriangles;
   stats.droppedTriangles = impl->droppedTriangles;

@@ -68,6 +68,7 @@ struct PhysicsWorldStats {
   int activeBodies = 0;       // bodies taking part in the simulation
   int restingBodies = 0;      // particles at rest, filed with the scenery until woken
   int awakeBodies = 0;        // dynamic bodies the simulator moves in each step
+  int steppedObjects = 0;     // what the simulator's per-step passes go over (the terrain included)
   int controllers = 0;
   int sensors = 0;
   int terrainTriangles = 0;

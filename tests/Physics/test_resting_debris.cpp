@@ -69,6 +69,7 @@ TEST_F(RestingDebrisTest, SettledDebrisRestsWhereItLayAndCostsTheStepNothing) {
   EXPECT_EQ(a->position, rest);
   EXPECT_FALSE(a->transformChanged);
   EXPECT_TRUE(physics->GetWorld()->IsActive(Body(a))) << "resting is not leaving the simulation";
+  EXPECT_EQ(Stats().steppedObjects, 2) << "the step goes over the terrain and the crate, not the resting debris";
 }
 
 TEST_F(RestingDebrisTest, PushesAndMovesByHandWakeRestingDebris) {
@@ -145,9 +146,65 @@ TEST_F(RestingDebrisTest, RaysFindRestingDebrisAndOtherDebrisStillPassesThroughI
   EXPECT_NEAR(hit.z, 0.3f, 0.03f) << "the ray stops on top of the chunk, not on the ground";
 
   const CPRef<CPGameObject> falling = Chunk(Vec3(0.0f, 0.0f, 3.0f));
-  Frames(120);
+  Frames(40);
+  EXPECT_EQ(Stats().restingBodies, 1) << "debris falling into resting debris leaves it at rest";
+  Frames(80);
   EXPECT_NEAR(falling->position.z, 0.15f, 0.03f) << "debris falls through debris onto the ground";
   EXPECT_NEAR(chunk->position.z, 0.15f, 0.03f);
+}
+
+// A line sensor reaching down onto a resting chunk from well above it sees
+// the chunk, and leaves it at rest.
+TEST_F(RestingDebrisTest, LineSensorsSeeRestingDebris) {
+  const CPRef<CPGameObject> chunk = Chunk(Vec3(0.0f, 0.0f, 0.5f));
+  Frames(300);
+  ASSERT_EQ(Stats().restingBodies, 1);
+  PhysicsWorld* world = physics->GetWorld();
+  PhysicsShapeDesc shape;
+  shape.extents = Vec3(0.2f, 0.2f, 0.2f);
+  const PhysicsHandle probe = world->CreateBody(PhysicsBodyKind::Animated, {shape});
+  world->SetPose(probe, Vec3(0.0f, 0.0f, 3.0f), Quat());
+  const PhysicsHandle sensor = world->AddLineSensor(probe, Vec3(), Vec3(0.0f, 0.0f, -3.0f));
+  world->Step();
+  const PhysicsSensorState seen = world->GetSensorState(sensor);
+  EXPECT_NEAR(seen.depth, 0.3f, 0.03f) << "the line stops on top of the chunk, 0.3 above the ground";
+  EXPECT_NEAR(seen.point.z, 0.3f, 0.03f);
+  EXPECT_EQ(Stats().restingBodies, 1);
+  world->FreeBody(probe);
+}
+
+// What the game does to a resting chunk by hand: refreshing its bounds leaves
+// it at rest and still found by rays and by bodies that come near; a new mass
+// wakes it; freed at rest, it is gone for rays.
+TEST_F(RestingDebrisTest, RestingDebrisTakesChangesByHand) {
+  PhysicsWorld* world = physics->GetWorld();
+  const CPRef<CPGameObject> refreshed = Chunk(Vec3(0.0f, 0.0f, 0.5f));
+  const CPRef<CPGameObject> weighed = Chunk(Vec3(3.0f, 0.0f, 0.5f));
+  const CPRef<CPGameObject> freed = Chunk(Vec3(-3.0f, 0.0f, 0.5f));
+  Frames(300);
+  ASSERT_EQ(Stats().restingBodies, 3);
+  const auto rayHitsAt = [world](float x) {
+    Vec3 hit;
+    Vec3 normal;
+    return world->RayTest(Vec3(x, 0.0f, 5.0f), Vec3(x, 0.0f, -1.0f), hit, normal) && hit.z > 0.2f;
+  };
+
+  world->UpdateBounds(Body(refreshed));
+  world->SetMass(Body(weighed), 2.0f);
+  world->FreeBody(Body(freed));
+  freed->physics->ForgetBodies();
+  EXPECT_EQ(Stats().restingBodies, 1) << "only the refreshed chunk still rests";
+  EXPECT_TRUE(rayHitsAt(0.0f));
+  EXPECT_TRUE(rayHitsAt(3.0f));
+  EXPECT_FALSE(rayHitsAt(-3.0f)) << "a freed chunk is not found";
+  EXPECT_EQ(world->GetMass(Body(weighed)), 2.0f);
+
+  const CPRef<CPGameObject> crate = Add(MakeDemoBox("crate", Vec3(0.0f, 0.0f, 3.0f), Vec3(1, 1, 1), 4.0f), false);
+  Frames(40);
+  EXPECT_EQ(Stats().restingBodies, 0) << "a crate dropped onto the refreshed chunk wakes it";
+  Frames(400);
+  EXPECT_EQ(Stats().restingBodies, 2) << "and both come to rest again";
+  EXPECT_NEAR(weighed->position.z, 0.15f, 0.03f);
 }
 
 TEST_F(RestingDebrisTest, ThePlayersCarStillHitsRestingDebris) {

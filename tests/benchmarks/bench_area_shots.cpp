@@ -141,8 +141,8 @@ void BM_BlastOverFiftyObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_BlastOverFiftyObjects)->Unit(benchmark::kMicrosecond);
 
-// A physics step over 50 resting crates, with the given number of live
-// chunks tumbling on the ground among them.
+// One physics update (about four steps) over 50 resting crates, with the
+// given number of live chunks lying still on the ground among them.
 void BM_PhysicsStepWithChunks(benchmark::State& state) {
   Range range;
   std::vector<CPRef<CPGameObject>> crates;
@@ -155,10 +155,14 @@ void BM_PhysicsStepWithChunks(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) {
     range.Fire("chunk", Vec3(-40.0f + 0.8f * static_cast<float>(i), 5.0f, 1.0f));
   }
+  // Until everything has settled (the simulator puts a body to sleep after it
+  // has lain still for two seconds), so that the measure holds no settling.
   deltaTime = 1.0f / 60.0f;
-  for (int i = 0; i < 30; ++i) {
+  int settling = 0;
+  for (; settling < 600 && (settling < 30 || range.physics->GetWorld()->GetStats().awakeBodies > 0); ++settling) {
     range.physics->Update();
   }
+  state.counters["settling_updates"] = settling;
   for (auto _ : state) {
     range.physics->Update();
   }

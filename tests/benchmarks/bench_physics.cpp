@@ -1,5 +1,6 @@
 // The physics task under a level's load: the player's car, 30 animated
-// enemies moved every frame and 50 free boxes on a 20,000-triangle terrain.
+// enemies moved every frame and 50 free boxes on a 20,000-triangle terrain,
+// with or without 100 chunks of debris lying still off the enemies' rounds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,7 +18,7 @@ namespace {
 
 class BusyLevel {
  public:
-  BusyLevel() : physics(new CPPhysics()) {
+  explicit BusyLevel(int chunks = 0) : physics(new CPPhysics()) {
     // 100 x 100 cells of two triangles: 20,000 triangles over 200 units.
     physics->AddTerrainMesh(MakeDemoTerrain(100, 2.0f, false));
     physics->Init();
@@ -25,6 +26,14 @@ class BusyLevel {
       const std::string name = "box" + std::to_string(i);
       const Vec3 at(-20.0f + 4.0f * static_cast<float>(i % 10), -30.0f + 6.0f * static_cast<float>(i / 10), 2.0f);
       boxes.push_back(MakeDemoBox(name.c_str(), at, Vec3(1.0f, 1.0f, 1.0f), 1.0f));
+      physics->AddMovingObject(boxes.back());
+      boxes.back()->physics->AddToPhysics();
+    }
+    for (int i = 0; i < chunks; ++i) {
+      const std::string name = "chunk" + std::to_string(i);
+      const Vec3 at(50.0f + 2.0f * static_cast<float>(i % 20), -20.0f + 2.0f * static_cast<float>(i / 20), 0.5f);
+      boxes.push_back(MakeDemoBox(name.c_str(), at, Vec3(0.3f, 0.3f, 0.3f), 0.5f));
+      boxes.back()->physics->particle = true;
       physics->AddMovingObject(boxes.back());
       boxes.back()->physics->AddToPhysics();
     }
@@ -63,6 +72,7 @@ class BusyLevel {
   }
 
   int Steps() const { return physics->GetStepCount(); }
+  int Resting() const { return physics->GetWorld()->GetStats().restingBodies; }
 
  private:
   static Vec3 EnemyPosition(int index, float seconds) {
@@ -78,17 +88,19 @@ class BusyLevel {
   float time = 0.0f;
 };
 
-// One fixed step of 1/150 s with everything the frame around it does.
+// One fixed step of 1/150 s with everything the frame around it does; the
+// argument is the number of chunks of debris at rest.
 void BM_PhysicsOneStep(benchmark::State& state) {
-  BusyLevel level;
+  BusyLevel level(static_cast<int>(state.range(0)));
   const int before = level.Steps();
   for (auto _ : state) {
     level.Frame(PHYSICS_STEP / PHYSICS_TIME_FACTOR);
   }
   state.counters["steps_per_iteration"] =
       static_cast<double>(level.Steps() - before) / static_cast<double>(state.iterations());
+  state.counters["resting"] = level.Resting();
 }
-BENCHMARK(BM_PhysicsOneStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsOneStep)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // One second of frame time at 60 frames a second: 225 steps.
 void BM_PhysicsSecondAt60Fps(benchmark::State& state) {
