@@ -26,6 +26,8 @@ constexpr GLenum kCompressedDxt1 = 0x83F1;  // RGBA DXT1
 constexpr GLenum kCompressedDxt3 = 0x83F2;
 constexpr GLenum kCompressedDxt5 = 0x83F3;
 constexpr GLsizei kVertexStride = 48;
+// The store a buffer made without contents starts with (see CreateBuffer).
+constexpr size_t kFirstBufferStore = 64 * 1024;
 
 const char* const kQuadVertex = R"(#version 330 core
 layout(location = 0) in vec4 a_Position;
@@ -463,10 +465,14 @@ class GlDevice : public IGfxDevice {
   GfxHandle CreateBuffer(GfxBufferKind kind, size_t bytes, const void* data, bool dynamic) override {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
-    // Buffers are filled through the array target so that the scene's
+    // A buffer made empty gets a small store that grows as it is filled:
+    // the frame's shared buffers are made for the largest frame, and the
+    // software driver clears every byte of a store it is given.
+    const size_t store = data == nullptr ? std::min(bytes, kFirstBufferStore) : bytes;
+    // Buffers are filled through the copy target so that the scene's
     // element binding is left alone.
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), data, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(store), data, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     if (glGetError() != GL_NO_ERROR) {
       glDeleteBuffers(1, &buffer);
       return 0;
@@ -475,6 +481,7 @@ class GlDevice : public IGfxDevice {
     const GfxHandle handle = NewGfxHandle();
     buffers[handle] = buffer;
     bufferSizes[handle] = bytes;
+    bufferStores[handle] = BufferStore{store, dynamic};
     return handle;
   }
 
@@ -483,8 +490,42 @@ class GlDevice : public IGfxDevice {
     if (found == buffers.end() || offset > bufferSizes[handle] || bytes > bufferSizes[handle] - offset) {
       return false;
     }
+    if (!GrowBufferStore(handle, found->second, offset + bytes)) {
+      return false;
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, found->second);
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    return true;
+  }
+
+  // Makes the store hold at least the first `needed` bytes, keeping what it
+  // holds: at least twice its size each time, never beyond the buffer's.
+  bool GrowBufferStore(GfxHandle handle, GLuint buffer, size_t needed) {
+    BufferStore& store = bufferStores[handle];
+    if (needed <= store.bytes) {
+      return true;
+    }
+    const size_t grown = std::min(bufferSizes[handle], std::max(needed, store.bytes * 2));
+    GLuint kept = 0;
+    if (store.bytes > 0) {
+      glGenBuffers(1, &kept);
+      glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+      glBindBuffer(GL_COPY_WRITE_BUFFER, kept);
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(store.bytes), nullptr, GL_STREAM_COPY);
+      glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(store.bytes));
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(grown), nullptr,
+                 store.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (kept != 0) {
+      glBindBuffer(GL_COPY_READ_BUFFER, kept);
+      glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(store.bytes));
+      glDeleteBuffers(1, &kept);
+    }
+    if (glGetError() != GL_NO_ERROR) {
+      return false;
+    }
+    store.bytes = grown;
     return true;
   }
 
@@ -500,6 +541,7 @@ class GlDevice : public IGfxDevice {
       glDeleteBuffers(1, &found->second);
       buffers.erase(found);
       bufferSizes.erase(handle);
+      bufferStores.erase(handle);
     }
   }
 
@@ -630,6 +672,12 @@ class GlDevice : public IGfxDevice {
     }
     const size_t end = (static_cast<size_t>(startIndex) + static_cast<size_t>(primitiveCount) * 3) * 2;
     if (end > bufferSizes[indices]) {
+      return false;
+    }
+    // What a draw reads lies in the stores, as zeros where nothing was written.
+    const size_t vertexEnd = (static_cast<size_t>(minIndex) + static_cast<size_t>(numVertices)) * kVertexStride;
+    if (!GrowBufferStore(indices, buffers[indices], end) ||
+        !GrowBufferStore(streamSource, buffers[streamSource], std::min(vertexEnd, bufferSizes[streamSource]))) {
       return false;
     }
     glBindVertexArray(sceneArray);
@@ -1092,6 +1140,12 @@ class GlDevice : public IGfxDevice {
   std::unordered_map<std::string, SharedProgram> sharedPrograms;
   std::unordered_map<GfxHandle, GLuint> buffers;
   std::unordered_map<GfxHandle, size_t> bufferSizes;
+  // The size of each buffer's driver store, which grows up to the buffer's.
+  struct BufferStore {
+    size_t bytes = 0;
+    bool dynamic = false;
+  };
+  std::unordered_map<GfxHandle, BufferStore> bufferStores;
 
   GfxFrameCounter counter;
   GfxRenderState state;

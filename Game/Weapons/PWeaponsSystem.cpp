@@ -43,8 +43,20 @@ bool CPWeaponsSystem::Start() {
     LOG_PRINT(0, "CPWeaponsSystem: cannot read Data\\weapons.dat: no shot can be fired\n");
     return false;
   }
-  LoadDefinitions(file.GetData(), file.GetSize());
+  pendingDefinitions.assign(file.GetData(), file.GetData() + file.GetSize());
+  definitionsPending = true;
   return IPTask::Start();
+}
+
+void CPWeaponsSystem::LoadPendingDefinitions() {
+  if (!definitionsPending) {
+    return;
+  }
+  // Cleared first: making a prototype may fire or file shots of its own.
+  definitionsPending = false;
+  std::vector<uint8_t> text;
+  text.swap(pendingDefinitions);
+  LoadDefinitions(text.data(), text.size());
 }
 
 int CPWeaponsSystem::LoadDefinitions(const uint8_t* data, size_t size) {
@@ -121,6 +133,8 @@ CPRef<CPShot> CPWeaponsSystem::CreateShot(const std::string& name, const std::st
 }
 
 void CPWeaponsSystem::FilePrototype(const CPRef<CPShot>& prototype) {
+  // The file's prototypes come first, as when they were made at start.
+  LoadPendingDefinitions();
   if (prototype) {
     pools[prototype->GetName()].push_back(prototype);
   }
@@ -128,6 +142,7 @@ void CPWeaponsSystem::FilePrototype(const CPRef<CPShot>& prototype) {
 
 void CPWeaponsSystem::FireByName(const std::string& name, const Vec3& position, const Vec3& direction, float damage,
                                  const CPRef<CPGameObject>& owner, const float* launcherSpeed) {
+  LoadPendingDefinitions();
   std::vector<CPRef<CPShot>>& pool = pools[name];
   if (pool.empty()) {
     return;
@@ -193,7 +208,8 @@ void CPWeaponsSystem::ClearShots() {
   }
 }
 
-const std::vector<CPRef<CPShot>>& CPWeaponsSystem::GetPool(const std::string& name) const {
+const std::vector<CPRef<CPShot>>& CPWeaponsSystem::GetPool(const std::string& name) {
+  LoadPendingDefinitions();
   static const std::vector<CPRef<CPShot>> none;
   auto found = pools.find(name);
   return found == pools.end() ? none : found->second;

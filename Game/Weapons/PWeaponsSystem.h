@@ -1,8 +1,10 @@
 #pragma once
 // The weapons system: the task that owns every shot of the game.
 //
-// At start it reads "Data\weapons.dat" and builds one prototype shot per
-// line. Each name has a pool: the prototype first, never launched, then the
+// At start it reads "Data\weapons.dat"; the prototype shots, one per line,
+// are built when shots are first wanted (a level starts, a shot is fired or
+// filed, a pool is asked for), so that the menu comes up without loading
+// every shot's model and textures. Each name has a pool: the prototype first, never launched, then the
 // finished copies waiting to be launched again. FireByName launches a shot
 // of a name (the copy that finished last, or a new clone when there is none)
 // and adds it to the live shots; each frame the live shots are updated, the
@@ -22,7 +24,8 @@ class CPWeaponsSystem : public IPTask {
 
   static CPWeaponsSystem* GetInstance() { return instance; }
 
-  // Reads "Data\weapons.dat"; false when it cannot be read.
+  // Reads "Data\weapons.dat"; false when it cannot be read. Its lines are
+  // turned into prototypes by LoadPendingDefinitions.
   bool Start() override;
   void Update() override;
   int GetKind() const override { return TASK_KIND_LEVEL; }
@@ -33,6 +36,9 @@ class CPWeaponsSystem : public IPTask {
   // names no shot class or whose parameters the class refuses are logged and
   // left out. Answers the number of prototypes filed.
   int LoadDefinitions(const uint8_t* data, size_t size);
+  // Builds the prototypes of the file read at start, once; a level calls it
+  // while it loads, and every use of the pools calls it first.
+  void LoadPendingDefinitions();
   // A new shot of the type word's class configured from the parameter text;
   // null (logged) for an unknown type word or refused parameters.
   CPRef<CPShot> CreateShot(const std::string& name, const std::string& type, const std::string& params);
@@ -52,7 +58,7 @@ class CPWeaponsSystem : public IPTask {
 
   const std::vector<CPRef<CPShot>>& GetLiveShots() const { return liveShots; }
   // The pool of a name (prototype first); empty for a name never met.
-  const std::vector<CPRef<CPShot>>& GetPool(const std::string& name) const;
+  const std::vector<CPRef<CPShot>>& GetPool(const std::string& name);
 
  private:
   static CPWeaponsSystem* instance;
@@ -61,6 +67,9 @@ class CPWeaponsSystem : public IPTask {
   // appended and reached in the same walk.
   std::vector<CPRef<CPShot>> liveShots;
   std::unordered_map<std::string, std::vector<CPRef<CPShot>>> pools{100};
+  // The text of "Data\weapons.dat" between Start and the prototypes' making.
+  std::vector<uint8_t> pendingDefinitions;
+  bool definitionsPending = false;
   // Set by ClearShots, so that a walk in progress stops.
   bool clearedDuringWalk = false;
   bool walking = false;

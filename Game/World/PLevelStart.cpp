@@ -111,6 +111,11 @@ void CPLevel::Start() {
   }
   levelTime = START_TIME;
 
+  // The shots are made now, while the level loads, rather than at the
+  // first fire of the mission.
+  if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
+    weapons->LoadPendingDefinitions();
+  }
   if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance(); weapons != nullptr && player) {
     weapons->FireByName("time_bonus", player->position + TIME_BONUS_OFFSET, Vec3(0.0f, 0.0f, 1.0f), -1.0f,
                         CPRef<CPGameObject>(), nullptr);

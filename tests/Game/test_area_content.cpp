@@ -27,6 +27,7 @@ TEST_F(AreaShotFixture, TheShippedLinesAllLoadWithTheGameDatabase) {
   data.LoadAll();
   LogRecorder recorder;
   ASSERT_TRUE(weapons->Start());
+  weapons->LoadPendingDefinitions();
   EXPECT_FALSE(recorder.Contains("refused:")) << "no line of the shipped file is refused";
   EXPECT_TRUE(recorder.Contains(" 0 refused"));
 

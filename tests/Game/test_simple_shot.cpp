@@ -148,6 +148,7 @@ TEST_F(SimpleShotTest, TheShippedLinesLoad) {
   folder->WriteBytes("Data/Meshes/beacon.msh", WriteMeshFile(demo_models::MakeBeacon()));
   LogRecorder recorder;
   ASSERT_TRUE(weapons->Start());
+  weapons->LoadPendingDefinitions();
   // Without the game database the mines are refused; the area shots' own
   // test loads the whole file with it.
   EXPECT_TRUE(recorder.Contains("shot definitions loaded"));
@@ -173,6 +174,31 @@ TEST_F(SimpleShotTest, TheShippedLinesLoad) {
   down.length = 20.0f;
   EXPECT_TRUE(beacon->IntersectRay(down)) << "shots meet the beacon";
   EXPECT_EQ(down.hitObject, beacon->FindChild("lamp"));
+}
+
+// Start only reads the file: the prototypes (models, textures) are made when
+// shots are first wanted, once, and before any prototype filed by hand, so
+// the pools stand as if they had been made at start.
+TEST_F(SimpleShotTest, TheFilesShotsAreMadeWhenFirstWanted) {
+  folder->WriteFile("Data/weapons.dat", "burst sparks sparks;4;0.1;5;30;1;0.5;none\n");
+  LogRecorder recorder;
+  ASSERT_TRUE(weapons->Start());
+  EXPECT_FALSE(recorder.Contains("shot definitions loaded")) << "nothing is made at start";
+
+  weapons->FilePrototype(CPRef<CPShot>(new CPSparks("burst")));
+  const std::vector<CPRef<CPShot>>& pool = weapons->GetPool("burst");
+  ASSERT_EQ(pool.size(), 2u);
+  EXPECT_EQ(static_cast<CPSparks*>(pool[0].Get())->count, 4) << "the file's prototype comes first";
+  EXPECT_TRUE(recorder.Contains("1 shot definitions loaded, 0 refused"));
+
+  weapons->LoadPendingDefinitions();
+  weapons->FireByName("burst", Vec3(), Vec3(0, -1, 0), -1.0f, CPRef<CPGameObject>(), nullptr);
+  EXPECT_EQ(weapons->GetPool("burst").size(), 1u) << "the file is not read into the pools twice";
+}
+
+TEST_F(SimpleShotTest, StartFailsWithoutTheFile) {
+  EXPECT_FALSE(weapons->Start());
+  EXPECT_TRUE(weapons->GetPool("burst").empty());
 }
 
 }  // namespace

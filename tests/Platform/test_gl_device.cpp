@@ -155,6 +155,47 @@ TEST_F(GlDeviceTest, TheNearerSurfaceWinsWhateverTheOrder) {
   EXPECT_TRUE(PixelNear(*device, 48, 24, 0, 255, 0)) << "a nearer surface drawn later covers";
 }
 
+// Buffers made empty (the frame's shared ones) are filled piece by piece,
+// far into them: what was written before a far piece stays, and the draws
+// of both pieces show.
+TEST_F(GlDeviceTest, AnEmptyBufferKeepsEveryPieceWrittenIntoIt) {
+  GfxRenderState state;
+  const GfxHandle program = BuildFirstPass(*device, kUnlitColour, &state);
+  UseScreenCamera();
+  device->SetProgram(program);
+  device->SetRenderState(state);
+  constexpr int kVertices = 65536;
+  constexpr int kFar = 60000;
+  const GfxHandle vb = device->CreateBuffer(GfxBufferKind::Vertex, kVertices * sizeof(Vertex48), nullptr, true);
+  const GfxHandle ib = device->CreateBuffer(GfxBufferKind::Index, 4 * kVertices * 2, nullptr, true);
+  ASSERT_NE(vb, 0u);
+  ASSERT_NE(ib, 0u);
+  const auto rect = [](float left, float right, uint32_t colour) {
+    return std::vector<Vertex48>{V(left, 0, 0.5f, colour), V(right, 0, 0.5f, colour), V(right, kHeight, 0.5f, colour),
+                                 V(left, kHeight, 0.5f, colour)};
+  };
+  const std::vector<Vertex48> left = rect(0, 32, 0xFF00FF00u);
+  const std::vector<Vertex48> right = rect(32, 64, 0xFFFF0000u);
+  const std::vector<uint16_t> near = {0, 1, 2, 0, 2, 3};
+  std::vector<uint16_t> far;
+  for (uint16_t index : near) {
+    far.push_back(static_cast<uint16_t>(index + kFar));
+  }
+  ASSERT_TRUE(device->UpdateBuffer(vb, 0, left.data(), left.size() * sizeof(Vertex48)));
+  ASSERT_TRUE(device->UpdateBuffer(ib, 0, near.data(), near.size() * 2));
+  ASSERT_TRUE(device->UpdateBuffer(vb, kFar * sizeof(Vertex48), right.data(), right.size() * sizeof(Vertex48)));
+  ASSERT_TRUE(device->UpdateBuffer(ib, 3 * kVertices * 2, far.data(), far.size() * 2));
+  EXPECT_FALSE(device->UpdateBuffer(vb, kVertices * sizeof(Vertex48) - 8, left.data(), 16)) << "past the end";
+  device->SetStreamSource(vb);
+  device->SetIndices(ib);
+  EXPECT_TRUE(device->DrawIndexedPrimitive(0, 4, 0, 2));
+  EXPECT_TRUE(device->DrawIndexedPrimitive(kFar, 4, 3 * kVertices, 2));
+  EXPECT_TRUE(PixelNear(*device, 16, 24, 0, 255, 0)) << "the first piece survives the store's growth";
+  EXPECT_TRUE(PixelNear(*device, 48, 24, 255, 0, 0)) << "the far piece is drawn";
+  device->DestroyBuffer(vb);
+  device->DestroyBuffer(ib);
+}
+
 TEST_F(GlDeviceTest, AScreenQuadCoversExactlyItsPixels) {
   GfxRenderState state;
   const GfxHandle program = BuildFirstPass(*device, kUnlitColour, &state);

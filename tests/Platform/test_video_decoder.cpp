@@ -224,6 +224,18 @@ TEST_F(VideoDecoderTest, FilesThatAreNotClipsFailToOpen) {
   }
 }
 
+// A clip named as MPEG is first opened as one; a clip of another kind under
+// that name still opens and plays.
+TEST_F(VideoDecoderTest, AClipThatIsNotWhatItsNameSaysStillPlays) {
+  WriteClip("other.mkv", VideoContainer::MatroskaWithoutFrameRate, false);
+  std::filesystem::rename("other.mkv", "other.mpg");
+  ASSERT_TRUE(decoder.Open("other.mpg")) << decoder.GetError();
+  EXPECT_EQ(decoder.GetWidth(), kWidth);
+  EXPECT_EQ(decoder.GetHeight(), kHeight);
+  decoder.Advance(MidFrame(0));
+  EXPECT_TRUE(decoder.HasFrame());
+}
+
 TEST_F(VideoDecoderTest, ATruncatedClipShowsWhatItHasAndEnds) {
   WriteClip("whole.mpg", VideoContainer::MpegProgramStream, true);
   const std::string bytes = folder.ReadFile("whole.mpg");
