@@ -509,9 +509,13 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
               controls.left ? ", left" : "", controls.right ? ", right" : "", controls.fire ? ", firing" : "",
               controls.super ? ", super" : "");
   }
+  // The weapon turns toward the ground under the crosshair (the pointer's
+  // ray met with the ground plane), so the crosshair goes onto the ground
+  // under the enemy: on the enemy's body, above the ground, the ray meets
+  // the ground well behind it, and from the car that is off to one side.
   float x = 0.0f;
   float y = 0.0f;
-  if (view.hasEnemy && world->ProjectToScreen(view.enemy, x, y)) {
+  if (view.hasEnemy && world->ProjectToScreen(Vec3(view.enemy.x, view.enemy.y, 0.0f), x, y)) {
     MoveCursorToward(x, y);
   }
   return Progress::Waiting;

@@ -183,6 +183,7 @@ class KeyDrivenWorld : public IAutoplayWorld {
   static constexpr float SPEED = 1.5f;       // units a frame
   static constexpr float TURN_RATE = 0.08f;  // radians a frame
   static constexpr float REACHED = 4.0f;
+  static constexpr float RISE = 10.0f;  // pixels a unit of height
 
   bool IsMissionRunning() override { return started && next < checkpoints.size(); }
   bool GetPlayer(Vec3& at, Vec3& facing) override {
@@ -202,9 +203,10 @@ class KeyDrivenWorld : public IAutoplayWorld {
     return true;
   }
   bool ProjectToScreen(const Vec3& point, float& x, float& y) override {
-    // A map of the ground: one pixel a unit, the origin at the screen's middle.
+    // A map of the ground: one pixel a unit, the origin at the screen's
+    // middle, seen from a little behind, so what stands higher shows higher.
     x = 320.0f + point.x;
-    y = 240.0f - point.y;
+    y = 240.0f - point.y - point.z * RISE;
     return true;
   }
 
@@ -243,7 +245,8 @@ class KeyDrivenWorld : public IAutoplayWorld {
   Vec3 position{0.0f, 0.0f, 0.0f};
   Vec3 forward{0.0f, 1.0f, 0.0f};
   std::vector<Vec3> checkpoints{{0.0f, 60.0f, 0.0f}, {-80.0f, 120.0f, 0.0f}, {100.0f, 40.0f, 0.0f}};
-  Vec3 enemy{-120.0f, 130.0f, 0.0f};
+  // Its origin stands above the ground, as the game's enemies' do.
+  Vec3 enemy{-120.0f, 130.0f, 1.1f};
   size_t next = 0;
   int frames = 0;
   int firedInRange = 0;
@@ -271,6 +274,8 @@ TEST_F(AutoplayDriveTest, DrivesAMissionThroughItsCheckpointsWithTheKeys) {
   EXPECT_EQ(world->firedOutOfRange, 0) << "and never from out of range";
   EXPECT_FALSE(upHeldAtEnd) << "the drive lets the keys go when the mission ends";
   const CNInput* cursor = input.Get();
+  // The weapon aims at the ground under the crosshair: the crosshair is on
+  // the ground under the enemy, not on its body.
   EXPECT_NEAR(cursor->GetCursorX(), 320.0f - 120.0f, 1.0f) << "the mouse aims at the enemy";
   EXPECT_NEAR(cursor->GetCursorY(), 240.0f - 130.0f, 1.0f);
 }
