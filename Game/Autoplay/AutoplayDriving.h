@@ -91,6 +91,10 @@ class CPStuckWatch {
   bool turnLeft = false;
 };
 
+// A car whose roof points less than this far up (the height of its up
+// direction) lies on its side or its roof: no key rights it.
+constexpr float DRIVE_TIPPED = 0.5f;
+
 // About the radius of the circle the car drives at full lock and full
 // speed, even in long frames (units), with a margin.
 constexpr float DRIVE_TURN_RADIUS = 14.0f;
