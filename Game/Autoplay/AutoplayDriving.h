@@ -60,11 +60,18 @@ constexpr int DRIVE_FIGHT_MOST = 1;
 constexpr int DRIVE_SUPER_CROWD = 3;
 constexpr float DRIVE_SUPER_RANGE = 30.0f;
 
+// An enemy nearer than this (units, across the ground) and less than
+// DRIVE_SWERVE_ANGLE (radians) off the heading, short of the checkpoint, is
+// in the car's way: the car steers away from it rather than into it (a car
+// driven onto a little tank rides up on it and tips over).
+constexpr float DRIVE_SWERVE_RANGE = 12.0f;
+constexpr float DRIVE_SWERVE_ANGLE = 0.5f;
+
 // Drives on toward the next checkpoint, turning toward it; with none left,
 // stands and turns toward the nearest enemy. Fires while an enemy is in
 // range, stands to fight one in fighting range while the clock and the
-// armour allow, and
-// uses the super weapon on a crowd.
+// armour allow, steers round an enemy in its way, and uses the super weapon
+// on a crowd.
 DriveControls DecideDrive(const DriveView& view);
 
 // A car driven ahead that has moved less than DRIVE_STUCK_DISTANCE units in

@@ -92,8 +92,8 @@ TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnA
       {"no clock: drive on", WithEnemy(onTheWay, inFightingRange), {true, false, false, true}},
       {"armour worn down: drive on", WithTime(WithEnemy(onTheWay, inFightingRange), 40.0f, DRIVE_FIGHT_ARMOUR - 0.01f),
        {true, false, false, true}},
-      {"an enemy within reach of a blow: drive on", WithTime(WithEnemy(onTheWay, Vec3(10.0f, 20.0f, 0.0f)), 40.0f),
-       {true, false, false, true}},
+      {"an enemy within reach of a blow, beside the way: drive on",
+       WithTime(WithEnemy(onTheWay, Vec3(18.0f, 16.0f, 0.0f)), 40.0f), {true, false, false, true}},
       {"an enemy beyond fighting range: drive on",
        WithTime(WithEnemy(onTheWay, Vec3(10.0f, 10.0f - DRIVE_FIGHT_RANGE - 1.0f, 0.0f)), 40.0f),
        {true, false, false, true}},
@@ -104,6 +104,32 @@ TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnA
     const DriveControls got = DecideDrive(c.view);
     EXPECT_TRUE(got == c.controls) << c.label << ": ahead " << got.ahead << ", left " << got.left << ", right "
                                    << got.right << ", fire " << got.fire << ", super " << got.super;
+  }
+}
+
+TEST(AutoplayDriving, SteersRoundAnEnemyInTheWayToTheCheckpoint) {
+  const Vec3 north(0.0f, 1.0f, 0.0f);
+  const DriveView onTheWay = WithCheckpoint(Facing(north), Vec3(10.0f, 90.0f, 0.0f));
+  // The car stands at (10, 10) facing north; x lies to the left.
+  const DriveCase cases[] = {
+      {"an enemy close ahead, a little to the left: pass it on the right",
+       WithEnemy(onTheWay, Vec3(11.0f, 18.0f, 0.0f)), {true, false, true, true}},
+      {"an enemy close ahead, a little to the right: pass it on the left",
+       WithEnemy(onTheWay, Vec3(9.0f, 18.0f, 0.0f)), {true, true, false, true}},
+      {"an enemy close ahead but well to the side: straight on",
+       WithEnemy(onTheWay, Vec3(16.0f, 16.0f, 0.0f)), {true, false, false, true}},
+      {"an enemy ahead beyond the swerving distance: straight on",
+       WithEnemy(onTheWay, Vec3(10.0f, 10.0f + DRIVE_SWERVE_RANGE + 1.0f, 0.0f)), {true, false, false, true}},
+      {"an enemy ahead beyond the checkpoint: straight onto the checkpoint",
+       WithEnemy(WithCheckpoint(Facing(north), Vec3(10.0f, 15.0f, 0.0f)), Vec3(10.5f, 18.0f, 0.0f)),
+       {true, false, false, true}},
+      {"no checkpoint left: the car turns to the enemy and fires, standing",
+       WithEnemy(Facing(north), Vec3(11.0f, 18.0f, 0.0f)), {false, true, false, true}},
+  };
+  for (const DriveCase& c : cases) {
+    const DriveControls got = DecideDrive(c.view);
+    EXPECT_TRUE(got == c.controls) << c.label << ": ahead " << got.ahead << ", left " << got.left << ", right "
+                                   << got.right << ", fire " << got.fire;
   }
 }
 
