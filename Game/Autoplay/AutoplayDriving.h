@@ -60,12 +60,13 @@ constexpr int DRIVE_FIGHT_MOST = 1;
 constexpr int DRIVE_SUPER_CROWD = 3;
 constexpr float DRIVE_SUPER_RANGE = 30.0f;
 
-// An enemy nearer than this (units, across the ground) and less than
-// DRIVE_SWERVE_ANGLE (radians) off the heading, short of the checkpoint, is
-// in the car's way: the car steers away from it rather than into it (a car
-// driven onto a little tank rides up on it and tips over).
-constexpr float DRIVE_SWERVE_RANGE = 12.0f;
-constexpr float DRIVE_SWERVE_ANGLE = 0.5f;
+// An enemy ahead of the car, nearer than this (units, across the ground)
+// and short of the checkpoint, that the car would pass closer than
+// DRIVE_SWERVE_BERTH (units from the car's line) is in its way: the car
+// steers away from it rather than into it (a car that brushes a little tank
+// rides up on it and tips over).
+constexpr float DRIVE_SWERVE_RANGE = 15.0f;
+constexpr float DRIVE_SWERVE_BERTH = 5.0f;
 
 // Drives on toward the next checkpoint, turning toward it; with none left,
 // stands and turns toward the nearest enemy. Fires while an enemy is in
