@@ -94,6 +94,14 @@ DriveControls DecideDrive(const DriveView& view) {
       controls.left = false;
       controls.right = false;
     }
+    const float angle = TurnToward(view.position, view.forward, view.enemy);
+    if (controls.ahead && enemyDistance < DRIVE_SWERVE_RANGE && std::fabs(angle) < 1.5707964f &&
+        enemyDistance * std::fabs(std::sin(angle)) < DRIVE_SWERVE_BERTH &&
+        enemyDistance < DistanceAcross(view.position, view.checkpoint)) {
+      // An enemy on the left (a negative angle) is passed on the right.
+      controls.left = angle >= 0.0f;
+      controls.right = angle < 0.0f;
+    }
   }
   controls.super = view.enemiesNear >= DRIVE_SUPER_CROWD;
   return controls;

@@ -60,11 +60,19 @@ constexpr int DRIVE_FIGHT_MOST = 1;
 constexpr int DRIVE_SUPER_CROWD = 3;
 constexpr float DRIVE_SUPER_RANGE = 30.0f;
 
+// An enemy ahead of the car, nearer than this (units, across the ground)
+// and short of the checkpoint, that the car would pass closer than
+// DRIVE_SWERVE_BERTH (units from the car's line) is in its way: the car
+// steers away from it rather than into it (a car that brushes a little tank
+// rides up on it and tips over).
+constexpr float DRIVE_SWERVE_RANGE = 15.0f;
+constexpr float DRIVE_SWERVE_BERTH = 5.0f;
+
 // Drives on toward the next checkpoint, turning toward it; with none left,
 // stands and turns toward the nearest enemy. Fires while an enemy is in
 // range, stands to fight one in fighting range while the clock and the
-// armour allow, and
-// uses the super weapon on a crowd.
+// armour allow, steers round an enemy in its way, and uses the super weapon
+// on a crowd.
 DriveControls DecideDrive(const DriveView& view);
 
 // A car driven ahead that has moved less than DRIVE_STUCK_DISTANCE units in
@@ -90,6 +98,10 @@ class CPStuckWatch {
   float backingLeft = 0.0f;
   bool turnLeft = false;
 };
+
+// A car whose roof points less than this far up (the height of its up
+// direction) lies on its side or its roof: no key rights it.
+constexpr float DRIVE_TIPPED = 0.5f;
 
 // About the radius of the circle the car drives at full lock and full
 // speed, even in long frames (units), with a margin.

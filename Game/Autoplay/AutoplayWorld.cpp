@@ -74,6 +74,15 @@ class CPLevelAutoplayWorld : public IAutoplayWorld {
     return true;
   }
 
+  bool GetUpright(float& upright) override {
+    const CPLevel* level = CPLevel::GetInstance();
+    if (level == nullptr || !level->player) {
+      return false;
+    }
+    upright = Vec3TransformNormal(Vec3(0.0f, 0.0f, 1.0f), MatrixRotationQuaternion(level->player->orientation)).z;
+    return true;
+  }
+
   int CountEnemiesWithin(const Vec3& at, float radius) override {
     const CPLevel* level = CPLevel::GetInstance();
     if (level == nullptr) {

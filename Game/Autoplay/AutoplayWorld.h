@@ -32,6 +32,10 @@ class IAutoplayWorld {
   // How many living enemies stand within the radius of a point, across the
   // ground.
   virtual int CountEnemiesWithin(const Vec3&, float) { return 0; }
+  // How upright the car stands: the height of its roof's direction, 1 on its
+  // wheels, 0 on its side, -1 on its roof; false without a car. The log
+  // tells a car on its side or roof from one pinned or stuck on a prop.
+  virtual bool GetUpright(float&) { return false; }
 };
 
 // A world with no mission in it ever: what the driver sees while the game

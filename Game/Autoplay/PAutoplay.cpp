@@ -503,15 +503,21 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
   ApplyDriveControls(controls);
   if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
     lastDriveLog = Now();
-    LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f), the next checkpoint %s (%.1f, %.1f), %.0f s left, armour %.0f%%%s%s%s%s%s\n",
+    float upright = 1.0f;
+    world->GetUpright(upright);
+    LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f), the next checkpoint %s (%.1f, %.1f), %.0f s left, armour %.0f%%%s%s%s%s%s%s\n",
               view.position.x, view.position.y, view.forward.x, view.forward.y, view.hasCheckpoint ? "at" : "none",
               view.checkpoint.x, view.checkpoint.y, view.timeLeft, view.armour * 100.0f, controls.back ? ", backing out" : controls.ahead ? "" : ", standing",
               controls.left ? ", left" : "", controls.right ? ", right" : "", controls.fire ? ", firing" : "",
-              controls.super ? ", super" : "");
+              controls.super ? ", super" : "", upright < DRIVE_TIPPED ? ", tipped over" : "");
   }
+  // The weapon turns toward the ground under the crosshair (the pointer's
+  // ray met with the ground plane), so the crosshair goes onto the ground
+  // under the enemy: on the enemy's body, above the ground, the ray meets
+  // the ground well behind it, and from the car that is off to one side.
   float x = 0.0f;
   float y = 0.0f;
-  if (view.hasEnemy && world->ProjectToScreen(view.enemy, x, y)) {
+  if (view.hasEnemy && world->ProjectToScreen(Vec3(view.enemy.x, view.enemy.y, 0.0f), x, y)) {
     MoveCursorToward(x, y);
   }
   return Progress::Waiting;

@@ -34,6 +34,13 @@ constexpr int kMaxBufferedAudioSeconds = 4;
 constexpr int kMinAudioRate = 8000;
 constexpr int kMaxAudioRate = 192000;
 
+// The demuxer a clip's name calls for: the MPEG program stream for ".mpg"
+// and ".mpeg" (the game's clips), which claims no extension of its own;
+// null for any other name.
+const AVInputFormat* DemuxerNamedBy(const std::string& path) {
+  return av_match_ext(path.c_str(), "mpg,mpeg") != 0 ? av_find_input_format("mpeg") : nullptr;
+}
+
 std::string AvErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof(text));
@@ -134,6 +141,60 @@ struct State {
     if (format != nullptr) {
       avformat_close_input(&format);
     }
+  }
+
+  // Opens the clip at the resolved path with the given demuxer (null: the
+  // one the file's first bytes call for) and its video decoder; false with
+  // the reason in error when it is no clip the game can show.
+  bool OpenFile(const std::string& resolved, const AVInputFormat* demuxer, std::string& error) {
+    int result = avformat_open_input(&format, resolved.c_str(), demuxer, nullptr);
+    if (result < 0) {
+      format = nullptr;
+      error = "not a clip: " + AvErrorText(result);
+      return false;
+    }
+    result = avformat_find_stream_info(format, nullptr);
+    if (result < 0) {
+      error = "unreadable clip: " + AvErrorText(result);
+      return false;
+    }
+    const AVCodec* codecType = nullptr;
+    streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codecType, 0);
+    if (streamIndex < 0 || codecType == nullptr) {
+      error = "no video the decoder can read";
+      return false;
+    }
+    const AVStream* stream = format->streams[streamIndex];
+    codec = avcodec_alloc_context3(codecType);
+    if (codec == nullptr || avcodec_parameters_to_context(codec, stream->codecpar) < 0) {
+      error = "out of memory";
+      return false;
+    }
+    // One thread: frame threads would hold frames back and add latency.
+    codec->thread_count = 1;
+    result = avcodec_open2(codec, codecType, nullptr);
+    if (result < 0) {
+      error = "cannot open the video codec: " + AvErrorText(result);
+      return false;
+    }
+    width = stream->codecpar->width;
+    height = stream->codecpar->height;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+      error = "the clip has no usable picture size";
+      return false;
+    }
+    timeBase = stream->time_base.num > 0 && stream->time_base.den > 0 ? stream->time_base : AVRational{1, 90000};
+    frameRate = DeclaredFrameRate(stream);
+    packet = av_packet_alloc();
+    reserve = av_frame_alloc();
+    shown = av_frame_alloc();
+    if (packet == nullptr || reserve == nullptr || shown == nullptr) {
+      error = "out of memory";
+      return false;
+    }
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    OpenAudio();
+    return true;
   }
 
   double FrameDuration() const {
@@ -411,55 +472,23 @@ bool FfmpegClipReader::Open(const std::string& diskPath, std::string& error) {
   // The libraries' own chatter about damaged files would go to stderr;
   // failures reach our callers as return values instead.
   av_log_set_level(AV_LOG_QUIET);
-  auto opened = std::make_unique<State>();
-  State& s = *opened;
-  int result = avformat_open_input(&s.format, diskPath.c_str(), nullptr, nullptr);
-  if (result < 0) {
-    s.format = nullptr;
-    error = "not a clip: " + AvErrorText(result);
-    return false;
+  // A clip named as MPEG is opened as one first, which spares trying every
+  // format the library knows at start-up; a file that is not what its name
+  // says is opened again the usual way.
+  std::unique_ptr<State> opened;
+  if (const AVInputFormat* named = DemuxerNamedBy(diskPath)) {
+    opened = std::make_unique<State>();
+    std::string ignored;
+    if (!opened->OpenFile(diskPath, named, ignored)) {
+      opened.reset();
+    }
   }
-  result = avformat_find_stream_info(s.format, nullptr);
-  if (result < 0) {
-    error = "unreadable clip: " + AvErrorText(result);
-    return false;
+  if (!opened) {
+    opened = std::make_unique<State>();
+    if (!opened->OpenFile(diskPath, nullptr, error)) {
+      return false;
+    }
   }
-  const AVCodec* codecType = nullptr;
-  s.streamIndex = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codecType, 0);
-  if (s.streamIndex < 0 || codecType == nullptr) {
-    error = "no video the decoder can read";
-    return false;
-  }
-  const AVStream* stream = s.format->streams[s.streamIndex];
-  s.codec = avcodec_alloc_context3(codecType);
-  if (s.codec == nullptr || avcodec_parameters_to_context(s.codec, stream->codecpar) < 0) {
-    error = "out of memory";
-    return false;
-  }
-  // One thread: frame threads would hold frames back and add latency.
-  s.codec->thread_count = 1;
-  result = avcodec_open2(s.codec, codecType, nullptr);
-  if (result < 0) {
-    error = "cannot open the video codec: " + AvErrorText(result);
-    return false;
-  }
-  s.width = stream->codecpar->width;
-  s.height = stream->codecpar->height;
-  if (s.width <= 0 || s.height <= 0 || s.width > kMaxSide || s.height > kMaxSide) {
-    error = "the clip has no usable picture size";
-    return false;
-  }
-  s.timeBase = stream->time_base.num > 0 && stream->time_base.den > 0 ? stream->time_base : AVRational{1, 90000};
-  s.frameRate = DeclaredFrameRate(stream);
-  s.packet = av_packet_alloc();
-  s.reserve = av_frame_alloc();
-  s.shown = av_frame_alloc();
-  if (s.packet == nullptr || s.reserve == nullptr || s.shown == nullptr) {
-    error = "out of memory";
-    return false;
-  }
-  s.rgba.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4, 0);
-  s.OpenAudio();
   state = std::move(opened);
   return true;
 }

@@ -89,6 +89,12 @@ for line in "main: a new game begins (easy)" "shop: bought" 'main: slot 2 holds 
   "main: save2.sav loaded: mission 2" "main: the last mission is done" "main: scores closed"; do
   grep -aq "$line" "$out" || fail "not in the log: $line"
 done
+# Slot 2, saved in mission 2's shop and loaded from the menu, gives back the
+# money and the score that mission 1 ended with.
+won1="$(grep -ao 'main: the result: won,1,[0-9]*,[0-9]*' "$out" | head -n 1 | cut -d, -f3,4)"
+loaded="$(grep -ao 'main: save2.sav loaded: mission 2, money [0-9]*, score [0-9]*' "$out" | head -n 1)"
+[ -n "$won1" ] && [ "$loaded" = "main: save2.sav loaded: mission 2, money ${won1%,*}, score ${won1#*,}" ] ||
+  fail "the load of slot 2 did not give back mission 1's money and score (${won1:-none}): ${loaded:-not loaded}"
 grep -q "^fire;[^;]*;F" "$work/game/Actions.cfg" || fail "fire is not bound to F: $(grep '^fire' "$work/game/Actions.cfg")"
 # One step down from the default half volume.
 grep -q "^soundVolume = 0\.4[^0-9]*$" "$work/game/config.cfg" ||

@@ -92,8 +92,8 @@ TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnA
       {"no clock: drive on", WithEnemy(onTheWay, inFightingRange), {true, false, false, true}},
       {"armour worn down: drive on", WithTime(WithEnemy(onTheWay, inFightingRange), 40.0f, DRIVE_FIGHT_ARMOUR - 0.01f),
        {true, false, false, true}},
-      {"an enemy within reach of a blow: drive on", WithTime(WithEnemy(onTheWay, Vec3(10.0f, 20.0f, 0.0f)), 40.0f),
-       {true, false, false, true}},
+      {"an enemy within reach of a blow, beside the way: drive on",
+       WithTime(WithEnemy(onTheWay, Vec3(18.0f, 16.0f, 0.0f)), 40.0f), {true, false, false, true}},
       {"an enemy beyond fighting range: drive on",
        WithTime(WithEnemy(onTheWay, Vec3(10.0f, 10.0f - DRIVE_FIGHT_RANGE - 1.0f, 0.0f)), 40.0f),
        {true, false, false, true}},
@@ -104,6 +104,36 @@ TEST(AutoplayDriving, StandsToFightWhileTheClockAllowsAndSpendsTheSuperWeaponOnA
     const DriveControls got = DecideDrive(c.view);
     EXPECT_TRUE(got == c.controls) << c.label << ": ahead " << got.ahead << ", left " << got.left << ", right "
                                    << got.right << ", fire " << got.fire << ", super " << got.super;
+  }
+}
+
+TEST(AutoplayDriving, SteersRoundAnEnemyInTheWayToTheCheckpoint) {
+  const Vec3 north(0.0f, 1.0f, 0.0f);
+  const DriveView onTheWay = WithCheckpoint(Facing(north), Vec3(10.0f, 90.0f, 0.0f));
+  // The car stands at (10, 10) facing north; x lies to the left.
+  const DriveCase cases[] = {
+      {"an enemy close ahead, a little to the left: pass it on the right",
+       WithEnemy(onTheWay, Vec3(11.0f, 18.0f, 0.0f)), {true, false, true, true}},
+      {"an enemy close ahead, a little to the right: pass it on the left",
+       WithEnemy(onTheWay, Vec3(9.0f, 18.0f, 0.0f)), {true, true, false, true}},
+      {"an enemy near, beside the car's line: pass it on the right",
+       WithEnemy(onTheWay, Vec3(13.0f, 12.0f, 0.0f)), {true, false, true, true}},
+      {"an enemy close ahead but well to the side: straight on",
+       WithEnemy(onTheWay, Vec3(10.0f + DRIVE_SWERVE_BERTH + 1.0f, 16.0f, 0.0f)), {true, false, false, true}},
+      {"an enemy close by, behind the car: straight on",
+       WithEnemy(onTheWay, Vec3(11.0f, 4.0f, 0.0f)), {true, false, false, true}},
+      {"an enemy ahead beyond the swerving distance: straight on",
+       WithEnemy(onTheWay, Vec3(10.0f, 10.0f + DRIVE_SWERVE_RANGE + 1.0f, 0.0f)), {true, false, false, true}},
+      {"an enemy ahead beyond the checkpoint: straight onto the checkpoint",
+       WithEnemy(WithCheckpoint(Facing(north), Vec3(10.0f, 15.0f, 0.0f)), Vec3(10.5f, 18.0f, 0.0f)),
+       {true, false, false, true}},
+      {"no checkpoint left: the car turns to the enemy and fires, standing",
+       WithEnemy(Facing(north), Vec3(11.0f, 18.0f, 0.0f)), {false, true, false, true}},
+  };
+  for (const DriveCase& c : cases) {
+    const DriveControls got = DecideDrive(c.view);
+    EXPECT_TRUE(got == c.controls) << c.label << ": ahead " << got.ahead << ", left " << got.left << ", right "
+                                   << got.right << ", fire " << got.fire;
   }
 }
 
@@ -183,6 +213,7 @@ class KeyDrivenWorld : public IAutoplayWorld {
   static constexpr float SPEED = 1.5f;       // units a frame
   static constexpr float TURN_RATE = 0.08f;  // radians a frame
   static constexpr float REACHED = 4.0f;
+  static constexpr float RISE = 10.0f;  // pixels a unit of height
 
   bool IsMissionRunning() override { return started && next < checkpoints.size(); }
   bool GetPlayer(Vec3& at, Vec3& facing) override {
@@ -202,9 +233,10 @@ class KeyDrivenWorld : public IAutoplayWorld {
     return true;
   }
   bool ProjectToScreen(const Vec3& point, float& x, float& y) override {
-    // A map of the ground: one pixel a unit, the origin at the screen's middle.
+    // A map of the ground: one pixel a unit, the origin at the screen's
+    // middle, seen from a little behind, so what stands higher shows higher.
     x = 320.0f + point.x;
-    y = 240.0f - point.y;
+    y = 240.0f - point.y - point.z * RISE;
     return true;
   }
 
@@ -243,7 +275,8 @@ class KeyDrivenWorld : public IAutoplayWorld {
   Vec3 position{0.0f, 0.0f, 0.0f};
   Vec3 forward{0.0f, 1.0f, 0.0f};
   std::vector<Vec3> checkpoints{{0.0f, 60.0f, 0.0f}, {-80.0f, 120.0f, 0.0f}, {100.0f, 40.0f, 0.0f}};
-  Vec3 enemy{-120.0f, 130.0f, 0.0f};
+  // Its origin stands above the ground, as the game's enemies' do.
+  Vec3 enemy{-120.0f, 130.0f, 1.1f};
   size_t next = 0;
   int frames = 0;
   int firedInRange = 0;
@@ -271,6 +304,8 @@ TEST_F(AutoplayDriveTest, DrivesAMissionThroughItsCheckpointsWithTheKeys) {
   EXPECT_EQ(world->firedOutOfRange, 0) << "and never from out of range";
   EXPECT_FALSE(upHeldAtEnd) << "the drive lets the keys go when the mission ends";
   const CNInput* cursor = input.Get();
+  // The weapon aims at the ground under the crosshair: the crosshair is on
+  // the ground under the enemy, not on its body.
   EXPECT_NEAR(cursor->GetCursorX(), 320.0f - 120.0f, 1.0f) << "the mouse aims at the enemy";
   EXPECT_NEAR(cursor->GetCursorY(), 240.0f - 130.0f, 1.0f);
 }

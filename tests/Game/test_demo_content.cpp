@@ -204,7 +204,7 @@ TEST_F(DemoContent, EveryShotLineLoadsAndTheGunsAndEnemiesFindTheirShots) {
   EXPECT_EQ(weapons->LoadDefinitions(reinterpret_cast<const uint8_t*>(text.data()), text.size()), lines);
   for (const char* name : {"trasser11", "trasser12", "trasser13", "srocket1", "rocket1", "plazma", "plazma_ball",
                            "gauss1", "trasser21", "trasser22", "trasser222", "trasser23", "srocket2", "srocket3",
-                           "plazma_shot2", "hit_sparks", "rocket_exp"}) {
+                           "plazma_shot2", "hit_sparks", "rocket_exp", "shell_exp"}) {
     EXPECT_EQ(weapons->GetPool(name).size(), 1u) << name;
   }
   weapons = nullptr;

@@ -212,7 +212,7 @@ local function LoadSaved(file)
   LoadGame(file)
   SetEasy(GetDifficult() == 1)
   TakeMountedCar()
-  print("main: " .. file .. " loaded: mission " .. CurrentMission() .. ", money " .. (GetMoney() or 0))
+  print("main: " .. file .. " loaded: mission " .. CurrentMission() .. ", money " .. (GetMoney() or 0) .. ", score " .. (GetScore() or 0))
 end
 
 local function FitPreset(index)
