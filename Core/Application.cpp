@@ -159,9 +159,6 @@ int CPApplication::WindowProc(const WindowMessage& message) {
 }
 
 int CPApplication::Run() {
-  // The clip decoder loads on a thread of its own while everything else
-  // starts, for the opening clip.
-  CPAVIPlayer::PrepareDecoder();
   Step("initialise COM");  // nothing to initialise on this platform
   Step("mount archives");
   MountArchives();
@@ -234,6 +231,10 @@ int CPApplication::Run() {
   // No level exists yet: the render task shows its demo scene.
   render->EnableDemoScene(true);
   const bool renderStarted = kernel->AddTask(render);
+  // The clip decoder loads on a thread of its own while the rest starts, for
+  // the opening clip. Not before the graphics driver is in: the two loads
+  // would only wait for each other in the dynamic linker.
+  CPAVIPlayer::PrepareDecoder();
   if (!renderStarted) {
     ReportNoGraphicsDevice(*settings);
   }

@@ -28,3 +28,11 @@ class IClock {
 // The process clock (a steady clock). SetClock replaces it; null restores the real one.
 IClock& GetClock();
 void SetClock(IClock* clock);
+
+// Milliseconds since the system started this process, before the program's
+// libraries were loaded, to the system's tick (10 ms); negative when the
+// system does not say.
+double MillisecondsSinceProcessStart();
+// The start time in clock ticks since the system booted, read from the text
+// of a process's status line ("pid (name) state ..."); -1 when unreadable.
+long long ProcessStartTicks(const char* statLine);

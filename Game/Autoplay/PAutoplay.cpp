@@ -21,9 +21,18 @@ int CPAutoplay::exitStatus = 0;
 
 namespace {
 
-// When the program started, near enough: static data is set up before main,
-// after the program's own libraries are loaded.
-const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+// When the program's static data was set up: after its libraries were
+// loaded. What the start-up figure counts from when the system cannot say
+// when the process started.
+const std::chrono::steady_clock::time_point kStaticDataSetUp = std::chrono::steady_clock::now();
+
+// Milliseconds since the program was started, its libraries' loading included.
+double MillisecondsSinceStart() {
+  const double sinceProcessStart = MillisecondsSinceProcessStart();
+  return sinceProcessStart >= 0.0
+             ? sinceProcessStart
+             : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStaticDataSetUp).count();
+}
 
 constexpr int LEFT_SHIFT = 0x2A;
 constexpr int KEY_UP = 0xC8;
@@ -232,7 +241,7 @@ CPAutoplay::Progress CPAutoplay::RunStep(const AutoplayStep& step) {
       for (const CPInterface* screen : LiveInterfaces) {
         if (screen->IsScreenActive() && screen->name == step.name) {
           LOG_PRINT(3, "Autoplay: the screen %s is up %.0f ms after the program started\n", step.name.c_str(),
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count());
+                    MillisecondsSinceStart());
           return Progress::Done;
         }
       }
