@@ -130,9 +130,15 @@ run_one() {
   local target="$1"
   local malloc=512
   case "$target" in fuzz_image | fuzz_dds | fuzz_video | fuzz_model) malloc=2048 ;; esac
+  # The shot table's inputs cost a model, a material and a launch per line:
+  # 2 KiB holds a dozen of its longest lines, enough for a shot and the whole
+  # chain of names it fires (impact, explosion, sparks, debris, scorch), and
+  # every line form and shot kind fits many times over.
+  local max_len=65536
+  case "$target" in fuzz_weapons) max_len=2048 ;; esac
   mkdir -p "$corpus/$target" "$fuzz_dir/findings/$target"
   "$fuzz_dir/tests/fuzz/$target" "$corpus/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
-    -malloc_limit_mb="$malloc" -max_len=65536 -print_final_stats=1 -artifact_prefix="$fuzz_dir/findings/$target/" \
+    -malloc_limit_mb="$malloc" -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$fuzz_dir/findings/$target/" \
     >"$fuzz_dir/findings/$target.log" 2>&1
 }
 

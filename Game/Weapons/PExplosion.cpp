@@ -16,6 +16,7 @@
 #include "Render/PParticlesManager.h"
 #include "Render/PRender.h"
 #include "Render/PSprite.h"
+#include "Render/PTextureAnimation.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ bool CPSExplosion::ReadExplosionParams(const std::vector<std::string>& params, s
     LOG_PRINT(0, "Explosion %s: an atlas of %d x %d frames has no frame\n", shotName.c_str(), columns, rows);
     return false;
   }
+  if (static_cast<long long>(columns) * rows > kMaxSheetCells) {
+    LOG_PRINT(0, "Explosion %s: an atlas of %d x %d frames is too large\n", shotName.c_str(), columns, rows);
+    return false;
+  }
   if (!(framesPerSecond > 0.0f)) {
     LOG_PRINT(0, "Explosion %s: %g frames a second never end it\n", shotName.c_str(), framesPerSecond);
     return false;
@@ -96,6 +101,11 @@ bool CPSExplosion::ReadExplosionParams(const std::vector<std::string>& params, s
   debrisName = text(16);
   debrisCount = integer(17);
   scorchName = text(18);
+  if (layerCount > MAX_LAYERS || sparkCount > MAX_PARTICLES || debrisCount > MAX_PARTICLES) {
+    LOG_PRINT(0, "Explosion %s: %d flames, %d sparks or %d debris particles are too many\n", shotName.c_str(),
+              layerCount, sparkCount, debrisCount);
+    return false;
+  }
 
   light = GfxLight();
   light.type = GFX_LIGHT_POINT;

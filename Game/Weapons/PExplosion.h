@@ -41,8 +41,11 @@ class CPSExplosion : public CPShot {
   // The fireball step; false once the atlas has played through.
   bool Update() override;
   size_t GetParamCount() const override { return 20; }
-  // Refuses an atlas without a frame (columns or rows below 1) and one that
-  // never moves on (frames per second not above 0).
+  // Refuses an atlas without a frame (columns or rows below 1), one of more
+  // than kMaxSheetCells frames, one that never moves on (frames per second
+  // not above 0), and more than MAX_LAYERS flames or MAX_PARTICLES sparks
+  // or debris particles: numbers no fireball is made of, that would only
+  // exhaust the memory or stall the frame.
   bool SetParams(const std::vector<std::string>& params) override;
   // The owner and the launcher's speed are not used.
   void Launch(const Vec3& position, const Vec3& launchDirection, float launchDamage,
@@ -54,6 +57,8 @@ class CPSExplosion : public CPShot {
 
   // The blast lasts this long: the glow fades and the light dims to nothing.
   static constexpr float FLASH_TIME = 0.4f;
+  static constexpr int MAX_LAYERS = 256;
+  static constexpr int MAX_PARTICLES = 4096;
 
   std::vector<std::string> thrownNames;
   float throwSpeed = 0.0f;

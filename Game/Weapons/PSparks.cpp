@@ -18,6 +18,9 @@ bool CPSparks::SetParams(const std::vector<std::string>& params) {
   coneAngle = static_cast<float>(std::atof(params[4].c_str()));
   fade = std::atoi(params[5].c_str()) != 0;
   life = static_cast<float>(std::atof(params[6].c_str()));
+  if (count > MAX_COUNT) {
+    return false;
+  }
   return CPShot::SetParams(params);
 }
 

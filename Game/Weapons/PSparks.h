@@ -15,6 +15,8 @@ class CPSparks : public CPShot {
   CPRef<CPShot> Clone() override;
   bool Update() override { return false; }
   size_t GetParamCount() const override { return 8; }
+  // Refuses more than MAX_COUNT particles a burst: a number no burst is
+  // made of, that would only exhaust the memory or stall the frame.
   bool SetParams(const std::vector<std::string>& params) override;
   // count particles from the position, each with a speed and a life up to
   // 40 % above the parameters, in a cone of coneAngle around the direction.
@@ -24,6 +26,7 @@ class CPSparks : public CPShot {
 
   // The pull on every spark, units a second squared along z.
   static constexpr float GRAVITY = -9.0f;
+  static constexpr int MAX_COUNT = 4096;
 
   std::string particleType;
   int count = 0;

@@ -143,6 +143,10 @@ void CPWeaponsSystem::FilePrototype(const CPRef<CPShot>& prototype) {
 void CPWeaponsSystem::FireByName(const std::string& name, const Vec3& position, const Vec3& direction, float damage,
                                  const CPRef<CPGameObject>& owner, const float* launcherSpeed) {
   LoadPendingDefinitions();
+  if (launchDepth > 0 && (launchDepth >= MAX_LAUNCH_DEPTH || nestedLaunches >= MAX_NESTED_LAUNCHES)) {
+    LOG_PRINT(0, "CPWeaponsSystem: %s not fired: too many launches nested in one\n", name.c_str());
+    return;
+  }
   std::vector<CPRef<CPShot>>& pool = pools[name];
   if (pool.empty()) {
     return;
@@ -158,7 +162,10 @@ void CPWeaponsSystem::FireByName(const std::string& name, const Vec3& position, 
   if (!shot) {
     return;
   }
+  nestedLaunches = launchDepth == 0 ? 0 : nestedLaunches + 1;
+  ++launchDepth;
   shot->Launch(position, direction, damage, owner, launcherSpeed);
+  --launchDepth;
   liveShots.push_back(shot);
 }
 

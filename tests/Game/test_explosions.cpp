@@ -20,9 +20,10 @@ using Params = std::vector<std::string>;
 // flames shrinking by 0.2 and stacked 0.5 apart, orange light, two thrown
 // chunks at speed 4, impulse factor 2, damage factor 10.
 Params ExplosionParams(int layers = 3, const std::string& columns = "4", const std::string& rows = "4",
-                       const std::string& fps = "16") {
+                       const std::string& fps = "16", int sparks = 6, int debris = 4) {
   return {"fire.tga", "chunk,chunk", "unread", "4", "2", "10", columns, rows, fps, "2", std::to_string(layers),
-          "0.2", "0.5", "1,0.5,0.25", "sparks", "6", "smoke", "4", "scorch", "none"};
+          "0.2", "0.5", "1,0.5,0.25", "sparks", std::to_string(sparks), "smoke", std::to_string(debris), "scorch",
+          "none"};
 }
 
 class ExplosionTest : public AreaShotFixture {
@@ -64,7 +65,7 @@ TEST_F(ExplosionTest, TheFireballIsStackedFlamesUnderAGlow) {
   }
 }
 
-TEST_F(ExplosionTest, LinesWhoseAtlasShowsNothingOrNeverEndsAreRefused) {
+TEST_F(ExplosionTest, LinesWhoseAtlasShowsNothingOrNeverEndsOrWhoseCountsAreBeyondAnyFireballAreRefused) {
   const struct {
     Params params;
     bool accepted;
@@ -77,6 +78,16 @@ TEST_F(ExplosionTest, LinesWhoseAtlasShowsNothingOrNeverEndsAreRefused) {
       {ExplosionParams(3, "-2", "4", "16"), false, "negative columns"},
       {ExplosionParams(3, "4", "x", "16"), false, "rows that read as 0"},
       {ExplosionParams(3, "4", "4", "0"), false, "frames that never move on"},
+      {ExplosionParams(3, "256", "256", "16"), true, "the largest atlas"},
+      {ExplosionParams(3, "257", "256", "16"), false, "an atlas beyond the largest"},
+      {ExplosionParams(3, "40000", "40000", "16"), false, "an atlas larger than the memory"},
+      {ExplosionParams(3, "65536", "65536", "16"), false, "an atlas whose frame count overflows"},
+      {ExplosionParams(CPSExplosion::MAX_LAYERS), true, "the most flames"},
+      {ExplosionParams(CPSExplosion::MAX_LAYERS + 1), false, "a flame too many"},
+      {ExplosionParams(3, "4", "4", "16", CPSExplosion::MAX_PARTICLES, CPSExplosion::MAX_PARTICLES), true,
+       "the most sparks and debris"},
+      {ExplosionParams(3, "4", "4", "16", CPSExplosion::MAX_PARTICLES + 1), false, "a spark too many"},
+      {ExplosionParams(3, "4", "4", "16", 6, CPSExplosion::MAX_PARTICLES + 1), false, "a debris particle too many"},
   };
   for (const auto& c : cases) {
     CPRef<CPShot> boom(new CPSExplosion("boom", 0));

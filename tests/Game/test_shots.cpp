@@ -202,6 +202,14 @@ TEST_F(SparksTest, AWideConeSendsSparksEveryWayAndCountZeroSendsNone) {
   EXPECT_TRUE(Launch(1, Vec3(0, 0, 1), 50.0f, -3).empty());
 }
 
+TEST_F(SparksTest, ABurstOfMoreThanTheLargestCountIsRefused) {
+  EXPECT_EQ(Launch(1, Vec3(0, 0, 1), 50.0f, CPSparks::MAX_COUNT).size(), static_cast<size_t>(CPSparks::MAX_COUNT));
+  for (const int count : {CPSparks::MAX_COUNT + 1, 2000000000}) {
+    CPRef<CPSparks> shot(new CPSparks("s"));
+    EXPECT_FALSE(shot->SetParams(SparksParams("none", count, 50.0f))) << count;
+  }
+}
+
 // Launching twice with one sound: the second launch starts the sound again
 // from its beginning, at its own position.
 class ShotSoundTest : public soundtest::LoopbackTest {

@@ -16,7 +16,8 @@ namespace {
 
 // A shot that runs for a set number of updates. It writes each update into
 // a shared log under its serial number, and may fire another name or clear
-// the live shots from its first update.
+// the live shots from its first update, and fire names as it is launched
+// (as an explosion throws its pieces).
 class TimedShot : public CPShot {
  public:
   TimedShot(const std::string& name, int frames, std::vector<std::string>& log)
@@ -26,6 +27,7 @@ class TimedShot : public CPShot {
     CPRef<TimedShot> copy(new TimedShot(shotName, frames, log));
     copy->fires = fires;
     copy->clears = clears;
+    copy->launchFires = launchFires;
     return CPRef<CPShot>(copy.Get());
   }
   bool Update() override {
@@ -43,6 +45,10 @@ class TimedShot : public CPShot {
     age = 0;
     ++launches;
     CPShot::Launch(position, launchDirection, launchDamage, owner, launcherSpeed);
+    for (const std::string& name : launchFires) {
+      CPWeaponsSystem::GetInstance()->FireByName(name, position, launchDirection, -1.0f, CPRef<CPGameObject>(),
+                                                 nullptr);
+    }
   }
 
   std::string Label() const { return shotName + "#" + std::to_string(serial); }
@@ -54,6 +60,7 @@ class TimedShot : public CPShot {
   int launches = 0;
   std::string fires;
   bool clears = false;
+  std::vector<std::string> launchFires;
   std::vector<std::string>& log;
 };
 
@@ -120,6 +127,35 @@ TEST_F(WeaponsSystemTest, ASecondLineOfANameWaitsLikeAnIdleCopy) {
   EXPECT_EQ(second->launches, 1);
   Fire("puff");
   EXPECT_EQ(Live(), (std::vector<std::string>{"puff#2", "puff#3"})) << "then the first one is cloned";
+}
+
+TEST_F(WeaponsSystemTest, ShotsThatFireThemselvesAtLaunchStopAfterABoundedNumberOfLaunches) {
+  const size_t depth = CPWeaponsSystem::MAX_LAUNCH_DEPTH;
+  const size_t budget = CPWeaponsSystem::MAX_NESTED_LAUNCHES;
+  File("boom", 1)->launchFires = {"boom"};
+  File("split", 1)->launchFires = {"split", "split", "split"};
+  File("loop_a", 1)->launchFires = {"loop_b"};
+  File("loop_b", 1)->launchFires = {"loop_a"};
+  File("rocket", 1)->launchFires = {"blast"};
+  File("blast", 1)->launchFires = {"chunk", "chunk"};
+  File("chunk", 1);
+  const struct {
+    const char* name;
+    size_t launched;
+    const char* what;
+  } cases[] = {
+      {"boom", depth, "a shot that fires itself"},
+      {"loop_a", depth, "two shots that fire each other"},
+      {"split", 1 + budget, "a shot that fires itself three times: the nested launches run out"},
+      {"rocket", 4, "an ordinary chain fires whole"},
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      weapons->ClearShots();
+      Fire(c.name);
+      EXPECT_EQ(weapons->GetLiveShots().size(), c.launched) << c.what << ", round " << round;
+    }
+  }
 }
 
 TEST_F(WeaponsSystemTest, AnUnknownNameFiresNothing) {

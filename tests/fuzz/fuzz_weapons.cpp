@@ -125,5 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   IPMMObject::CollectGarbage();
   fuzz::ForgetRenderCalls();
+  // The collection destroyed the shots' physics descriptions, whose bodies
+  // wait a few updates to be freed: freed now, they are not left to the
+  // next input (which would see memory it did not allocate go away, and
+  // this one would look as if it kept what it made).
+  FreeRemovedBodies();
+  deltaTime = 0.0f;
   return 0;
 }
