@@ -249,6 +249,10 @@ class IGfxDevice {
   // buffer. The viewport follows the target's size. False (and the back
   // buffer) for a handle that names no target. BeginScene starts on the back buffer.
   virtual bool SetRenderTarget(GfxHandle target) = 0;
+  // Limits the following draws (not clears or copies) to a rectangle of the
+  // current surface, in its pixels with row 0 at the top; a width or height
+  // of 0 or less lifts the limit. SetRenderTarget lifts it too.
+  virtual void SetScissor(int x, int y, int width, int height) = 0;
   // Copies the whole of one surface onto the whole of another, scaled with
   // linear filtering: a target, or 0 for the back buffer, on either side.
   virtual bool CopyRenderTarget(GfxHandle source, GfxHandle destination) = 0;

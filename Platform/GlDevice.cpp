@@ -564,7 +564,9 @@ class GlDevice : public IGfxDevice {
     glDepthMask(GL_TRUE);
     glClearStencil(0);
     glStencilMask(0xFF);
+    glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ApplyScissor();
     ApplyState(state, true);
   }
 
@@ -753,11 +755,22 @@ class GlDevice : public IGfxDevice {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
     glViewport(0, 0, targetWidth, targetHeight);
+    scissorOn = false;
+    glDisable(GL_SCISSOR_TEST);
     if (clipControl != nullptr) {
       clipControl(DrawingRowsFromTop() ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     }
     ++uniformSerial;
     return known;
+  }
+
+  void SetScissor(int x, int y, int w, int h) override {
+    scissorOn = w > 0 && h > 0;
+    scissorX = x;
+    scissorY = y;
+    scissorWidth = w;
+    scissorHeight = h;
+    ApplyScissor();
   }
 
   bool CopyRenderTarget(GfxHandle source, GfxHandle destination) override {
@@ -770,6 +783,7 @@ class GlDevice : public IGfxDevice {
     // A copy between the window (row 0 at the bottom) and an off-screen
     // surface turns the picture over.
     const bool flip = RowsFromTop(from) != RowsFromTop(to);
+    glDisable(GL_SCISSOR_TEST);
     const int toHeight = to != nullptr ? to->height : height;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from != nullptr ? from->frameBuffer : BackBufferFrameBuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to != nullptr ? to->frameBuffer : BackBufferFrameBuffer());
@@ -777,6 +791,7 @@ class GlDevice : public IGfxDevice {
                       flip ? toHeight : 0, to != nullptr ? to->width : width, flip ? 0 : toHeight,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrameBuffer());
+    ApplyScissor();
     return glGetError() == GL_NO_ERROR;
   }
 
@@ -823,6 +838,7 @@ class GlDevice : public IGfxDevice {
       SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glDisable(GL_SCISSOR_TEST);
       glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
       counter.Pass(true);
     }
@@ -948,6 +964,17 @@ class GlDevice : public IGfxDevice {
     adjust.m[3][1] = 1.0f / static_cast<float>(targetHeight);
     adjust.m[3][2] = -1.0f;
     return adjust;
+  }
+
+  // The scissor rectangle in GL's rows of the surface drawn into.
+  void ApplyScissor() const {
+    if (!scissorOn) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    const int y = DrawingRowsFromTop() ? scissorY : targetHeight - scissorY - scissorHeight;
+    glScissor(scissorX, y, scissorWidth, scissorHeight);
+    glEnable(GL_SCISSOR_TEST);
   }
 
   // The same for screen quads given in pixels.
@@ -1128,6 +1155,12 @@ class GlDevice : public IGfxDevice {
   GfxHandle currentTarget = 0;
   int targetWidth = 0;
   int targetHeight = 0;
+  // The scissor rectangle of the current surface, row 0 at the top.
+  bool scissorOn = false;
+  int scissorX = 0;
+  int scissorY = 0;
+  int scissorWidth = 0;
+  int scissorHeight = 0;
 
   std::unordered_map<GfxHandle, TextureInfo> textures;
   std::unordered_map<GfxHandle, ProgramInfo> programs;

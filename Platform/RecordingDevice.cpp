@@ -226,6 +226,7 @@ bool CPRecordingDevice::DrawIndexedPrimitive(int minIndex, int numVertices, int 
     draw.lightsEnabled += enabled ? 1 : 0;
   }
   draw.target = renderTarget;
+  draw.scissor = scissor;
   draws.push_back(draw);
   counter.Draw();
   calls.push_back(Format("DrawIndexedPrimitive %d %d %d %d%s", minIndex, numVertices, startIndex, primitiveCount,
@@ -291,8 +292,14 @@ bool CPRecordingDevice::SetRenderTarget(GfxHandle target) {
   auto found = textures.find(target);
   const bool known = target == 0 || (found != textures.end() && found->second.renderTarget);
   renderTarget = known ? target : 0;
+  scissor = Scissor();
   calls.push_back(Format("SetRenderTarget %u%s", target, known ? "" : " failed"));
   return known;
+}
+
+void CPRecordingDevice::SetScissor(int x, int y, int w, int h) {
+  scissor = w > 0 && h > 0 ? Scissor{x, y, w, h} : Scissor();
+  calls.push_back(w > 0 && h > 0 ? Format("SetScissor %d %d %d %d", x, y, w, h) : std::string("SetScissor off"));
 }
 
 bool CPRecordingDevice::CopyRenderTarget(GfxHandle source, GfxHandle destination) {

@@ -50,6 +50,7 @@ class CPRecordingDevice : public IGfxDevice {
   void Finish() override {}
   GfxHandle CreateRenderTarget(int width, int height) override;
   bool SetRenderTarget(GfxHandle target) override;
+  void SetScissor(int x, int y, int width, int height) override;
   bool CopyRenderTarget(GfxHandle source, GfxHandle destination) override;
   void DrawTexturedScreenQuad(const GfxScreenVertex (&vertices)[4], GfxHandle texture,
                               const GfxRenderState& state) override;
@@ -92,6 +93,14 @@ class CPRecordingDevice : public IGfxDevice {
   float time = 0.0f;
   // The target draws go to (0: the back buffer).
   GfxHandle renderTarget = 0;
+  // The rectangle draws are limited to (x, y, width, height); width 0: none.
+  struct Scissor {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  Scissor scissor;
   struct ScreenQuad {
     GfxScreenVertex vertices[4];
     GfxRenderState state;
@@ -114,6 +123,7 @@ class CPRecordingDevice : public IGfxDevice {
     GfxHandle textures[8] = {};
     int lightsEnabled = 0;
     GfxHandle target = 0;
+    Scissor scissor;
   };
   std::vector<Draw> draws;
   int presents = 0;

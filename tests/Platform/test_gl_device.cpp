@@ -254,6 +254,68 @@ TEST_F(GlDeviceTest, ATargetReadsBackTopRowFirstAsItIsSampled) {
   device->DestroyTexture(target);
 }
 
+// A scissor keeps draws inside its rectangle, counted from the top row on
+// the back buffer and on a target alike; clears, copies and a new target
+// ignore it.
+TEST_F(GlDeviceTest, TheScissorKeepsDrawsInsideItsRectangleFromTheTop) {
+  GfxRenderState state;
+  state.zEnable = false;
+  state.cull = GfxCull::None;
+  const auto whiteOver = [&](int width, int height) {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const GfxScreenVertex quad[4] = {{w - 0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1, 0},
+                                     {w - 0.5f, h - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1, 1},
+                                     {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0},
+                                     {-0.5f, h - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 1}};
+    device->DrawScreenQuad(quad, state);
+  };
+  device->SetScissor(10, 4, 6, 3);
+  whiteOver(kWidth, kHeight);
+  const struct {
+    int x;
+    int y;
+    bool inside;
+  } kProbes[] = {{10, 4, true}, {15, 6, true}, {9, 4, false}, {16, 4, false}, {10, 3, false}, {10, 7, false},
+                 {10, kHeight - 5, false}};
+  for (const auto& probe : kProbes) {
+    const int value = probe.inside ? 255 : 0;
+    EXPECT_TRUE(PixelNear(*device, probe.x, probe.y, value, value, value))
+        << "(" << probe.x << ", " << probe.y << "): the scissor covers pixels 10..15 x 4..6 of the back buffer";
+  }
+  device->Clear(0xFF0000FFu, 1.0f);
+  EXPECT_TRUE(PixelNear(*device, 0, 0, 0, 0, 255)) << "a clear covers the whole surface";
+  EXPECT_TRUE(PixelNear(*device, kWidth - 1, kHeight - 1, 0, 0, 255));
+
+  const GfxHandle target = device->CreateRenderTarget(16, 8);
+  ASSERT_NE(target, 0u);
+  ASSERT_TRUE(device->SetRenderTarget(target));
+  device->Clear(0xFF000000u, 1.0f);
+  device->SetScissor(2, 1, 3, 2);
+  whiteOver(16, 8);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(device->ReadRenderTarget(target, rgba));
+  ASSERT_EQ(rgba.size(), 16u * 8u * 4u);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_EQ(rgba[(static_cast<size_t>(y) * 16 + static_cast<size_t>(x)) * 4], inside ? 255 : 0)
+          << "target texel (" << x << ", " << y << ")";
+    }
+  }
+  // A copy fills the whole destination while a scissor is set.
+  device->SetRenderTarget(0);
+  device->SetScissor(0, 0, 1, 1);
+  ASSERT_TRUE(device->CopyRenderTarget(0, target));
+  ASSERT_TRUE(device->ReadRenderTarget(target, rgba));
+  EXPECT_EQ(rgba[(7 * 16 + 15) * 4 + 2], 255) << "the copy reaches the target's far corner";
+  // A new target lifts the scissor.
+  device->SetRenderTarget(0);
+  whiteOver(kWidth, kHeight);
+  EXPECT_TRUE(PixelNear(*device, kWidth - 1, kHeight - 1, 255, 255, 255)) << "no scissor after SetRenderTarget";
+  device->DestroyTexture(target);
+}
+
 TEST_F(GlDeviceTest, TheAlphaTestCutsHolesThatShowWhatLiesBehind) {
   // A texture opaque on its left half and clear on its right, drawn near
   // over a far green surface drawn afterwards.
