@@ -410,6 +410,24 @@ bool ParsePassStatement(EffectReader& reader, const std::string& keyword, Effect
         return false;
       }
     }
+  } else if (key == "reach") {
+    // "reach 6 0": six texels across, none down.
+    std::string down;
+    float across = 0.0f;
+    float downward = 0.0f;
+    ok = reader.Next(down) && ParseFloat(value, across) && ParseFloat(down, downward) && across >= 0.0f &&
+         downward >= 0.0f && across <= 4096.0f && downward <= 4096.0f && across == static_cast<int>(across) &&
+         downward == static_cast<int>(downward);
+    if (!ok) {
+      error = LineError(line, "'reach' needs two whole numbers of texels, across and down");
+      return false;
+    }
+    pass.reachAcross = static_cast<int>(across);
+    pass.reachDown = static_cast<int>(downward);
+  } else if (key == "threshold") {
+    float brightness = 0.0f;
+    ok = ParseFloat(value, brightness) && brightness >= 0.0f && brightness <= 1.0f;
+    pass.threshold = ok ? brightness : -1.0f;
   } else if (key == "alphatest") {
     if (ToLowerAscii(value) == "off") {
       state.alphaTest = false;

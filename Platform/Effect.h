@@ -25,6 +25,15 @@ struct EffectPass {
   std::string vertex;    // a shader's name, or a built-in: "lit", "unlit"
   std::string fragment;  // a shader's name, or a built-in: "modulate", "diffuse"
   GfxRenderState state;
+  // For full-screen passes over a picture: how far, in texels across and
+  // down, a texel of the source that is not black can show in the output
+  // (negative: not declared, anywhere), and the brightness (0.30 r + 0.59 g
+  // + 0.11 b, 0..1) a source texel must exceed to show at all (negative:
+  // any texel that is not black). With them the engine need not draw the
+  // pass where its output must be black.
+  int reachAcross = -1;
+  int reachDown = -1;
+  float threshold = -1.0f;
 };
 
 struct EffectTechnique {

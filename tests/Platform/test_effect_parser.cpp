@@ -85,6 +85,33 @@ TEST(EffectParser, StencilMarksOrTests) {
   }
 }
 
+// What a full-screen pass declares about where its output can be other
+// than black: undeclared, it could be anywhere.
+TEST(EffectParser, APassMayDeclareItsReachAndThreshold) {
+  const struct {
+    const char* pass;
+    int across;
+    int down;
+    float threshold;
+  } kCases[] = {
+      {"", -1, -1, -1.0f},
+      {"reach 6 0", 6, 0, -1.0f},
+      {"reach 0 12 threshold 0.72", 0, 12, 0.72f},
+      {"threshold 0", -1, -1, 0.0f},
+      {"threshold 1 reach 1 1", 1, 1, 1.0f},
+  };
+  for (const auto& c : kCases) {
+    EffectDesc effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffect(std::string("technique { pass { ") + c.pass + " } }", effect, error)) << c.pass << error;
+    const EffectPass& pass = effect.techniques[0].passes[0];
+    EXPECT_EQ(pass.reachAcross, c.across) << c.pass;
+    EXPECT_EQ(pass.reachDown, c.down) << c.pass;
+    EXPECT_FLOAT_EQ(pass.threshold, c.threshold) << c.pass;
+    EXPECT_EQ(pass.state, GfxRenderState()) << c.pass << ": no render state changes";
+  }
+}
+
 TEST(EffectParser, TheShortestMaterialIsThreeLines) {
   EffectDesc effect;
   std::string error;
@@ -114,6 +141,11 @@ TEST(EffectParser, ErrorsNameTheirLine) {
       {"technique { pass { stencil equal 256 } }", "'stencil' needs"},
       {"technique { pass { stencil equal 1.5 } }", "'stencil' needs"},
       {"technique { pass { stencil above 1 } }", "'stencil' needs"},
+      {"technique { pass { reach 6 } }", "'reach' needs two whole numbers"},
+      {"technique { pass { reach 6 -1 } }", "'reach' needs two whole numbers"},
+      {"technique { pass { reach 1.5 2 } }", "'reach' needs two whole numbers"},
+      {"technique { pass { threshold 1.2 } }", "bad value '1.2' for 'threshold'"},
+      {"technique { pass { threshold bright } }", "bad value 'bright' for 'threshold'"},
   };
   for (const auto& c : kCases) {
     EffectDesc effect;
