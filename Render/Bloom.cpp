@@ -97,7 +97,8 @@ bool CPBloom::LoadEffect(const char* path, Effect& effect) {
       ReleaseEffect(effect);
       return false;
     }
-    effect.passes.push_back(Pass{handle, PostProcessing(pass.state)});
+    effect.passes.push_back(
+        Pass{handle, PostProcessing(pass.state), pass.reachAcross, pass.reachDown, pass.threshold});
   }
   // Sampler i of every program reads stage i, one per declared texture.
   for (size_t i = 0; i < desc.textures.size() && static_cast<int>(i) < kStages; ++i) {
@@ -227,11 +228,91 @@ void CPBloom::DrawPasses(const Effect& effect, GfxHandle& source) {
   }
 }
 
+bool CPBloom::KnowsReach() const {
+  for (const Effect* effect : {&first, &second}) {
+    if (!effect->loaded) {
+      continue;
+    }
+    for (const Pass& pass : effect->passes) {
+      if (pass.reachAcross < 0 || pass.reachDown < 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void CPBloom::DrawPassWhere(const Pass& pass, const std::vector<int>& textureStages, GfxHandle& source,
+                            const GlowMask& mask) {
+  const GfxHandle destination = source == targetA ? targetB : targetA;
+  device->SetRenderTarget(destination);
+  // What the pass does not draw must read as its black output.
+  device->Clear(0xFF000000u, 1.0f);
+  device->SetProgram(pass.program);
+  device->SetRenderState(pass.state);
+  for (int stage = 0; stage < kStages; ++stage) {
+    device->SetTexture(stage, 0);
+  }
+  for (int stage : textureStages) {
+    device->SetTexture(stage, source);
+  }
+  device->SetStreamSource(quadVertices);
+  device->SetIndices(quadIndices);
+  // The whole quad under a scissor: every texel drawn gets the very value
+  // the whole pass would give it.
+  for (const GlowRect& rect : FindMaskRects(mask, kGlowCell)) {
+    device->SetScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    if (!device->DrawIndexedPrimitive(0, 4, 0, 2)) {
+      ReportDeviceError("Render\\Bloom", __LINE__, "DrawIndexedPrimitive", "bloom pass");
+    }
+  }
+  device->SetScissor(0, 0, 0, 0);
+  source = destination;
+}
+
+void CPBloom::ApplyWhereBright(GlowMask& mask) {
+  GfxHandle result = targetA;
+  for (const Effect* effect : {&first, &second}) {
+    if (!effect->loaded) {
+      continue;
+    }
+    for (const Pass& pass : effect->passes) {
+      mask.Spread(pass.reachAcross, pass.reachDown);
+      DrawPassWhere(pass, effect->textureStages, result, mask);
+    }
+  }
+  device->SetRenderTarget(0);
+  AddGlow(result, FindMaskRects(mask, kGlowCell));
+}
+
+void CPBloom::AddGlow(GfxHandle result, const std::vector<GlowRect>& rects) {
+  GfxRenderState add = PostProcessing(GfxRenderState());
+  add.blend = true;
+  add.srcBlend = GfxBlend::One;
+  add.destBlend = GfxBlend::One;
+  for (const GlowRect& rect : rects) {
+    GfxScreenVertex quad[4];
+    MakeGlowQuad(quad, rect);
+    device->DrawTexturedScreenQuad(quad, result, add);
+  }
+}
+
 HRESULT CPBloom::Apply() {
   if (!IsReady()) {
     return S_OK;
   }
   SetPostProcessingStates();
+  // The copy read back shows where the passes can leave something: the
+  // texels bright enough for the first pass, spread by each pass's reach.
+  if (KnowsReach() && device->ReadRenderTarget(targetA, glowPixels)) {
+    const Effect& opening = first.loaded ? first : second;
+    GlowMask mask = BrightMask(glowPixels, kSmallWidth, kSmallHeight, opening.passes[0].threshold);
+    if (mask.Any()) {
+      ApplyWhereBright(mask);
+    }
+    RestoreStates();
+    return S_OK;
+  }
   GfxHandle result = targetA;
   DrawPasses(first, result);
   DrawPasses(second, result);
@@ -239,18 +320,10 @@ HRESULT CPBloom::Apply() {
   // The blurred picture is added over the screen, only where it is not
   // black: adding black changes nothing.
   device->SetRenderTarget(0);
-  GfxRenderState add = PostProcessing(GfxRenderState());
-  add.blend = true;
-  add.srcBlend = GfxBlend::One;
-  add.destBlend = GfxBlend::One;
   if (!device->ReadRenderTarget(result, glowPixels)) {
-    device->DrawTexturedScreenQuad(screenQuad, result, add);
+    AddGlow(result, {GlowRect{0, 0, kSmallWidth, kSmallHeight}});
   } else {
-    for (const GlowRect& rect : FindGlowRects(glowPixels, kSmallWidth, kSmallHeight, kGlowCell)) {
-      GfxScreenVertex quad[4];
-      MakeGlowQuad(quad, rect);
-      device->DrawTexturedScreenQuad(quad, result, add);
-    }
+    AddGlow(result, FindGlowRects(glowPixels, kSmallWidth, kSmallHeight, kGlowCell));
   }
   RestoreStates();
   return S_OK;

@@ -9,7 +9,12 @@
 //
 // Where the device can read the result back, it is added only over the
 // cells where it is not black (nothing at all when nothing is bright);
-// otherwise over the whole screen.
+// otherwise over the whole screen. Where every pass says how far its output
+// reaches (and the first how bright a texel must be to show), the copy is
+// read back instead: the passes are drawn only over the cells the bright
+// texels can reach (the rest of each target cleared to black) and the
+// result is added over them, with no wait for the passes; when nothing is
+// bright, nothing is drawn at all.
 //
 // The passes ping-pong between the two small targets: every pass reads the
 // target the previous pass wrote and draws into the other one, so no pass
@@ -20,8 +25,7 @@
 
 #include "Core/Types.h"
 #include "Platform/GfxDevice.h"
-
-struct GlowRect;
+#include "Render/GlowCover.h"
 
 class CPBloom {
  public:
@@ -61,6 +65,10 @@ class CPBloom {
   struct Pass {
     GfxHandle program = 0;
     GfxRenderState state;
+    // As the effect file declares them (negative: not declared).
+    int reachAcross = -1;
+    int reachDown = -1;
+    float threshold = -1.0f;
   };
   struct Effect {
     std::vector<Pass> passes;
@@ -75,6 +83,15 @@ class CPBloom {
   // Draws the effect's passes, ping-ponging from source; source ends as the
   // target that holds the last pass's picture.
   void DrawPasses(const Effect& effect, GfxHandle& source);
+  // Whether every pass of the loaded effects declares its reach.
+  bool KnowsReach() const;
+  // The passes drawn only where the texels of the mask can reach, then the
+  // result added over the screen where it can be lit. The mask starts as
+  // the bright texels of the copy and is spread by every pass.
+  void ApplyWhereBright(GlowMask& mask);
+  void DrawPassWhere(const Pass& pass, const std::vector<int>& textureStages, GfxHandle& source,
+                     const GlowMask& mask);
+  void AddGlow(GfxHandle result, const std::vector<GlowRect>& rects);
   // The part of the screen quad over a rectangle of small-target texels.
   void MakeGlowQuad(GfxScreenVertex (&quad)[4], const GlowRect& rect) const;
   void SetPostProcessingStates();
@@ -91,6 +108,6 @@ class CPBloom {
   // The whole back buffer, pre-transformed: (right, top), (right, bottom),
   // (left, top), (left, bottom).
   GfxScreenVertex screenQuad[4];
-  // The result read back, kept between frames.
+  // The result (or the copy) read back, kept between frames.
   std::vector<uint8_t> glowPixels;
 };

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "GlTestSupport.h"
 #include "Platform/RecordingDevice.h"
@@ -126,6 +127,106 @@ TEST_F(BloomTest, TheResultIsAddedOnlyWhereItIsNotBlack) {
   ASSERT_EQ(device.screenQuads.size(), 1u);
   EXPECT_EQ(device.screenQuads[0].vertices[0].x, 639.5f);
   EXPECT_EQ(device.screenQuads[0].vertices[3].y, 479.5f);
+  bloom.Release();
+}
+
+// Effects whose passes say how far they carry a bright texel: the copy is
+// read back, and the passes and the add cover only where bright texels reach.
+TEST_F(BloomTest, PassesThatDeclareTheirReachAreDrawnOnlyWhereBrightTexelsReach) {
+  WriteBloomEffects("texture tex0\ntechnique { pass { threshold 0.5 reach 2 0 } }\n",
+                    "texture tex0\ntechnique { pass { reach 0 3 } }\n");
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  ASSERT_TRUE(bloom.IsEffectLoaded(0) && bloom.IsEffectLoaded(1));
+  const GfxHandle a = bloom.GetSmallTargetA();
+  const GfxHandle b = bloom.GetSmallTargetB();
+  // The copy: dim grey (brightness 0.4) with the given texel white.
+  GfxImageLevel& copy = device.textures[a].image.levels[0];
+  const auto run = [&](int brightX, int brightY) {
+    copy.bytes.assign(static_cast<size_t>(copy.width) * static_cast<size_t>(copy.height) * 4, 102);
+    if (brightX >= 0) {
+      const size_t at = (static_cast<size_t>(brightY) * static_cast<size_t>(copy.width) + static_cast<size_t>(brightX)) * 4;
+      copy.bytes[at] = copy.bytes[at + 1] = copy.bytes[at + 2] = 255;
+    }
+    device.ClearCalls();
+    device.draws.clear();
+    device.screenQuads.clear();
+    bloom.CaptureScene();
+    bloom.Apply();
+  };
+
+  run(-1, 0);
+  EXPECT_EQ(device.CallsStartingWith("ReadRenderTarget"), std::vector<std::string>{"ReadRenderTarget " + std::to_string(a)})
+      << "the copy is read back, once";
+  EXPECT_TRUE(device.draws.empty()) << "nothing bright: no pass is drawn";
+  EXPECT_TRUE(device.screenQuads.empty()) << "and nothing added";
+  EXPECT_EQ(device.renderTarget, 0u);
+  EXPECT_EQ(device.renderState, GfxRenderState());
+
+  // Texel (47, 20) spreads two texels across (45..49), then three down
+  // (17..23); with the neighbours linear filtering reads, the cells of
+  // texels 32..64 x 16..32.
+  run(47, 20);
+  const std::vector<std::string> reads = device.CallsStartingWith("ReadRenderTarget");
+  ASSERT_EQ(reads.size(), 1u) << "no wait for the passes: the result is not read back";
+  EXPECT_EQ(reads[0], "ReadRenderTarget " + std::to_string(a));
+  ASSERT_EQ(device.draws.size(), 2u) << "one cell rectangle per pass";
+  const GfxHandle expectedTargets[2] = {b, a};
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& draw = device.draws[i];
+    EXPECT_EQ(draw.target, expectedTargets[i]) << "pass " << i << " ping-pongs";
+    EXPECT_EQ(draw.textures[0], expectedTargets[1 - i]) << "pass " << i << " reads the other target";
+    EXPECT_EQ(draw.scissor.x, 32) << "pass " << i;
+    EXPECT_EQ(draw.scissor.y, 16) << "pass " << i;
+    EXPECT_EQ(draw.scissor.width, 32) << "pass " << i;
+    EXPECT_EQ(draw.scissor.height, 16) << "pass " << i;
+  }
+  // Each target is cleared before its pass draws, so what a pass leaves out
+  // reads as black to the next pass and to the add.
+  std::vector<std::string> order;
+  for (const std::string& call : device.calls) {
+    if (call.rfind("Clear", 0) == 0 || call.rfind("DrawIndexedPrimitive", 0) == 0 ||
+        call.rfind("SetRenderTarget", 0) == 0) {
+      order.push_back(call.substr(0, call.find(' ')));
+    }
+  }
+  const std::vector<std::string> expected = {"SetRenderTarget", "Clear", "DrawIndexedPrimitive", "SetRenderTarget",
+                                             "Clear", "DrawIndexedPrimitive", "SetRenderTarget"};
+  EXPECT_EQ(order, expected);
+  ASSERT_EQ(device.screenQuads.size(), 1u);
+  const auto& piece = device.screenQuads[0];
+  EXPECT_EQ(piece.texture, a) << "the last pass's result is added";
+  EXPECT_EQ(piece.target, 0u);
+  EXPECT_FLOAT_EQ(piece.vertices[3].x, 79.5f) << "texels 32..64 are pixels 80..160";
+  EXPECT_FLOAT_EQ(piece.vertices[0].x, 159.5f);
+  EXPECT_EQ(device.scissor.width, 0) << "no scissor is left behind";
+  EXPECT_EQ(device.renderTarget, 0u);
+  EXPECT_EQ(device.renderState, GfxRenderState());
+
+  // One pass that does not say how far it reaches: every pass over the
+  // whole target, and the result read back as before.
+  const std::vector<uint8_t> bright = copy.bytes;
+  WriteBloomEffects("", "texture tex0\ntechnique { pass { } }\n");
+  bloom.Release();
+  ASSERT_EQ(bloom.Create(&device), S_OK);
+  device.textures[bloom.GetSmallTargetA()].image.levels[0].bytes = bright;
+  device.ClearCalls();
+  device.draws.clear();
+  bloom.CaptureScene();
+  bloom.Apply();
+  ASSERT_EQ(device.draws.size(), 2u);
+  EXPECT_EQ(device.draws[0].scissor.width, 0) << "the whole target";
+  ASSERT_EQ(device.CountCalls("ReadRenderTarget"), 1u);
+  const auto position = [&](const std::string& prefix) {
+    size_t last = 0;
+    for (size_t i = 0; i < device.calls.size(); ++i) {
+      if (device.calls[i].rfind(prefix, 0) == 0) {
+        last = i;
+      }
+    }
+    return last;
+  };
+  EXPECT_GT(position("ReadRenderTarget"), position("DrawIndexedPrimitive"))
+      << "the result of the passes is read, not the copy before them";
   bloom.Release();
 }
 
@@ -360,6 +461,86 @@ TEST(BloomPixels, ABrightQuadGlowsAndThe2DLayerStaysCrisp) {
   EXPECT_TRUE(PixelNear(device, 272, 40, 0, 0, 0)) << "two pixels beside the 2-D quad nothing glows";
   EXPECT_TRUE(PixelNear(device, 260, 52, 0, 0, 0)) << "nor two pixels below it";
   bloom.Release();
+}
+
+// On llvmpipe: the shipped effects declare how far their passes reach, so
+// bloom draws them only around bright texels. The picture is the one the
+// passes over the whole target give (the same effects without those lines),
+// with bright spots at the edges, just over and just under the threshold,
+// and short bright bars whose glow ends six texels off, just past a cell of
+// 16 (the screen is the small targets' size, so texels are pixels).
+TEST(BloomPixels, PassesDrawnOnlyWhereBrightTexelsReachGiveTheSamePicture) {
+  GlTestDevice gl(CPBloom::kSmallWidth, CPBloom::kSmallHeight);
+  if (gl.Get() == nullptr) {
+    GTEST_SKIP() << "no OpenGL context here";
+  }
+  IGfxDevice& device = *gl.Get();
+  const auto shipped = [](const char* name, bool withReach) {
+    std::ifstream in(ContentFolder() / "data" / "Effects" / name, std::ios::binary);
+    std::istringstream lines(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t first = line.find_first_not_of(' ');
+      const bool declaration = first != std::string::npos &&
+                               (line.compare(first, 6, "reach ") == 0 || line.compare(first, 10, "threshold ") == 0);
+      if (withReach || !declaration) {
+        text += line + "\n";
+      }
+    }
+    return text;
+  };
+  const auto picture = [&](bool withReach) {
+    ScratchFolder folder;
+    for (const char* name : {"bloom.fx", "bloom2.fx"}) {
+      folder.WriteFile(std::string("Data/Effects/") + name, shipped(name, withReach));
+    }
+    CPBloom bloom;
+    EXPECT_EQ(bloom.Create(&device), S_OK);
+    auto quad = [&](float left, float top, float right, float bottom, uint32_t colour) {
+      const GfxScreenVertex vertices[4] = {{right - 0.5f, top - 0.5f, 0.5f, 1.0f, colour, 1.0f, 0.0f},
+                                           {right - 0.5f, bottom - 0.5f, 0.5f, 1.0f, colour, 1.0f, 1.0f},
+                                           {left - 0.5f, top - 0.5f, 0.5f, 1.0f, colour, 0.0f, 0.0f},
+                                           {left - 0.5f, bottom - 0.5f, 0.5f, 1.0f, colour, 0.0f, 1.0f}};
+      GfxRenderState state;
+      state.zEnable = false;
+      state.cull = GfxCull::None;
+      device.DrawScreenQuad(vertices, state);
+    };
+    device.BeginScene();
+    device.Clear(0xFF666666u, 1.0f);
+    quad(0, 0, 12, 9, 0xFFFFFFFFu);         // white in the top left corner
+    quad(250, 188, 256, 192, 0xFFFFFFFFu);  // and in the bottom right one
+    quad(120, 40, 123, 42, 0xFFFFFF00u);    // a small yellow spot
+    quad(50, 120, 80, 140, 0xFFBDBDBDu);    // grey just over the threshold (0.74)
+    quad(170, 120, 200, 140, 0xFFB3B3B3u);  // and just under it (0.70)
+    quad(100, 10, 102, 11, 0xFFFFFFFFu);    // glows down to row 16
+    quad(8, 100, 10, 101, 0xFFFFFFFFu);     // and across to column 15
+    bloom.CaptureScene();
+    bloom.Apply();
+    device.EndScene();
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(device.ReadPixels(0, 0, CPBloom::kSmallWidth, CPBloom::kSmallHeight, pixels));
+    bloom.Release();
+    return pixels;
+  };
+  const std::vector<uint8_t> whole = picture(false);
+  const std::vector<uint8_t> restricted = picture(true);
+  ASSERT_EQ(whole.size(), static_cast<size_t>(CPBloom::kSmallWidth * CPBloom::kSmallHeight * 4));
+  ASSERT_EQ(restricted.size(), whole.size());
+  int differing = 0;
+  for (size_t i = 0; i < whole.size(); i += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      if (whole[i + c] != restricted[i + c]) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the same picture, to the bit";
+  EXPECT_TRUE(PixelNear(device, 185, 130, 0xB3, 0xB3, 0xB3)) << "the grey just under the threshold does not glow";
+  EXPECT_GT(ReadPixel(device, 65, 130).r, 0xBD + 8) << "the grey just over it does";
+  EXPECT_GT(ReadPixel(device, 100, 12).r, 0x66 + 3) << "the bar glows below it";
+  EXPECT_GT(ReadPixel(device, 16, 4).r, 0x66 + 8) << "the corner's glow spreads along the top edge";
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ technique {
   pass {
     vertex unlit
     fragment brightSideways
+    // What the engine may skip: texels no brighter than the threshold give
+    // black, and a bright one shows at most six texels either side.
+    threshold 0.72
+    reach 6 0
     lighting off
     zenable off
     zwrite off

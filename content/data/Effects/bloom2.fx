@@ -18,6 +18,8 @@ technique {
   pass {
     vertex unlit
     fragment upAndDown
+    // A texel that is not black shows at most six texels above and below.
+    reach 0 6
     lighting off
     zenable off
     zwrite off
