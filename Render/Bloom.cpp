@@ -1,5 +1,7 @@
 #include "Render/Bloom.h"
 
+#include <algorithm>
+
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Platform/Effect.h"
@@ -122,6 +124,8 @@ void CPBloom::ReleaseEffect(Effect& effect) {
 bool CPBloom::CreateTargets() {
   targetA = device->CreateRenderTarget(kSmallWidth, kSmallHeight);
   targetB = device->CreateRenderTarget(kSmallWidth, kSmallHeight);
+  // Nothing is known of a new target's texels.
+  litInB = {GlowRect{0, 0, kSmallWidth, kSmallHeight}};
 
   // The small quad in the small targets' pixels, drawn with an orthographic
   // camera of their size; texture v = 0 is the top row.
@@ -243,11 +247,35 @@ bool CPBloom::KnowsReach() const {
 }
 
 void CPBloom::DrawPassWhere(const Pass& pass, const std::vector<int>& textureStages, GfxHandle& source,
-                            const GlowMask& mask) {
+                            const GlowMask& mask, bool last) {
   const GfxHandle destination = source == targetA ? targetB : targetA;
   device->SetRenderTarget(destination);
-  // What the pass does not draw must read as its black output.
-  device->Clear(0xFF000000u, 1.0f);
+  // Where the pass must give its exact output: the cells its output can
+  // reach, and for the last one the texel round them that the add's
+  // filtering reads too.
+  std::vector<GlowRect> rects = FindMaskRects(mask, kGlowCell);
+  if (last) {
+    for (GlowRect& rect : rects) {
+      rect = GlowRect{std::max(rect.x0 - 1, 0), std::max(rect.y0 - 1, 0), std::min(rect.x1 + 1, kSmallWidth),
+                      std::min(rect.y1 + 1, kSmallHeight)};
+    }
+  }
+  std::vector<GlowRect> drawn = rects;
+  if (destination == targetB) {
+    // B keeps what the passes left in it: outside the cells an earlier
+    // frame may have lit it is black, so those are drawn again (black now,
+    // or lit again) and nothing needs clearing.
+    for (const GlowRect& rect : litInB) {
+      if (std::find(drawn.begin(), drawn.end(), rect) == drawn.end()) {
+        drawn.push_back(rect);
+      }
+    }
+    litInB = rects;
+  } else if (!last) {
+    // A held the copy: what a later pass reads of it must be black where
+    // this pass does not draw.
+    device->Clear(0xFF000000u, 1.0f);
+  }
   device->SetProgram(pass.program);
   device->SetRenderState(pass.state);
   for (int stage = 0; stage < kStages; ++stage) {
@@ -260,7 +288,7 @@ void CPBloom::DrawPassWhere(const Pass& pass, const std::vector<int>& textureSta
   device->SetIndices(quadIndices);
   // The whole quad under a scissor: every texel drawn gets the very value
   // the whole pass would give it.
-  for (const GlowRect& rect : FindMaskRects(mask, kGlowCell)) {
+  for (const GlowRect& rect : drawn) {
     device->SetScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     if (!device->DrawIndexedPrimitive(0, 4, 0, 2)) {
       ReportDeviceError("Render\\Bloom", __LINE__, "DrawIndexedPrimitive", "bloom pass");
@@ -271,6 +299,7 @@ void CPBloom::DrawPassWhere(const Pass& pass, const std::vector<int>& textureSta
 }
 
 void CPBloom::ApplyWhereBright(GlowMask& mask) {
+  size_t remaining = (first.loaded ? first.passes.size() : 0) + (second.loaded ? second.passes.size() : 0);
   GfxHandle result = targetA;
   for (const Effect* effect : {&first, &second}) {
     if (!effect->loaded) {
@@ -278,7 +307,7 @@ void CPBloom::ApplyWhereBright(GlowMask& mask) {
     }
     for (const Pass& pass : effect->passes) {
       mask.Spread(pass.reachAcross, pass.reachDown);
-      DrawPassWhere(pass, effect->textureStages, result, mask);
+      DrawPassWhere(pass, effect->textureStages, result, mask, --remaining == 0);
     }
   }
   device->SetRenderTarget(0);
@@ -316,6 +345,7 @@ HRESULT CPBloom::Apply() {
   GfxHandle result = targetA;
   DrawPasses(first, result);
   DrawPasses(second, result);
+  litInB = {GlowRect{0, 0, kSmallWidth, kSmallHeight}};
 
   // The blurred picture is added over the screen, only where it is not
   // black: adding black changes nothing.

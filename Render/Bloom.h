@@ -12,9 +12,10 @@
 // otherwise over the whole screen. Where every pass says how far its output
 // reaches (and the first how bright a texel must be to show), the copy is
 // read back instead: the passes are drawn only over the cells the bright
-// texels can reach (the rest of each target cleared to black) and the
-// result is added over them, with no wait for the passes; when nothing is
-// bright, nothing is drawn at all.
+// texels can reach (and over those an earlier frame lit, so that what the
+// next pass reads elsewhere is black without a clear) and the result is
+// added over them, with no wait for the passes; when nothing is bright,
+// nothing is drawn at all.
 //
 // The passes ping-pong between the two small targets: every pass reads the
 // target the previous pass wrote and draws into the other one, so no pass
@@ -90,7 +91,7 @@ class CPBloom {
   // the bright texels of the copy and is spread by every pass.
   void ApplyWhereBright(GlowMask& mask);
   void DrawPassWhere(const Pass& pass, const std::vector<int>& textureStages, GfxHandle& source,
-                     const GlowMask& mask);
+                     const GlowMask& mask, bool last);
   void AddGlow(GfxHandle result, const std::vector<GlowRect>& rects);
   // The part of the screen quad over a rectangle of small-target texels.
   void MakeGlowQuad(GfxScreenVertex (&quad)[4], const GlowRect& rect) const;
@@ -108,6 +109,8 @@ class CPBloom {
   // The whole back buffer, pre-transformed: (right, top), (right, bottom),
   // (left, top), (left, bottom).
   GfxScreenVertex screenQuad[4];
+  // The cells of target B that may hold something other than black.
+  std::vector<GlowRect> litInB;
   // The result (or the copy) read back, kept between frames.
   std::vector<uint8_t> glowPixels;
 };

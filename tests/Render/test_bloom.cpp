@@ -162,6 +162,18 @@ TEST_F(BloomTest, PassesThatDeclareTheirReachAreDrawnOnlyWhereBrightTexelsReach)
   EXPECT_EQ(device.renderTarget, 0u);
   EXPECT_EQ(device.renderState, GfxRenderState());
 
+  // The scissor rectangles of the draws into a target, as (x, y, w, h).
+  const auto scissors = [&](GfxHandle target) {
+    std::vector<std::vector<int>> found;
+    for (const auto& draw : device.draws) {
+      if (draw.target == target) {
+        found.push_back({draw.scissor.x, draw.scissor.y, draw.scissor.width, draw.scissor.height});
+      }
+    }
+    return found;
+  };
+  using Rects = std::vector<std::vector<int>>;
+
   // Texel (47, 20) spreads two texels across (45..49), then three down
   // (17..23); with the neighbours linear filtering reads, the cells of
   // texels 32..64 x 16..32.
@@ -169,29 +181,13 @@ TEST_F(BloomTest, PassesThatDeclareTheirReachAreDrawnOnlyWhereBrightTexelsReach)
   const std::vector<std::string> reads = device.CallsStartingWith("ReadRenderTarget");
   ASSERT_EQ(reads.size(), 1u) << "no wait for the passes: the result is not read back";
   EXPECT_EQ(reads[0], "ReadRenderTarget " + std::to_string(a));
-  ASSERT_EQ(device.draws.size(), 2u) << "one cell rectangle per pass";
-  const GfxHandle expectedTargets[2] = {b, a};
-  for (size_t i = 0; i < 2; ++i) {
-    const auto& draw = device.draws[i];
-    EXPECT_EQ(draw.target, expectedTargets[i]) << "pass " << i << " ping-pongs";
-    EXPECT_EQ(draw.textures[0], expectedTargets[1 - i]) << "pass " << i << " reads the other target";
-    EXPECT_EQ(draw.scissor.x, 32) << "pass " << i;
-    EXPECT_EQ(draw.scissor.y, 16) << "pass " << i;
-    EXPECT_EQ(draw.scissor.width, 32) << "pass " << i;
-    EXPECT_EQ(draw.scissor.height, 16) << "pass " << i;
+  EXPECT_EQ(scissors(b), (Rects{{32, 16, 32, 16}, {0, 0, 256, 192}}))
+      << "the first pass into B: its cells, and the whole of a target nothing is known of yet";
+  EXPECT_EQ(scissors(a), (Rects{{31, 15, 34, 18}})) << "the last pass: its cells and the texel round them the add reads";
+  for (const auto& draw : device.draws) {
+    EXPECT_EQ(draw.textures[0], draw.target == b ? a : b) << "each pass reads the other target";
   }
-  // Each target is cleared before its pass draws, so what a pass leaves out
-  // reads as black to the next pass and to the add.
-  std::vector<std::string> order;
-  for (const std::string& call : device.calls) {
-    if (call.rfind("Clear", 0) == 0 || call.rfind("DrawIndexedPrimitive", 0) == 0 ||
-        call.rfind("SetRenderTarget", 0) == 0) {
-      order.push_back(call.substr(0, call.find(' ')));
-    }
-  }
-  const std::vector<std::string> expected = {"SetRenderTarget", "Clear", "DrawIndexedPrimitive", "SetRenderTarget",
-                                             "Clear", "DrawIndexedPrimitive", "SetRenderTarget"};
-  EXPECT_EQ(order, expected);
+  EXPECT_EQ(device.CountCalls("Clear"), 0u) << "no target needs clearing";
   ASSERT_EQ(device.screenQuads.size(), 1u);
   const auto& piece = device.screenQuads[0];
   EXPECT_EQ(piece.texture, a) << "the last pass's result is added";
@@ -201,6 +197,17 @@ TEST_F(BloomTest, PassesThatDeclareTheirReachAreDrawnOnlyWhereBrightTexelsReach)
   EXPECT_EQ(device.scissor.width, 0) << "no scissor is left behind";
   EXPECT_EQ(device.renderTarget, 0u);
   EXPECT_EQ(device.renderState, GfxRenderState());
+
+  run(47, 20);
+  EXPECT_EQ(scissors(b), (Rects{{32, 16, 32, 16}})) << "the same cells again: B is black elsewhere";
+  // The spot moves to (200, 100): the cells it lit before are drawn again,
+  // black now, as B is not cleared.
+  run(200, 100);
+  EXPECT_EQ(scissors(b), (Rects{{192, 96, 16, 16}, {32, 16, 32, 16}}));
+  run(-1, 0);
+  EXPECT_TRUE(device.draws.empty()) << "nothing bright: B keeps its lit cells for later";
+  run(47, 20);
+  EXPECT_EQ(scissors(b), (Rects{{32, 16, 32, 16}, {192, 96, 16, 16}}));
 
   // One pass that does not say how far it reaches: every pass over the
   // whole target, and the result read back as before.
@@ -489,58 +496,80 @@ TEST(BloomPixels, PassesDrawnOnlyWhereBrightTexelsReachGiveTheSamePicture) {
     }
     return text;
   };
-  const auto picture = [&](bool withReach) {
+  const auto load = [&](CPBloom& bloom, bool withReach) {
     ScratchFolder folder;
     for (const char* name : {"bloom.fx", "bloom2.fx"}) {
       folder.WriteFile(std::string("Data/Effects/") + name, shipped(name, withReach));
     }
-    CPBloom bloom;
-    EXPECT_EQ(bloom.Create(&device), S_OK);
-    auto quad = [&](float left, float top, float right, float bottom, uint32_t colour) {
-      const GfxScreenVertex vertices[4] = {{right - 0.5f, top - 0.5f, 0.5f, 1.0f, colour, 1.0f, 0.0f},
-                                           {right - 0.5f, bottom - 0.5f, 0.5f, 1.0f, colour, 1.0f, 1.0f},
-                                           {left - 0.5f, top - 0.5f, 0.5f, 1.0f, colour, 0.0f, 0.0f},
-                                           {left - 0.5f, bottom - 0.5f, 0.5f, 1.0f, colour, 0.0f, 1.0f}};
+    return bloom.Create(&device) == S_OK && bloom.IsEffectLoaded(0) && bloom.IsEffectLoaded(1);
+  };
+  CPBloom whole;
+  CPBloom restricted;
+  ASSERT_TRUE(load(whole, false));
+  ASSERT_TRUE(load(restricted, true));
+  struct Spot {
+    float left, top, right, bottom;
+    uint32_t colour;
+  };
+  const std::vector<Spot> kFirst = {
+      {0, 0, 12, 9, 0xFFFFFFFFu},         // white in the top left corner
+      {250, 188, 256, 192, 0xFFFFFFFFu},  // and in the bottom right one
+      {120, 40, 123, 42, 0xFFFFFF00u},    // a small yellow spot
+      {50, 120, 80, 140, 0xFFBDBDBDu},    // grey just over the threshold (0.74)
+      {170, 120, 200, 140, 0xFFB3B3B3u},  // and just under it (0.70)
+      {100, 10, 102, 11, 0xFFFFFFFFu},    // glows down to row 16
+      {8, 100, 10, 101, 0xFFFFFFFFu},     // and across to column 15
+  };
+  // Then the spots move on (the yellow one a cell down, where the blur
+  // reaches the cells it lit), go out and come back: what a frame left in a
+  // target must not show in the next.
+  const std::vector<Spot> kMoved = {{130, 150, 140, 160, 0xFFFFFFFFu}, {120, 56, 123, 58, 0xFFFFFF00u}};
+  const std::vector<std::vector<Spot>> kFrames = {kFirst, kMoved, {}, kMoved, kFirst};
+  const auto draw = [&](CPBloom& bloom, const std::vector<Spot>& spots) {
+    device.BeginScene();
+    device.Clear(0xFF666666u, 1.0f);
+    for (const Spot& spot : spots) {
+      const GfxScreenVertex vertices[4] = {
+          {spot.right - 0.5f, spot.top - 0.5f, 0.5f, 1.0f, spot.colour, 1.0f, 0.0f},
+          {spot.right - 0.5f, spot.bottom - 0.5f, 0.5f, 1.0f, spot.colour, 1.0f, 1.0f},
+          {spot.left - 0.5f, spot.top - 0.5f, 0.5f, 1.0f, spot.colour, 0.0f, 0.0f},
+          {spot.left - 0.5f, spot.bottom - 0.5f, 0.5f, 1.0f, spot.colour, 0.0f, 1.0f}};
       GfxRenderState state;
       state.zEnable = false;
       state.cull = GfxCull::None;
       device.DrawScreenQuad(vertices, state);
-    };
-    device.BeginScene();
-    device.Clear(0xFF666666u, 1.0f);
-    quad(0, 0, 12, 9, 0xFFFFFFFFu);         // white in the top left corner
-    quad(250, 188, 256, 192, 0xFFFFFFFFu);  // and in the bottom right one
-    quad(120, 40, 123, 42, 0xFFFFFF00u);    // a small yellow spot
-    quad(50, 120, 80, 140, 0xFFBDBDBDu);    // grey just over the threshold (0.74)
-    quad(170, 120, 200, 140, 0xFFB3B3B3u);  // and just under it (0.70)
-    quad(100, 10, 102, 11, 0xFFFFFFFFu);    // glows down to row 16
-    quad(8, 100, 10, 101, 0xFFFFFFFFu);     // and across to column 15
+    }
     bloom.CaptureScene();
     bloom.Apply();
     device.EndScene();
     std::vector<uint8_t> pixels;
     EXPECT_TRUE(device.ReadPixels(0, 0, CPBloom::kSmallWidth, CPBloom::kSmallHeight, pixels));
-    bloom.Release();
     return pixels;
   };
-  const std::vector<uint8_t> whole = picture(false);
-  const std::vector<uint8_t> restricted = picture(true);
-  ASSERT_EQ(whole.size(), static_cast<size_t>(CPBloom::kSmallWidth * CPBloom::kSmallHeight * 4));
-  ASSERT_EQ(restricted.size(), whole.size());
-  int differing = 0;
-  for (size_t i = 0; i < whole.size(); i += 4) {
-    for (size_t c = 0; c < 3; ++c) {
-      if (whole[i + c] != restricted[i + c]) {
-        ++differing;
-        break;
+  for (size_t frame = 0; frame < kFrames.size(); ++frame) {
+    const std::vector<uint8_t> expected = draw(whole, kFrames[frame]);
+    const std::vector<uint8_t> picture = draw(restricted, kFrames[frame]);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(CPBloom::kSmallWidth * CPBloom::kSmallHeight * 4));
+    ASSERT_EQ(picture.size(), expected.size());
+    int differing = 0;
+    for (size_t i = 0; i < expected.size(); i += 4) {
+      for (size_t c = 0; c < 3; ++c) {
+        if (expected[i + c] != picture[i + c]) {
+          ++differing;
+          break;
+        }
       }
     }
+    EXPECT_EQ(differing, 0) << "frame " << frame << ": the same picture, to the bit";
+    if (frame == 0) {
+      EXPECT_TRUE(PixelNear(device, 185, 130, 0xB3, 0xB3, 0xB3)) << "the grey just under the threshold does not glow";
+      EXPECT_GT(ReadPixel(device, 65, 130).r, 0xBD + 8) << "the grey just over it does";
+      EXPECT_GT(ReadPixel(device, 100, 12).r, 0x66 + 3) << "the bar glows below it";
+      EXPECT_GT(ReadPixel(device, 16, 4).r, 0x66 + 8) << "the corner's glow spreads along the top edge";
+    }
   }
-  EXPECT_EQ(differing, 0) << "the same picture, to the bit";
-  EXPECT_TRUE(PixelNear(device, 185, 130, 0xB3, 0xB3, 0xB3)) << "the grey just under the threshold does not glow";
-  EXPECT_GT(ReadPixel(device, 65, 130).r, 0xBD + 8) << "the grey just over it does";
-  EXPECT_GT(ReadPixel(device, 100, 12).r, 0x66 + 3) << "the bar glows below it";
-  EXPECT_GT(ReadPixel(device, 16, 4).r, 0x66 + 8) << "the corner's glow spreads along the top edge";
+  whole.Release();
+  restricted.Release();
 }
 
 }  // namespace
