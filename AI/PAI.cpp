@@ -60,6 +60,8 @@ void AI_Task::Update() {
 }
 
 void AI_Task::LoadLevelData() {
+  // The enemies of the last level have their own copies of the models.
+  prototypes.clear();
   if (loaded) {
     return;
   }
@@ -69,8 +71,13 @@ void AI_Task::LoadLevelData() {
     data->SetEnemyKindTable(this);
   }
   ReadKinds();
-  BuildPrototypes();
-  LOG_PRINT(1, "AI: %zu enemy kinds loaded\n", prototypes.size());
+  LOG_PRINT(1, "AI: %zu enemy kinds loaded\n", kinds.size());
+}
+
+void AI_Task::PrepareKinds(const std::vector<std::string>& kindNames) {
+  for (const std::string& kindName : kindNames) {
+    GetPrototype(kindName);
+  }
 }
 
 void AI_Task::ReadKinds() {
@@ -107,30 +114,33 @@ void AI_Task::ReadKinds() {
   }
 }
 
-void AI_Task::BuildPrototypes() {
-  CPModelLoader* loader = CPModelLoader::GetInstance();
-  for (const auto& [kindName, kind] : kinds) {
-    const std::string modelName = kindName + ".rdf";
-    CPRef<CPGameObject> model;
-    if (loader != nullptr) {
-      model = loader->LoadModel(modelName, kModelBaseLayer);
-    }
-    CPRef<AI_Entity> prototype(new AI_Entity(kindName, Vec3(0.0f, 0.0f, kind.height + kPrototypeLift), kind.heading));
-    prototype->InitFromKind(kind);
-    prototype->SetModel(model);
-    prototypes[kindName] = prototype;
-    LOG_PRINT(1, "AI: enemy kind %s: model %s%s\n", kindName.c_str(), modelName.c_str(),
-              model ? "" : " could not be loaded");
+CPRef<AI_Entity> AI_Task::BuildPrototype(const std::string& kindName) {
+  const auto found = kinds.find(kindName);
+  if (found == kinds.end()) {
+    return CPRef<AI_Entity>();
   }
+  const AIKind& kind = found->second;
+  const std::string modelName = kindName + ".rdf";
+  CPRef<CPGameObject> model;
+  if (CPModelLoader* loader = CPModelLoader::GetInstance()) {
+    model = loader->LoadModel(modelName, kModelBaseLayer);
+  }
+  CPRef<AI_Entity> prototype(new AI_Entity(kindName, Vec3(0.0f, 0.0f, kind.height + kPrototypeLift), kind.heading));
+  prototype->InitFromKind(kind);
+  prototype->SetModel(model);
+  prototypes[kindName] = prototype;
+  LOG_PRINT(1, "AI: enemy kind %s: model %s%s\n", kindName.c_str(), modelName.c_str(),
+            model ? "" : " could not be loaded");
+  return prototype;
 }
 
 CPRef<AI_Entity> AI_Task::AddEnemy(const std::string& kindName, float x, float y) {
-  const auto found = prototypes.find(kindName);
-  if (found == prototypes.end()) {
+  const CPRef<AI_Entity> prototype = GetPrototype(kindName);
+  if (!prototype) {
     LOG_PRINT(0, "AI: no enemy kind \"%s\"; no enemy added\n", kindName.c_str());
     return CPRef<AI_Entity>();
   }
-  CPRef<AI_Entity> enemy = found->second->CreateEnemy(x, y);
+  CPRef<AI_Entity> enemy = prototype->CreateEnemy(x, y);
   if (!enemy) {
     return enemy;
   }
@@ -198,7 +208,12 @@ const AIKind* AI_Task::FindKind(const std::string& kindName) const {
   return found == kinds.end() ? nullptr : &found->second;
 }
 
-CPRef<AI_Entity> AI_Task::GetPrototype(const std::string& kindName) const {
+CPRef<AI_Entity> AI_Task::GetPrototype(const std::string& kindName) {
+  const auto found = prototypes.find(kindName);
+  return found != prototypes.end() ? found->second : BuildPrototype(kindName);
+}
+
+CPRef<AI_Entity> AI_Task::FindPrototype(const std::string& kindName) const {
   const auto found = prototypes.find(kindName);
   return found == prototypes.end() ? CPRef<AI_Entity>() : found->second;
 }

@@ -3,9 +3,13 @@
 // enemies.
 //
 // At the first level load it reads the kinds from "Data\ai.dat" and each
-// kind's attack file from "Data\Ai", loads each kind's model and builds one
-// prototype enemy per kind; they stay for the rest of the run. It makes new
-// enemies as copies of the prototypes, counts the live enemies of each kind
+// kind's attack file from "Data\Ai"; the kinds stay for the rest of the run.
+// A kind's model and its prototype enemy are made only when a level needs
+// them: when the mission read for the level names the kind, or when an enemy
+// of it is first asked for. Each level load lets go of the last level's
+// prototypes (an enemy kind's animation frames are megabytes on the device,
+// and a level sends only a few kinds). It makes new enemies as copies of the
+// prototypes, counts the live enemies of each kind
 // and loops a kind's group sound while two or more of them are about. Each
 // frame it steps the enemy list, and it keeps the vehicle that stands for
 // the player's car in the enemies' steering.
@@ -16,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "AI/AIKind.h"
 #include "AI/AI_Entity.h"
@@ -38,12 +43,16 @@ class AI_Task : public IPTask, public IPEnemyKindTable {
   int GetSize() const override { return sizeof(*this); }
   std::string GetClassName() const override { return "AI_Task"; }
 
-  // Loads the kinds, their attack files, models and prototypes; does its
-  // work on the first call only, also when the kinds cannot be read.
+  // Reads the kinds and their attack files on the first call only, also
+  // when the kinds cannot be read; every call lets go of the prototypes.
   void LoadLevelData();
+  // Makes the prototypes of the named kinds that have none yet (a level's
+  // kinds, before its first enemy); names that are no kind are passed over.
+  void PrepareKinds(const std::vector<std::string>& kindNames);
 
-  // An enemy of the kind standing at (x, y). A kind without a prototype is
-  // refused (logged) and nothing is made. The second of a kind starts the
+  // An enemy of the kind standing at (x, y), its prototype made first when
+  // it has none. A kind that was not read is refused (logged) and nothing
+  // is made. The second of a kind starts the
   // kind's group sound, looping. Returns the enemy, or null.
   CPRef<AI_Entity> AddEnemy(const std::string& kindName, float x, float y);
   // One enemy of the kind fewer; at 1 or less its group sound stops.
@@ -57,21 +66,27 @@ class AI_Task : public IPTask, public IPEnemyKindTable {
   // changed so), speed and maximum speed. Side and up keep what they had.
   void SetTarget(const CPRef<CPGameObject>& player, Vec3& heading, float speed);
 
-  bool HasEnemyKind(const std::string& kindName) const override { return prototypes.count(kindName) != 0; }
+  bool HasEnemyKind(const std::string& kindName) const override { return kinds.count(kindName) != 0; }
 
   CPEnemyList* GetEnemyList() const { return enemyList.get(); }
   const CPRef<SimpleVehicle>& GetTarget() const { return target; }
-  // The kind's record and prototype; null for a kind that was not loaded.
+  // The kind's record; null for a kind that was not read.
   const AIKind* FindKind(const std::string& kindName) const;
-  CPRef<AI_Entity> GetPrototype(const std::string& kindName) const;
+  // The kind's prototype, made now when it has none; null for a kind that
+  // was not read.
+  CPRef<AI_Entity> GetPrototype(const std::string& kindName);
+  // The prototype only if it is made already.
+  CPRef<AI_Entity> FindPrototype(const std::string& kindName) const;
   // The number of the kind's enemies counted as alive.
   int32_t GetKindCount(const std::string& kindName) const;
-  size_t GetKindTotal() const { return prototypes.size(); }
+  size_t GetKindTotal() const { return kinds.size(); }
+  size_t GetPrototypeTotal() const { return prototypes.size(); }
   bool IsLoaded() const { return loaded; }
 
  private:
   void ReadKinds();
-  void BuildPrototypes();
+  // Null for a kind that was not read.
+  CPRef<AI_Entity> BuildPrototype(const std::string& kindName);
 
   static AI_Task* instance;
 

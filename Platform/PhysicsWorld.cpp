@@ -145,6 +145,16 @@ class RestingWorld : public btDiscreteDynamicsWorld {
   }
 };
 
+// The library's own pools (4,096 contact pairs and as many pair algorithms)
+// are written through when the world is made, 4.4 MB resident from the
+// start; a level keeps a few hundred pairs.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = PHYSICS_CONTACT_POOL;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = PHYSICS_CONTACT_POOL;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -154,7 +164,7 @@ struct PhysicsWorld::Impl {
   float defaultFriction = 0.5f;
   float defaultRestitution = 0.2f;
 
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{PoolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -1068,5 +1078,6 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   stats.sensors = static_cast<int>(impl->sensors.size());
   stats.terrainTriangles = impl->terrainTriangles;
   stats.droppedTriangles = impl->droppedTriangles;
+  stats.contactPairs = impl->dispatcher.getNumManifolds();
   return stats;
 }

@@ -73,7 +73,12 @@ struct PhysicsWorldStats {
   int sensors = 0;
   int terrainTriangles = 0;
   int droppedTriangles = 0;   // terrain triangles refused for bad indices
+  int contactPairs = 0;       // pairs of bodies near enough to keep contact points
 };
+
+// Contact pairs kept in the memory the world sets aside when it is made; a
+// level that brings more bodies together takes more memory as it needs it.
+constexpr int PHYSICS_CONTACT_POOL = 512;
 
 // Called for a controller inside a step, before the step integrates.
 using PhysicsControllerCallback = std::function<void(PhysicsHandle controller, float stepSeconds)>;

@@ -277,7 +277,7 @@ bool CPDemoScene::Build(CPRender& render) {
   render.SetLayerCamera(kSpriteLayer + 2, CPRef<CPBaseCamera>(camera.Get()));
   // Sprites turn towards the game camera; while the demo runs, that is its own.
   CurrentGameCamera = camera.Get();
-  return BuildWorld();
+  return true;
 }
 
 void CPDemoScene::Animate(float t) {
@@ -298,6 +298,16 @@ bool CPDemoScene::Queue(CPRender& render, double time) {
   if (!built) {
     return false;
   }
+  // The opening clip covers the whole screen: the world behind it is made
+  // once no clip is coming any more, so that its materials, textures and
+  // geometry are not in memory beside the clip's decoder.
+  const CPAVIPlayer* player = CPAVIPlayer::GetInstance();
+  const bool clipComing = player != nullptr && (player->IsPlaying() || player->IsClipOpen());
+  if (!world && !clipComing && !BuildWorld()) {
+    failed = true;
+    built = false;
+    return false;
+  }
   const float t = static_cast<float>(time);
   camera->eye = Vec3(22.0f * std::cos(t * 0.2f), 22.0f * std::sin(t * 0.2f), 10.0f);
   camera->viewDirty = true;
@@ -309,12 +319,13 @@ bool CPDemoScene::Queue(CPRender& render, double time) {
   sun.diffuse = Vec4(0.55f, 0.55f, 0.5f, 1.0f);
   render.AddLight(sun);
 
-  Animate(t);
-  render.GetRenderBlock()->AddObjectTree(world);
+  if (world) {
+    Animate(t);
+    render.GetRenderBlock()->AddObjectTree(world);
+  }
 
   // The fixed parts live in the scene's own buffers, which outlast a device
   // restore; the restore only marks every batch as unwritten.
-  const CPAVIPlayer* player = CPAVIPlayer::GetInstance();
   const bool videoShowing = player != nullptr && player->IsPlaying() && player->HasFrame();
   if (videoShowing) {
     QueueVideo(render);

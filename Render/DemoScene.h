@@ -37,7 +37,8 @@ class CPDemoScene : public IPTask {
   void Update() override;
 
   // Queues this frame's camera, objects, lights and fade; builds the scene
-  // on first use. False when it cannot be built (no device, no materials).
+  // on first use, its world once no opening clip is coming or playing (the
+  // clip covers it). False when it cannot be built (no device, no materials).
   bool Queue(CPRender& render, double time);
   // Frees the scene's own device buffers while the device still exists; the
   // scene draws no more after it.

@@ -1,5 +1,7 @@
 #include "Game/Data/PGameData.h"
 
+#include <algorithm>
+
 #include "Core/File.h"
 #include "Core/Log.h"
 #include "Core/Settings.h"
@@ -198,6 +200,28 @@ void CPGameData::LoadMissionSources(const std::string& name) {
     return;
   }
   ParseMission(lines, sourcePoints, enemyKinds, checkpoints, sources);
+}
+
+std::vector<std::string> CPGameData::GetMissionEnemyKinds() const {
+  std::vector<std::string> names;
+  const auto take = [&names](const ChanceList& list) {
+    for (const EnemyChance& chance : list) {
+      if (!chance.name.empty()) {
+        names.push_back(chance.name);
+      }
+    }
+  };
+  for (const MissionCheckpoint& checkpoint : checkpoints) {
+    take(checkpoint.enemies);
+  }
+  for (const auto& [set, points] : sources) {
+    for (const EnemySource& point : points) {
+      take(point.enemies);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 bool CPGameData::IsKnownEnemy(const std::string& name) const {

@@ -65,6 +65,9 @@ class CPGameData {
   // Reads "Data\\Levels\\<name>" into checkpoints and sources. A file that
   // does not open leaves no checkpoints and the sources as they were.
   void LoadMissionSources(const std::string& name);
+  // Every enemy kind the checkpoint records and the source sets name, each
+  // once, in name order.
+  std::vector<std::string> GetMissionEnemyKinds() const;
   // Whether the AI knows an enemy kind of that name.
   bool IsKnownEnemy(const std::string& name) const;
 

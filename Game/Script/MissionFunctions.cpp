@@ -214,11 +214,13 @@ int LuaIsEnemySourceNear(lua_State* state) {
 
 // LoadMissionInfo(name): the mission's checkpoint records and source sets,
 // from "Data\Levels\<name>"; the level must be loaded first, since the
-// sources take their places from it.
+// sources take their places from it. The enemy kinds the mission names are
+// made ready now, while the level is still loading.
 int LuaLoadMissionInfo(lua_State* state) {
   const std::string name(ReadText(state, 1));
   if (CPGameData* data = CPGameData::GetInstance()) {
     data->LoadMissionSources(name);
+    GetScriptEnemies().PrepareKinds(data->GetMissionEnemyKinds());
   }
   return 0;
 }

@@ -9,13 +9,18 @@ namespace {
 class GameEnemies : public IPScriptEnemies {
  public:
   bool FindGiveUpDistance(const std::string& kind, float& distance) const override {
-    const AI_Task* ai = AI_Task::GetInstance();
+    AI_Task* ai = AI_Task::GetInstance();
     const CPRef<AI_Entity> prototype = ai != nullptr ? ai->GetPrototype(kind) : CPRef<AI_Entity>();
     if (!prototype) {
       return false;
     }
     distance = prototype->giveUpDistance;
     return true;
+  }
+  void PrepareKinds(const std::vector<std::string>& kinds) override {
+    if (AI_Task* ai = AI_Task::GetInstance()) {
+      ai->PrepareKinds(kinds);
+    }
   }
   void AddEnemy(const std::string& kind, float x, float y) override {
     if (AI_Task* ai = AI_Task::GetInstance()) {

@@ -66,7 +66,7 @@ TEST_F(AITaskTest, ThreeLevelLoadsReadTheKindsOnce) {
   EXPECT_EQ(mute->sounds.at("run"), "mute_run");
   EXPECT_EQ(task->FindKind("scav")->fireAttack.firstPoint, Vec3(0.3f, -1, 1.2f));
   EXPECT_TRUE(data.IsKnownEnemy("mute") && data.IsKnownEnemy("scav"))
-      << "the database knows the kinds from the prototypes";
+      << "the database knows the kinds read";
 
   folder.WriteFile("Data/ai.dat", "tankjr 300 1 3\n");
   task->LoadLevelData();

@@ -193,4 +193,42 @@ TEST_F(EnemySceneTest, TheShippedKindsHangTogether) {
   EXPECT_EQ(task->FindKind("boomer")->weaponKind, "explosion");
 }
 
+// Reading the kinds makes no model: a level makes the kinds its mission names
+// before its first enemy and any other kind at its first enemy, and the next
+// level lets go of them all while the enemies already made live on.
+TEST_F(EnemySceneTest, AKindIsMadeWhenALevelNeedsItAndLetGoAtTheNextLevel) {
+  EXPECT_EQ(task->GetPrototypeTotal(), 0u) << "no kind is made before a level needs it";
+  for (const char* kind : kKinds) {
+    EXPECT_TRUE(data->IsKnownEnemy(kind)) << kind << " is known to the mission reader all the same";
+  }
+  const size_t emptyFrame = LevelFrame();
+
+  task->PrepareKinds({"mute", "nobody", "mute"});
+  ASSERT_TRUE(task->FindPrototype("mute"));
+  EXPECT_TRUE(task->FindPrototype("mute")->model) << "a named kind has its model";
+  EXPECT_EQ(task->GetPrototypeTotal(), 1u) << "only the named kind is made; a name that is no kind is passed over";
+
+  const CPRef<AI_Entity> mute = task->AddEnemy("mute", -4.0f, 5.0f);
+  const CPRef<AI_Entity> scav = task->AddEnemy("scav", 4.0f, 5.0f);
+  ASSERT_TRUE(mute && scav) << "a kind the mission did not name comes at its first enemy";
+  ASSERT_TRUE(scav->model);
+  EXPECT_EQ(task->GetPrototypeTotal(), 2u);
+
+  task->LoadLevelData();
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(task->GetPrototypeTotal(), 0u) << "the next level lets go of the kinds";
+  size_t drawn = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    drawn = LevelFrame();
+  }
+  EXPECT_GT(drawn, emptyFrame) << "the enemies made before still draw from their own copies";
+  EXPECT_EQ(world->enemyObjects.size(), 2u);
+
+  const CPRef<AI_Entity> again = task->AddEnemy("mute", 12.0f, 5.0f);
+  ASSERT_TRUE(again) << "a kind let go is made again when next wanted";
+  EXPECT_TRUE(again->model);
+  task->GetEnemyList()->RemoveAll();
+  EXPECT_EQ(LevelFrame(), emptyFrame);
+}
+
 }  // namespace

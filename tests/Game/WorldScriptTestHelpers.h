@@ -46,6 +46,7 @@ class TestEnemies : public IPScriptEnemies {
     }
     return false;
   }
+  void PrepareKinds(const std::vector<std::string>& names) override { prepared.push_back(names); }
   void AddEnemy(const std::string& kind, float x, float y) override {
     made.push_back(kind + " " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
   }
@@ -54,6 +55,7 @@ class TestEnemies : public IPScriptEnemies {
 
   std::vector<std::pair<std::string, float>> kinds;
   std::vector<std::string> made;
+  std::vector<std::vector<std::string>> prepared;  // one list a call
   mutable int dumps = 0;
 };
 

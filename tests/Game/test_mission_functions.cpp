@@ -69,6 +69,25 @@ TEST_F(MissionFunctionsTest, TheMissionsCheckpointRecordsCountFromZero) {
               "LoadMissionInfo('m1.mis')\n");
 }
 
+// The AI makes the kinds a mission names while the level loads, not at the
+// first enemy of each: every name of the records and the source sets, once.
+TEST_F(MissionFunctionsTest, LoadingAMissionReadiesEveryKindItNamesOnce) {
+  MakeLevel(400.0f);
+  level->enemySources["north"] = Vec3(0, 65, 0);
+  level->enemySources["south"] = Vec3(0, -65, 0);
+  Write("Data/Levels/m2.mis",
+        "30 3 4 5 mute,70;scav,30 0 money,100\n"
+        "30 3 4 5 scav,100 0 money,100\n"
+        "sources\n"
+        "north 1 1 0 tankjr,100\n"
+        "south 2 1 0 mute,50;cybe,50\n");
+  CallInScript("LoadMissionInfo('m2.mis')");
+  ASSERT_EQ(enemies.prepared.size(), 1u);
+  EXPECT_EQ(enemies.prepared[0], (std::vector<std::string>{"cybe", "mute", "scav", "tankjr"}))
+      << "the bonuses are no enemy kinds";
+  EXPECT_TRUE(enemies.made.empty()) << "readying makes no enemy";
+}
+
 TEST_F(MissionFunctionsTest, ASourceIsNearOnlyStrictlyBetweenSixtyAndSeventyUnits) {
   MakeLevel(400.0f, Vec3(0, 0, 0));
   SetSources("at60", {Source(Vec3(60, 0, 0), true)});

@@ -278,4 +278,44 @@ TEST_F(PhysicsWorldTest, CapsuleStandsAlongItsYAxis) {
   EXPECT_NEAR(point.z, 5.0f + 1.0f + 0.5f, 1e-3f) << "half the height plus the cap's radius above the centre";
 }
 
+// The world sets aside room for a number of contact pairs; a level that brings
+// more bodies onto the ground must still hold every one of them up, also
+// while pairs come and go on both sides of that room.
+TEST_F(PhysicsWorldTest, MoreContactPairsThanThePoolStillHoldEveryBodyUp) {
+  AddFlatGround(world);
+  const int count = PHYSICS_CONTACT_POOL + 100;
+  const int perRow = 30;
+  auto place = [&](int index) {
+    const PhysicsHandle box = world.CreateBody(PhysicsBodyKind::Rigid, {Box(Vec3(1.0f, 1.0f, 1.0f))});
+    world.SetPose(box, Vec3(-90.0f + 6.0f * static_cast<float>(index % perRow),
+                            -90.0f + 6.0f * static_cast<float>(index / perRow), 0.6f),
+                  Quat());
+    return box;
+  };
+  std::vector<PhysicsHandle> boxes;
+  for (int i = 0; i < count; ++i) {
+    boxes.push_back(place(i));
+  }
+  Run(60);
+  EXPECT_GT(world.GetStats().contactPairs, PHYSICS_CONTACT_POOL) << "the boxes on the ground need more pairs than the room holds";
+  // Half of them go and come back: pairs from the set-aside room and from
+  // beyond it are given back and taken again.
+  for (int i = 0; i < count; i += 2) {
+    world.FreeBody(boxes[static_cast<size_t>(i)]);
+    boxes[static_cast<size_t>(i)] = NO_PHYSICS_HANDLE;
+  }
+  Run(5);
+  EXPECT_LT(world.GetStats().contactPairs, count) << "the pairs of freed bodies are gone";
+  for (int i = 0; i < count; i += 2) {
+    boxes[static_cast<size_t>(i)] = place(i);
+  }
+  Run(60);
+  int fallen = 0;
+  for (const PhysicsHandle box : boxes) {
+    fallen += world.GetPosition(box).z < 0.4f ? 1 : 0;
+  }
+  EXPECT_EQ(fallen, 0) << "no box sinks into the ground, whichever room its pair came from";
+  EXPECT_GT(world.GetStats().contactPairs, PHYSICS_CONTACT_POOL);
+}
+
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Core/Kernel.h"
 #include "GeometryTestSupport.h"
+#include "Platform/VideoEncoder.h"
 #include "Render/DemoScene.h"
+#include "Render/PAVIPlayer.h"
 #include "Render/PIVertexBuffer.h"
 #include "Render/PMeshBuffer.h"
 #include "RenderTestSupport.h"
@@ -221,6 +224,46 @@ TEST_F(DemoSceneGeometryTest, StoppingTheSceneInTheMiddleOfItsFadeLeavesThePictu
   EXPECT_LT(render->GetFade(), 256.0f) << "a third of the way through the fade";
   render->EnableDemoScene(false);
   EXPECT_FLOAT_EQ(render->GetFade(), 256.0f);
+  totalTime = 0.0;
+}
+
+// The opening clip covers the screen: the world behind it (its materials,
+// textures and geometry) is made only once no clip is coming, so that it is
+// not in memory beside the clip's decoder, and then it is drawn in full.
+TEST_F(DemoSceneGeometryTest, TheWorldIsMadeOnceTheClipIsOver) {
+  const auto worldVertices = [this]() {
+    device->draws.clear();
+    DemoFrame();
+    int vertices = 0;
+    for (const auto& draw : device->draws) {
+      vertices += draw.numVertices;
+    }
+    return vertices;
+  };
+  std::filesystem::create_directories("Data/Video");
+  VideoClipDesc desc;
+  desc.framesPerSecond = 25;
+  desc.frameCount = 10;
+  std::string error;
+  ASSERT_TRUE(WriteVideoPatternClip("Data/Video/clip.mpg", desc, error)) << error;
+  CPRef<CPAVIPlayer> player(new CPAVIPlayer());
+  ASSERT_TRUE(SUCCEEDED(player->Play("clip.mpg")));
+  ASSERT_TRUE(player->IsClipOpen()) << "the clip is coming";
+
+  render->EnableDemoScene(true);
+  totalTime = 5.0;
+  EXPECT_LT(worldVertices(), CPDemoScene::kCrateCount) << "no crate is made while the clip is coming";
+  player->Start();
+  ASSERT_TRUE(player->IsPlaying());
+  EXPECT_LT(worldVertices(), CPDemoScene::kCrateCount) << "nor while it plays";
+
+  player->Stop();
+  totalTime = 6.0;
+  worldVertices();
+  EXPECT_GE(worldVertices(), CPDemoScene::kCrateCount * 24) << "the clip is over: every crate is drawn";
+  render->EnableDemoScene(false);
+  player = nullptr;
+  IPMMObject::CollectGarbage();
   totalTime = 0.0;
 }
 

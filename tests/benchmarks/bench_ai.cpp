@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "SourceTree.h"
 #include "../AI/AITestHelpers.h"
@@ -59,10 +62,12 @@ class EnemyScene {
     IPMMObject::CollectGarbage();
   }
 
-  // A task with the kinds loaded.
+  // A task with the kinds read and every kind made, as a level that sends
+  // them all would have them.
   CPRef<AI_Task> LoadedTask() {
     CPRef<AI_Task> task(new AI_Task());
     task->LoadLevelData();
+    task->PrepareKinds(std::vector<std::string>(std::begin(kKinds), std::end(kKinds)));
     return task;
   }
 
@@ -83,7 +88,7 @@ void BM_LoadEnemyKinds(benchmark::State& state) {
   }
   for (auto _ : state) {
     CPRef<AI_Task> task = scene.LoadedTask();
-    benchmark::DoNotOptimize(task->GetKindTotal());
+    benchmark::DoNotOptimize(task->GetPrototypeTotal());
     state.PauseTiming();
     task = nullptr;
     IPMMObject::CollectGarbage();
