@@ -1,6 +1,7 @@
 #include "Render/Bloom.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Core/File.h"
 #include "Core/Log.h"
@@ -16,6 +17,8 @@ constexpr int kStages = 8;
 // The glow is added over the screen in cells of this many small-target
 // texels a side (64 pixels at 1024 x 768, the software rasteriser's tile).
 constexpr int kGlowCell = 16;
+// At most this many draws a pass into the small targets.
+constexpr size_t kMostPassDraws = 2;
 
 // A quad of the given size in pixels, with the half-pixel edges that make
 // every texel land on one pixel, in the strip order (right, top),
@@ -276,6 +279,9 @@ void CPBloom::DrawPassWhere(const Pass& pass, const std::vector<int>& textureSta
     // this pass does not draw.
     device->Clear(0xFF000000u, 1.0f);
   }
+  // The small target is cheap to fill: a busy picture's many cells are
+  // drawn as one rectangle round them.
+  drawn = AtMostRects(std::move(drawn), kMostPassDraws);
   device->SetProgram(pass.program);
   device->SetRenderState(pass.state);
   for (int stage = 0; stage < kStages; ++stage) {

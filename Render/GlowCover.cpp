@@ -203,3 +203,17 @@ std::vector<GlowRect> FindMaskRects(const GlowMask& mask, int cell) {
   }
   return rects;
 }
+
+std::vector<GlowRect> AtMostRects(std::vector<GlowRect> rects, size_t most) {
+  if (rects.size() <= most || rects.empty()) {
+    return rects;
+  }
+  GlowRect bound = rects.front();
+  for (const GlowRect& rect : rects) {
+    bound.x0 = std::min(bound.x0, rect.x0);
+    bound.y0 = std::min(bound.y0, rect.y0);
+    bound.x1 = std::max(bound.x1, rect.x1);
+    bound.y1 = std::max(bound.y1, rect.y1);
+  }
+  return {bound};
+}

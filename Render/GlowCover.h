@@ -58,6 +58,12 @@ std::vector<GlowRect> FindGlowRects(const std::vector<uint8_t>& rgba, int width,
 // The same for the set texels of a mask.
 std::vector<GlowRect> FindMaskRects(const GlowMask& mask, int cell);
 
+// The rectangles as they are when there are at most `most` of them, else
+// the one rectangle round them all. Each rectangle is a draw call of its
+// own: past a few, one larger draw costs less than many small ones, and a
+// pass drawn over more texels still gives them their exact value.
+std::vector<GlowRect> AtMostRects(std::vector<GlowRect> rects, size_t most);
+
 // The texels of an RGBA picture (rows top first) whose brightness, 0.30 r
 // + 0.59 g + 0.11 b on a scale of 0 to 1, may exceed the threshold once
 // filtering has rounded it (a little darker ones count too); a negative

@@ -130,4 +130,12 @@ TEST(GlowCover, MaskRectsAreThoseOfThePictureItCameFrom) {
   EXPECT_TRUE(FindMaskRects(GlowMask(), 16).empty()) << "an empty mask";
 }
 
+TEST(GlowCover, ManyRectanglesBecomeTheOneRoundThemAndFewStayAsTheyAre) {
+  const std::vector<GlowRect> three = {GlowRect{16, 0, 32, 16}, GlowRect{0, 32, 16, 48}, GlowRect{48, 16, 70, 46}};
+  EXPECT_EQ(AtMostRects(three, 3), three) << "as many as allowed are drawn one by one";
+  EXPECT_EQ(AtMostRects(three, 2), std::vector<GlowRect>{(GlowRect{0, 0, 70, 48})})
+      << "past the limit, one rectangle holds every cell of them";
+  EXPECT_TRUE(AtMostRects({}, 0).empty()) << "nothing to draw stays nothing";
+}
+
 }  // namespace
