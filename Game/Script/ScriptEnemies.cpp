@@ -9,12 +9,13 @@ namespace {
 class GameEnemies : public IPScriptEnemies {
  public:
   bool FindGiveUpDistance(const std::string& kind, float& distance) const override {
-    AI_Task* ai = AI_Task::GetInstance();
-    const CPRef<AI_Entity> prototype = ai != nullptr ? ai->GetPrototype(kind) : CPRef<AI_Entity>();
-    if (!prototype) {
+    // The kind's record holds what its enemies take: asking makes no model.
+    const AI_Task* ai = AI_Task::GetInstance();
+    const AIKind* record = ai != nullptr ? ai->FindKind(kind) : nullptr;
+    if (record == nullptr) {
       return false;
     }
-    distance = prototype->giveUpDistance;
+    distance = record->giveUpDistance;
     return true;
   }
   void PrepareKinds(const std::vector<std::string>& kinds) override {
