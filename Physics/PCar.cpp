@@ -35,6 +35,15 @@ constexpr float DRIVE_TORQUE_SHARE = -0.1f;
 constexpr float REVERSE_TOP_SPEED = 15.0f;
 constexpr float FORWARD_TOP_SPEED = 30.0f;
 constexpr float MINIMUM_DRIVE = 0.1f;
+// With no throttle the wheels on the ground hold back their rolling: each
+// wheel takes this share per second off its part of the car's rolling
+// speed, so a car let go slows to a stop within a second or two; below
+// HOLD_SPEED they hold it as the tyres hold a slide, and a parked car stays
+// put. Without it nothing holds a car along its wheels, and the springs,
+// pushing along the body's slightly pitched axis, roll a parked car slowly
+// forward for ever.
+constexpr float ROLLING_BRAKE = 2.0f;
+constexpr float HOLD_SPEED = 0.5f;
 
 constexpr float TRACK_SPACING = 0.3f;
 constexpr float DUST_TIMER_JITTER = 0.1f;
@@ -234,6 +243,21 @@ void CPCar::OnController(PhysicsHandle handle, float dt) {
     const Vec3 drive = Vec3(-axisY.x, -axisY.y, 0.0f) * (factor * throttle * DRIVE_FORCE);
     force += drive * (1.0f + 0.5f * std::fabs(steering));
     torque += Vec3Cross(contactLever, drive * DRIVE_TORQUE_SHARE);
+    if (throttle == 0.0f) {
+      const float rolling = Vec3Dot(axisY, contactVelocity);
+      const float hold = std::fabs(rolling) < HOLD_SPEED ? stopLimit : std::min(ROLLING_BRAKE * wheelMass, stopLimit);
+      const Vec3 brake = axisY * (-hold * rolling);
+      force += brake;
+      torque.z += Vec3Cross(contactLever, brake).z;
+    }
+  }
+
+  // Held, the wheels on the ground also take up what pushes the car along
+  // them: the springs push a little along the body's pitched axis.
+  const Vec3 rollingLine = Vec3Normalize(Vec3(axisY.x, axisY.y, 0.0f));
+  if (throttle == 0.0f && (onGround[0] || onGround[1] || onGround[2] || onGround[3]) &&
+      std::fabs(Vec3Dot(world->GetLinearVelocity(body), rollingLine)) < HOLD_SPEED) {
+    force -= rollingLine * Vec3Dot(force, rollingLine);
   }
 
   for (float& timer : dustTimers) {

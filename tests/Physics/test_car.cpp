@@ -87,20 +87,44 @@ TEST_F(CarTest, LightAndHeavyCarsSettleCalmly) {
     ASSERT_TRUE(physics->CreateCar(car));
     CPCar* vehicle = static_cast<CPCar*>(car->car.Get());
     float highest = 0.0f;
+    Vec3 settled;
     for (int frame = 0; frame < 180; ++frame) {
       Drive(1, 0.0f, 0.0f);
       if (frame > 60) {
         highest = std::max(highest, car->position.z);
       }
+      if (frame == 90) {
+        settled = car->position;
+      }
     }
     const float depth = mass * 25.8f / 1200.0f;
     EXPECT_NEAR(car->position.z, 1.3f - depth, 0.02f) << "mass " << mass << ": resting on its springs";
     EXPECT_LT(highest, 1.3f - depth + 0.05f) << "mass " << mass << ": no bouncing once down";
-    // A heavy car leans onto its softer front springs and creeps forward a
-    // little along the tilted sensor lines; none of them bounces.
-    EXPECT_LT(vehicle->speed, 0.3f) << "mass " << mass << ": at rest, or nearly";
+    // A car leans onto its softer front springs, which push a little along
+    // the tilted sensor lines: the wheels' rolling brake holds it there.
+    EXPECT_LT(vehicle->speed, 0.01f) << "mass " << mass << ": at rest";
+    const Vec3 drift = car->position - settled;
+    EXPECT_LT(std::hypot(drift.x, drift.y), 0.005f) << "mass " << mass << ": parked, it stays put";
     EXPECT_NEAR(std::fabs(car->orientation.w), 1.0f, 1e-3f) << "mass " << mass << ": upright";
   }
+}
+
+// With no throttle the wheels hold back their rolling: a car let go slows
+// to a stop, and a parked car does not creep away over a long wait.
+TEST_F(CarTest, ACarLetGoRollsToAStopAndStaysParked) {
+  CPCar* vehicle = MakeCar();
+  Drive(120, 0.0f, 0.0f);
+  Drive(90, 1.0f, 0.0f);
+  const float cruising = vehicle->speed;
+  ASSERT_GT(cruising, 5.0f);
+  Drive(60, 0.0f, 0.0f);
+  EXPECT_LT(vehicle->speed, cruising * 0.5f) << "a second after letting go it has slowed";
+  Drive(180, 0.0f, 0.0f);
+  EXPECT_LT(vehicle->speed, 0.05f) << "and come to rest";
+  const Vec3 parked = car->position;
+  Drive(20 * 60, 0.0f, 0.0f);
+  EXPECT_LT(Vec3Length(car->position - parked), 0.01f) << "twenty seconds parked: it stays put";
+  EXPECT_NEAR(car->orientation.w * car->orientation.w, 1.0f, 1e-3f) << "upright";
 }
 
 TEST_F(CarTest, WheelNodesFollowSuspensionAndSteering) {
