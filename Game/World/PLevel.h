@@ -192,6 +192,10 @@ class CPLevel : public IPDeviceResource, public IPSourcePointTable {
  private:
   void PlaceModel(const std::string& baseName, const LevelFileObject& record);
   void BuildFogBorder();
+  // Walls in the physics along the level's edges, which nothing crosses.
+  void BuildBorderWalls();
+  // The ground drawn on past the edges, so the camera sees no void there.
+  void BuildOuterGround(const std::string& levelName);
   void BuildTerrain(const std::string& levelName);
   void MakePlayer(const Vec3& start, const Quat& rotation);
   void DrawFrame();

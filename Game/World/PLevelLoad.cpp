@@ -161,6 +161,7 @@ bool CPLevel::Load(const std::string& levelName) {
   if (physics != nullptr) {
     physics->AddTerrainMesh(quad);
   }
+  BuildBorderWalls();
 
   root = new CPLevelBranch();
   camera->Update();
@@ -169,6 +170,7 @@ bool CPLevel::Load(const std::string& levelName) {
   }
 
   BuildTerrain(levelName);
+  BuildOuterGround(levelName);
   root->SetObjects(staticObjects);
   root->Build(0);
   staticObjects.clear();
