@@ -32,6 +32,21 @@ float WrapAngleTwoPi(float angle) {
   return angle;
 }
 
+float ShortTurn(float from, float to) {
+  const float direct = to - from;
+  if (!std::isfinite(direct)) {
+    return 0.0f;
+  }
+  // The three ways round; the one of least magnitude is the short way.
+  float best = direct;
+  for (const float other : {direct - TWO_PI, direct + TWO_PI}) {
+    if (std::fabs(other) < std::fabs(best)) {
+      best = other;
+    }
+  }
+  return best;
+}
+
 CPCamera::CPCamera() : perspective(new CPPerspectiveCamera()) {
   perspective->fieldOfView = 1.0471976f;
   perspective->nearDistance = 1.0f;
@@ -47,6 +62,9 @@ CPCamera::~CPCamera() = default;
 void CPCamera::Update() {
   const float dt = std::min(deltaTime, MAX_FRAME);
   zoom += (targetZoom - zoom) * dt * ZOOM_RATE;
+  // Both angles are kept within one turn, so one of the three ways round
+  // is the short one.
+  turnRate += ShortTurn(WrapAngleTwoPi(yaw), WrapAngleTwoPi(targetYaw)) * SWING_GAIN * dt;
   yaw = WrapAngleTwoPi(yaw + turnRate * dt);
   turnRate *= 1.0f - TURN_DAMPING * dt;
 

@@ -4,10 +4,11 @@
 // target point (the player's car) at a fixed tilt of 40 degrees from the
 // vertical, backing away as the car speeds up.
 //
-// The camera does not swing round behind the car: its yaw stays where the
-// level load or the scripts (SetCameraZAngle) put it, so the screen's
-// directions stay fixed and the scripts steer the car toward the pressed
-// direction. The car's heading is still handed in as targetYaw every frame.
+// The camera swings in behind the car: the level frame hands it the car's
+// heading as targetYaw every frame, and the update turns the yaw toward it
+// the short way round, easing in without overshoot, so that once it has
+// settled the car drives up the screen. A yaw set directly (the level load,
+// SetCameraZAngle) is where the swing starts from.
 #include <string>
 
 #include "Core/MMObject.h"
@@ -19,6 +20,10 @@ class CPPerspectiveCamera;
 // comes back as it is.
 float WrapAngleTwoPi(float angle);
 
+// The signed turn (radians, -pi..pi) from one yaw to another the short way
+// round; 0 when either is not a number.
+float ShortTurn(float from, float to);
+
 class CPCamera : public IPMMObject {
  public:
   // Makes a perspective camera of 60 degrees, near plane 1 and far plane
@@ -29,14 +34,20 @@ class CPCamera : public IPMMObject {
   int GetSize() const override { return sizeof(*this); }
   std::string GetClassName() const override { return "CPCamera"; }
 
-  // Places the perspective camera for this frame from the fields.
+  // Swings the yaw toward targetYaw and places the perspective camera for
+  // this frame from the fields.
   void Update();
   // The render task draws that layer through this camera.
   void AttachToLayer(int layer);
   CPRef<CPPerspectiveCamera> GetPerspectiveCamera() const;
 
   void SetTarget(const Vec3& point) { target = point; }
-  void SetYaw(float angle) { yaw = angle; }
+  // A yaw set directly holds still there: the swing toward the car starts
+  // from it at rest.
+  void SetYaw(float angle) {
+    yaw = angle;
+    turnRate = 0.0f;
+  }
   void SetTargetYaw(float angle) { targetYaw = angle; }
   void SetTargetZoom(float value) { targetZoom = value; }
   void SetDistance(float value) { distance = value; }
@@ -50,6 +61,13 @@ class CPCamera : public IPMMObject {
   static constexpr float MAX_FRAME = 0.1f;
   // The turn rate dies away by this share per second.
   static constexpr float TURN_DAMPING = 5.7f;
+  // How hard the turn rate is pulled toward the target yaw, per radian off
+  // and second. With the damping above the swing is close to critically
+  // damped: it settles behind a car that stops turning within about a
+  // second, without swinging past it, and lags a turning car a little, so
+  // the world turns under the crosshair gently rather than with every
+  // twitch of the steering.
+  static constexpr float SWING_GAIN = 9.0f;
 
   // Eye distance from the target at zoom 0 (the level sets 30).
   float distance = 0.0f;
@@ -57,7 +75,7 @@ class CPCamera : public IPMMObject {
   float yaw = -1.5707964f;
   // The car's heading, written by the level frame.
   float targetYaw = 0.0f;
-  // Radians per second added to the yaw; nothing sets it, so the yaw holds.
+  // Radians per second added to the yaw, steered toward targetYaw.
   float turnRate = 0.0f;
   // The eye sits distance - 30 x zoom from the target.
   float zoom = 0.0f;

@@ -2,6 +2,7 @@
 // how the zoom eases, and that its camera is the one the game draws with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../Render/RenderTestSupport.h"
@@ -49,7 +50,8 @@ TEST_F(GameCameraTest, TheEyeSitsBehindAndAboveTheTargetAtFortyDegrees) {
   };
   for (const auto& c : cases) {
     camera->distance = 30.0f;
-    camera->yaw = c.yaw;
+    // Settled behind a car that faces the way the camera looks.
+    camera->yaw = camera->targetYaw = c.yaw;
     camera->zoom = camera->targetZoom = c.zoom;
     camera->target = Vec3(5, -7, 0.1f);
     deltaTime = 0.02f;
@@ -77,15 +79,60 @@ TEST_F(GameCameraTest, TheZoomEasesAtFiveAndALongFrameCountsAsATenth) {
   }
 }
 
-TEST_F(GameCameraTest, TheYawHoldsWhereItWasSet) {
-  camera->yaw = 1.0f;
-  camera->targetYaw = 3.0f;
-  deltaTime = 0.1f;
-  for (int i = 0; i < 50; ++i) {
+// The camera swings in behind the car the short way round and settles there
+// without swinging past; a long frame counts as a tenth of a second.
+TEST_F(GameCameraTest, SwingsInBehindTheCarTheShortWayAndSettles) {
+  const float pi = 3.14159265f;
+  const struct {
+    float from;
+    float to;
+    float frame;
+    const char* what;
+  } cases[] = {
+      {1.0f, 3.0f, 0.02f, "a left turn"},
+      {3.0f, 1.0f, 0.02f, "a right turn"},
+      {6.0f, 0.3f, 0.02f, "across the end of the turn: the short way is up through 2 pi"},
+      {0.3f, 6.0f, 0.02f, "and back down through 0"},
+      {-1.5707964f, 3.0f * pi / 2.0f, 0.02f, "the same direction named two ways: no turn at all"},
+      {1.0f, 1.0f + pi - 0.05f, 0.5f, "nearly behind, in long frames"},
+  };
+  for (const auto& c : cases) {
+    camera->SetYaw(c.from);
+    camera->targetYaw = WrapAngleTwoPi(c.to);
+    deltaTime = c.frame;
+    const float dt = std::min(c.frame, 0.1f);
+    const float turn = ShortTurn(WrapAngleTwoPi(c.from), WrapAngleTwoPi(c.to));
+    float travelled = 0.0f;
+    float farthest = 0.0f;
+    float before = WrapAngleTwoPi(c.from);
+    for (float t = 0.0f; t < 3.0f; t += dt) {
+      camera->Update();
+      travelled += ShortTurn(before, camera->yaw);
+      before = camera->yaw;
+      ASSERT_TRUE(camera->yaw >= 0.0f && camera->yaw <= 6.2831855f) << "kept within one turn: " << c.what;
+      farthest = std::max(farthest, travelled * (turn < 0.0f ? -1.0f : 1.0f));
+      if (t < 0.1f && turn != 0.0f) {
+        EXPECT_GT(travelled * turn, 0.0f) << "sets off the short way: " << c.what;
+      }
+    }
+    EXPECT_NEAR(travelled, turn, 0.01f) << "settled behind the car: " << c.what;
+    EXPECT_LT(farthest, std::fabs(turn) + 0.05f) << "without swinging past it: " << c.what;
+  }
+}
+
+TEST_F(GameCameraTest, ASettledCameraHoldsAndANonsenseHeadingDoesNotMoveIt) {
+  camera->SetYaw(2.0f);
+  camera->targetYaw = 2.0f;
+  deltaTime = 0.02f;
+  camera->Update();
+  EXPECT_FLOAT_EQ(camera->yaw, 2.0f) << "behind the car already";
+  camera->targetYaw = NAN;
+  for (int i = 0; i < 10; ++i) {
     camera->Update();
   }
-  EXPECT_FLOAT_EQ(camera->yaw, 1.0f) << "the camera does not swing toward the car's heading";
-  camera->yaw = -1.5707964f;
+  EXPECT_FLOAT_EQ(camera->yaw, 2.0f) << "a car whose heading cannot be read (on its side) leaves the camera be";
+  camera->SetYaw(-1.5707964f);
+  camera->targetYaw = 4.712389f;
   camera->Update();
   EXPECT_NEAR(camera->yaw, 4.712389f, 1e-5f) << "kept within one turn, the same direction";
 }

@@ -15,11 +15,14 @@
 
 #include "SourceTree.h"
 #include "Game/Data/PGameData.h"
+#include "Game/World/PCamera.h"
+#include "Render/PCamera.h"
 #include "LevelLoadTestHelpers.h"
 #include "Render/PParticlesManager.h"
 #include "Game/Script/ScriptEnemies.h"
 #include "Script/GameFunctionTables.h"
 #include "Script/ObjectRegistry.h"
+#include "tools/meshtool/LevelModels.h"
 #include "SourceTree.h"
 
 namespace {
@@ -188,6 +191,12 @@ class CarScriptTest : public LevelFixture {
     LevelFileData file = LevelOfSize(200, 200);
     file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
     WriteLevel("plain", file);
+    // The test car as heavy as the game's, which the script's throttle
+    // is scaled for.
+    MeshFile heavy = TestCarMesh();
+    heavy.staticNodes[0].physics.mass = level_models::JEEP_MASS * 100.0f;
+    heavy.staticNodes[0].shapes[0].mass = level_models::JEEP_MASS * 100.0f;
+    folder->WriteBytes("Data/Meshes/jeep.p3d", WriteMeshFile(heavy));
   }
   // The shipped car script as the one the car wakes; with the autopilot of
   // unattended runs when asked.
@@ -245,6 +254,71 @@ TEST_F(CarScriptTest, KeysHeldBeforeTheCarWakesDriveItOnceItDoes) {
   car->Update();
   EXPECT_EQ(level->player->throttle, 0.0f);
   EXPECT_EQ(level->player->steering, 0.0f);
+}
+
+// The arrows as the screen shows them. The car is first turned off its
+// start heading, so the camera has to swing in behind it; once it has
+// settled, up drives the car up the screen, left and right (alone or with
+// up) take it to that side of the screen as the screen stood when the key
+// went down, and down backs it down the screen.
+TEST_F(CarScriptTest, TheArrowsDriveTheCarTheWayTheScreenShows) {
+  FileCarScript();
+  CPLevel* level = StartPlainLevel();
+  ASSERT_NE(level, nullptr);
+  ASSERT_TRUE(level->player);
+  const auto press = [&](const std::string& keys, bool down) {
+    for (size_t at = 0; at < keys.size();) {
+      const size_t end = std::min(keys.find('+', at), keys.size());
+      manager->SendCommandByCategory("action_listener", "key_action", keys.substr(at, end - at) + (down ? ",1" : ",0"));
+      at = end + 1;
+    }
+  };
+  const auto drive = [&](float seconds) {
+    deltaTime = 0.02f;
+    for (float t = 0.0f; t < seconds; t += deltaTime) {
+      car->Update();
+      physics->Update();
+      level->OnFrame();
+    }
+  };
+  // Where a world point shows through a view (x right, y up, -1..1).
+  const auto onScreen = [](const Mat4& view, const Vec3& point) {
+    const Vec4 clip = Vec4Transform(Vec4(point.x, point.y, point.z, 1.0f), view);
+    return Vec2(clip.x / clip.w, clip.y / clip.w);
+  };
+  drive(1.0f);
+  const float startHeading = level->playerHeading;
+  press("up+left", true);
+  drive(1.5f);
+  press("up+left", false);
+  drive(3.0f);
+  EXPECT_GT(std::fabs(ShortTurn(startHeading, level->playerHeading)), 0.5f) << "the car turned off its start heading";
+  EXPECT_NEAR(ShortTurn(level->camera->yaw, level->playerHeading), 0.0f, 0.05f) << "the camera settled behind it";
+
+  const struct {
+    const char* keys;
+    int across;  // -1 left, 0 straight, +1 right
+    int up;      // +1 up the screen, -1 down it
+  } cases[] = {{"up", 0, 1}, {"up+left", -1, 1}, {"up+right", 1, 1}, {"left", -1, 1}, {"right", 1, 1},
+               {"down", 0, -1}};
+  for (const auto& c : cases) {
+    drive(3.0f);
+    ASSERT_LT(level->carSpeed, 0.2f) << "the car stands before " << c.keys;
+    const Mat4 view = level->camera->GetPerspectiveCamera()->GetViewProjection();
+    const Vec2 from = onScreen(view, level->player->position);
+    press(c.keys, true);
+    drive(1.0f);
+    press(c.keys, false);
+    const Vec2 to = onScreen(view, level->player->position);
+    const Vec2 moved(to.x - from.x, to.y - from.y);
+    EXPECT_GT(moved.y * static_cast<float>(c.up), 0.05f) << c.keys << " moved the car " << moved.x << ", " << moved.y;
+    if (c.across == 0) {
+      EXPECT_LT(std::fabs(moved.x), 0.1f * std::fabs(moved.y)) << c.keys << ": straight";
+    } else {
+      EXPECT_GT(moved.x * static_cast<float>(c.across), 0.02f) << c.keys << " moved the car " << moved.x << ", "
+                                                               << moved.y;
+    }
+  }
 }
 
 TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {

@@ -67,11 +67,20 @@ inline StaticNode MakeWeapon(const std::string& item) {
   return weapon;
 }
 
-// The player's car: the demo car with a hidden node per weapon and the two
-// bumpers, shown by what the car is fitted with.
+// The player's car weighs this much: enough that a blow, a blast or an
+// enemy pressing on its side does not roll it over, as it easily would the
+// light demo car. The car script pulls with its throttle in proportion.
+constexpr float JEEP_MASS = 2.5f;
+
+// The player's car: the demo car, at JEEP_MASS, with a hidden node per
+// weapon and the two bumpers, shown by what the car is fitted with.
 inline MeshFile MakeJeep() {
   MeshFile mesh = MakeCar();
   StaticNode& body = mesh.staticNodes.front();
+  body.physics.mass = JEEP_MASS * 100.0f;
+  for (ShapeRecord& shape : body.shapes) {
+    shape.mass = JEEP_MASS * 100.0f;
+  }
   for (const std::string& item : WeaponItems()) {
     body.children.push_back(MakeWeapon(item));
   }

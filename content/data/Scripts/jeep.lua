@@ -1,13 +1,15 @@
 -- The player's car. It hears the keys ("key_action" with the action and 1
--- for pressed, 0 for released) and drives the car screen-relative: the
--- arrows name a direction on the screen, and the car turns toward it,
--- driving backward when that is the shorter way round. "fire" and "mine"
--- hold the triggers, "super" fires the super weapon while a charge is
--- left, the wheel and the weapon keys change the weapon (on
--- ",0": the wheel sends nothing else), and every frame the weapon aims at
--- the ground under the crosshair (the pointer, from "mouse_move"). Every hit
--- the car takes ("damage") goes through DamagePlayer, which alone lowers the
--- armour; when it says the car is done, the car is killed, once.
+-- for pressed, 0 for released) and drives the car as its driver would: the
+-- camera swings in behind the car, so up the screen is the way the car
+-- faces. Up drives forward and down backward; left and right steer, and
+-- held alone they drive forward round the turn, so the car goes the way
+-- that is pressed. "fire" and "mine" hold the triggers, "super" fires the
+-- super weapon while a charge is left, the wheel and the weapon keys change
+-- the weapon (on ",0": the wheel sends nothing else), and every frame the
+-- weapon aims at the ground under the crosshair (the pointer, from
+-- "mouse_move"). Every hit the car takes ("damage") goes through
+-- DamagePlayer, which alone lowers the armour; when it says the car is
+-- done, the car is killed, once.
 --
 -- KORDAVAN_DEMO_MISSION (set by unattended runs) drives the car itself:
 -- straight ahead at full throttle, firing in bursts.
@@ -17,12 +19,17 @@
 local car = nil
 local autopilot = os.getenv("KORDAVAN_DEMO_MISSION") ~= nil
 
--- The arrows held: x across the screen (right +), y up the screen (up +).
+-- The arrows held.
 local held = { up = false, down = false, left = false, right = false }
 -- The fire and mine triggers held.
 local triggers = { fire = false, mine = false }
 local AIM_DISTANCE = 25
 local FULL_LOCK = 0.45
+-- The car (jeep.rdf) weighs 2.5, against the 0.7 the drive's force suits,
+-- so that blows and bumps do not roll it over: the throttle pulls in
+-- proportion to the weight, and half as much again for what the weight
+-- loses to the tyres, so it runs as briskly as the light car would.
+local PULL = 1.5 * 2.5 / 0.7
 -- The engine's three figures ("set_car_params"); the first scales the throttle.
 local enginePower = 1
 -- The third scales the steering.
@@ -32,45 +39,35 @@ local pointerX, pointerY = 0.5, 0.5
 local dead = false
 local fireTime = 0
 
-local function ScreenDirection()
-  local x, y = 0, 0
-  if held.right then x = x + 1 end
-  if held.left then x = x - 1 end
-  if held.up then y = y + 1 end
-  if held.down then y = y - 1 end
-  return x, y
+-- The throttle (forward +1, backward -1) and the steering (left +1, right
+-- -1) that the arrows held ask for: a positive steering turns the car to
+-- its driver's left, which with the camera behind it is the screen's left.
+local function Arrows()
+  local ahead, turn = 0, 0
+  if held.up then ahead = ahead + 1 end
+  if held.down then ahead = ahead - 1 end
+  if held.left then turn = turn + 1 end
+  if held.right then turn = turn - 1 end
+  return ahead, turn
 end
 
--- The camera looks along the car's heading, so "up the screen" is the way
--- the car faces; the world direction is the screen direction turned by it.
--- GetRotateDirection measures headings with 0 along -y (its own
--- convention): the car faces (sin h, -cos h) for the heading h it reads.
 local function Drive()
-  local x, y = ScreenDirection()
   if car == nil then
     return
   end
+  local ahead, turn = Arrows()
   if autopilot then
-    x, y = 0, 1
+    ahead, turn = 1, 0
   end
-  if x == 0 and y == 0 then
+  if ahead == 0 and turn == 0 then
     SetCarParams(car, 0, 0)
     return
   end
-  local h = GetPlayerDirection()
-  local fx, fy = math.sin(h), -math.cos(h)
-  local rx, ry = -fy, fx
-  local dx = fx * y + rx * x
-  local dy = fy * y + ry * x
-  local turn, reverse = GetRotateDirection(0, 0, math.floor(dx * 1000 + 0.5), math.floor(dy * 1000 + 0.5))
-  local steering = turn * grip
-  if steering > FULL_LOCK * grip then steering = FULL_LOCK * grip end
-  if steering < -FULL_LOCK * grip then steering = -FULL_LOCK * grip end
-  local throttle = enginePower
-  if reverse then
-    throttle = -enginePower
+  -- A turn held alone drives on round it: a car turns only as it rolls.
+  if ahead == 0 then
+    ahead = 1
   end
-  SetCarParams(car, throttle, steering)
+  SetCarParams(car, ahead * enginePower * PULL, turn * FULL_LOCK * grip)
 end
 
 -- The weapon turns toward the ground point under the crosshair (and tilts
@@ -82,7 +79,7 @@ local function Aim()
       return
     end
     -- The level's heading counts from +x: the car faces (cos h, sin h) in
-    -- the world (Drive's turn works in GetRotateDirection's own frame).
+    -- the world.
     local h = GetPlayerDirection()
     SetWeaponPos(px + math.cos(h) * AIM_DISTANCE, py + math.sin(h) * AIM_DISTANCE, 1, nil)
     return
