@@ -9,9 +9,10 @@
 
 namespace {
 
-// Where the text starts, in pixels.
+// Where the text starts, in pixels: below the in-game display's top bar
+// (which ends 36 pixels down), so that it does not run over the score.
 constexpr float kLeft = 20.0f;
-constexpr float kTop = 0.0f;
+constexpr float kTop = 40.0f;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "Game/Script/DisplayFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -101,8 +102,53 @@ void HideItemWindows(CPInterface& screen) {
   }
 }
 
+// The way a ground direction from a point runs on the screen (x right, y
+// down, unit length): the camera swings round behind the car, so the world's
+// directions turn on the screen with it. A way that does not show (straight
+// at the eye) comes back as the ground direction itself.
+Vec2 ScreenWay(const CPPerspectiveCamera& lens, const Vec3& from, const Vec3& ground) {
+  const Mat4& project = lens.GetViewProjection();
+  const Vec4 a = Vec4Transform(Vec4(from.x, from.y, from.z, 1.0f), project);
+  const Vec4 b = Vec4Transform(Vec4(from.x + ground.x, from.y + ground.y, from.z, 1.0f), project);
+  if (a.w > 0.0f && b.w > 0.0f) {
+    // Clip space runs -1..1 up the screen; pixels run down it.
+    const Vec2 d((b.x / b.w - a.x / a.w) * static_cast<float>(screenWidth),
+                 (a.y / a.w - b.y / b.w) * static_cast<float>(screenHeight));
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.0f) {
+      return Vec2(d.x / length, d.y / length);
+    }
+  }
+  return Vec2(ground.x, ground.y);
+}
+
+// Where the arrow window goes for a way on the screen: centred on the line
+// from the middle of the view between the display's bars ("topbar" and
+// "bottombar", where the screen has them) along the way, and, whole, 15
+// pixels inside that view, so that it never covers a bar.
+Vec2 ArrowPlace(CPInterface& screen, const Vec2& way) {
+  float top = 0.0f;
+  float bottom = static_cast<float>(screenHeight);
+  if (const CPWindow* bar = screen.FindWindow("topbar")) {
+    top = bar->y + bar->h;
+  }
+  if (const CPWindow* bar = screen.FindWindow("bottombar")) {
+    bottom = bar->y;
+  }
+  Vec2 size;
+  if (const CPWindow* arrow = screen.FindWindow("arrow")) {
+    size = Vec2(arrow->w, arrow->h);
+  }
+  // The arrow's corner keeps within the view less the arrow's own size.
+  const int width = std::max(0, static_cast<int>(static_cast<float>(screenWidth) - size.x));
+  const int height = std::max(0, static_cast<int>(bottom - top - size.y));
+  const Vec2 middle(static_cast<float>(width / 2), static_cast<float>(height / 2));
+  const Vec2 corner = ScreenBorderPoint(Vec2(middle.x + kFarAway * way.x, middle.y + kFarAway * way.y), width, height);
+  return Vec2(corner.x, top + corner.y);
+}
+
 // The prompt toward the checkpoint to reach, and the blinking arrow at the
-// screen's edge while the camera does not see it.
+// edge of the view while the camera does not see it.
 void ShowCheckpointGuide(CPInterface& screen, const CPLevel* level) {
   const CPPlayer* player = level != nullptr ? level->player.Get() : nullptr;
   const bool hasTarget = level != nullptr && level->currentCheckpoint &&
@@ -133,12 +179,13 @@ void ShowCheckpointGuide(CPInterface& screen, const CPLevel* level) {
     Show(screen, "arrow", false);
     return;
   }
-  const Vec3 way = Vec3Normalize(Vec3(target.x - player->position.x, target.y - player->position.y, 0.0f));
+  const Vec3 ground = Vec3Normalize(Vec3(target.x - player->position.x, target.y - player->position.y, 0.0f));
+  const Vec2 way = ScreenWay(*lens, player->position, ground);
   float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, -way.y)));
   if (way.x < 0.0f) {
     angle = -angle;
   }
-  Move(screen, "arrow", ScreenBorderPoint(Vec2(kFarAway * way.x, kFarAway * way.y), screenWidth, screenHeight));
+  Move(screen, "arrow", ArrowPlace(screen, way));
   CPWindow* arrow = screen.FindWindow("arrow");
   if (arrow != nullptr) {
     arrow->angle = angle;

@@ -299,13 +299,64 @@ TEST_F(DisplayFunctionsTest, AnUnseenCheckpointGetsABlinkingArrowAtTheScreensEdg
     blinks += Window("arrow").visible ? '+' : '-';
   }
   EXPECT_EQ(blinks, "--+++---+");
-  const Vec2 expected = ScreenBorderPoint(Vec2(2048, 0), screenWidth, screenHeight);
-  EXPECT_FLOAT_EQ(Window("arrow").x, expected.x);
-  EXPECT_FLOAT_EQ(Window("arrow").y, expected.y);
+  // The arrow (20 x 20) is centred on the screen's middle row, whole and
+  // 15 pixels in from the right edge.
+  EXPECT_FLOAT_EQ(Window("arrow").x, static_cast<float>(screenWidth) - 15.0f - 20.0f);
+  EXPECT_FLOAT_EQ(Window("arrow").y + 10.0f, static_cast<float>(screenHeight / 2));
   EXPECT_NEAR(Window("arrow").angle, 1.5707964f, 1e-5f);
   level->checkpoints[0].object->SetPosition(Vec3(-1000, 0, 0));
   Run("UpdateGameInterface(s)");
   EXPECT_NEAR(Window("arrow").angle, -1.5707964f, 1e-5f) << "toward -x the angle is negative";
+}
+
+// The camera swings round behind the car: the arrow points the way the
+// checkpoint lies on the screen, not in the world, and keeps off the
+// display's bars at the top and the bottom.
+TEST_F(DisplayFunctionsTest, TheArrowPointsTheWayTheScreenShowsAndKeepsOffTheBars) {
+  for (const char* bar : {"topbar", "bottombar"}) {
+    screen->windowMap[bar] = new CPWindow(screen.Get());
+  }
+  Window("topbar").y = 6;
+  Window("topbar").h = 30;
+  Window("bottombar").y = 418;
+  Window("bottombar").h = 56;
+  MakeLevel(Vec3(1000, 0, 0));
+  // The camera above the car turned so that the world's +x runs up the
+  // screen and its +y to the right.
+  CPPerspectiveCamera& lens = *level->camera->GetPerspectiveCamera();
+  lens.up = Vec3(1, 0, 0);
+  lens.viewDirty = true;
+  lens.UpdateMatrices();
+  // Where the arrow's top edge stands: 15 pixels below the top bar, as far
+  // above the bottom one, or (-1) anywhere between.
+  const struct {
+    Vec3 target;
+    float angle;
+    float top;
+    const char* what;
+  } cases[] = {
+      {Vec3(1000, 0, 0), 0.0f, 36.0f + 15.0f, "+x: up the screen"},
+      {Vec3(0, 1000, 0), 1.5707964f, -1.0f, "+y: to the right"},
+      {Vec3(-1000, 0, 0), 3.1415927f, 418.0f - 15.0f - 20.0f, "-x: down the screen"},
+      {Vec3(1000, -1000, 0), -0.7853982f, -1.0f, "up and to the left"},
+  };
+  deltaTime = 0.1f;
+  for (const auto& c : cases) {
+    level->checkpoints[0].object->SetPosition(c.target);
+    Run("UpdateGameInterface(s)");
+    const CPWindow& arrow = Window("arrow");
+    EXPECT_NEAR(std::fabs(arrow.angle), std::fabs(c.angle), 1e-3f) << c.what;
+    EXPECT_EQ(arrow.angle < 0.0f, c.angle < 0.0f) << c.what;
+    // Fifteen pixels back along the way from where it leaves the view: at
+    // least ten from any edge, even on a slant.
+    EXPECT_GE(arrow.y, 36.0f + 10.0f) << "below the top bar: " << c.what;
+    EXPECT_LE(arrow.y + arrow.h, 418.0f - 10.0f) << "above the bottom bar: " << c.what;
+    EXPECT_GE(arrow.x, 10.0f) << c.what;
+    EXPECT_LE(arrow.x + arrow.w, static_cast<float>(screenWidth) - 10.0f) << c.what;
+    if (c.top >= 0.0f) {
+      EXPECT_NEAR(arrow.y, c.top, 1.0f) << c.what;
+    }
+  }
 }
 
 TEST_F(DisplayFunctionsTest, TheArrowStandsFifteenPixelsInsideWhereTheLineLeavesTheScreen) {

@@ -317,6 +317,19 @@ TEST_F(ShopScreen, TheDetailsSayHowToChooseUntilSomethingIsChosen) {
   EXPECT_EQ(written["item2_name"], "Shotgun");
 }
 
+// An empty list tells the truth: with the only armour of mission 1 fitted
+// there is nothing more of it to buy, which is not the same as none on offer.
+TEST_F(ShopScreen, AnEmptyListSaysWhenTheCarCarriesAllThereIs) {
+  data.money = 2000.0f;
+  Play({"cat_armor"});
+  ASSERT_EQ(written["item1_name"].empty(), false) << "mission 1 offers one armour";
+  Play({"item1", "buy", "cat_armor"});
+  ASSERT_EQ(data.currentCar.armor, "armor1");
+  EXPECT_EQ(written["item1_name"], "The car carries all there is on offer here.");
+  Play({"car_armor", "sell", "cat_super"});
+  EXPECT_EQ(written["item1_name"], "Nothing on offer here yet.") << "no super weapon is on offer, and none is fitted";
+}
+
 TEST_F(ShopScreen, RingsMarkTheChosenCategoryItemAndSlot) {
   // Category, item row and slot of the car that the rings are round.
   const struct {

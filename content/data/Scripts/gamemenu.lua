@@ -5,7 +5,7 @@
 -- next checkpoint, the crosshair of the weapon), the clock (unless the
 -- level says it has none) and the score follow the level, the money follows
 -- what the level says, and the engine's warning shows while the engine is
--- hot.
+-- hot. "crosshair" "off" and "on" hide and bring back the crosshair.
 
 local self = globalObject
 local screen = CreateInterface("gamemenu", 0)
@@ -59,6 +59,15 @@ while true do
       clockShown = GetCurrentParams(self) ~= "off"
     elseif command == "init_game_interface" then
       InitGameInterface(screen)
+    elseif command == "crosshair" then
+      -- The pause hides the crosshair while its panel is up (the display's
+      -- cursor would draw over it) and brings it back when it goes; the
+      -- next refresh picks the weapon's own.
+      if GetCurrentParams(self) == "off" then
+        SetCursor(screen, "")
+      elseif shown then
+        SetCursor(screen, "bullet")
+      end
     elseif command == "engine_temp" then
       EngineHot(GetCurrentParams(self) == "1")
     elseif command == "release_all" then

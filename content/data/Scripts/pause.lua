@@ -8,7 +8,14 @@ dofile("Data\\Scripts\\menuscreen.lua")
 local menu = OpenMenuScreen("pause")
 
 RunMenuScreen(menu, {
-  show = function() end,
+  -- The display's crosshair would draw over the panel: it goes while the
+  -- pause is up.
+  show = function()
+    SendCommandByName("gamemenu", "crosshair", "off")
+  end,
+  hide = function()
+    SendCommandByName("gamemenu", "crosshair", "on")
+  end,
   button = function(name)
     if name == "resume" or name == "quit" then
       PlaySpecialSound("menu_select")

@@ -181,6 +181,14 @@ local function Refill()
   local count, names = CATEGORIES[category].names()
   count = count or 0
   listed = {}
+  -- An empty list says why: what the category has is on the car already,
+  -- or there is nothing of it on offer yet.
+  local empty = Text("shop_none")
+  for _, slot in ipairs(CATEGORIES[category].slots) do
+    if car[slot] ~= "" then
+      empty = Text("shop_all_fitted")
+    end
+  end
   for row = 1, ROWS do
     local name = names ~= nil and names[row] or nil
     local button = "item" .. row
@@ -199,7 +207,7 @@ local function Refill()
       end
     else
       -- A category with nothing on offer says so on its first row.
-      SetText(screen, button .. "_name", (row == 1 and Text("shop_none")) or "")
+      SetText(screen, button .. "_name", (row == 1 and empty) or "")
       SetText(screen, button .. "_price", "")
       SetWindowVisible(screen, button, false)
       SetWindowVisible(screen, button .. "_locked", false)
