@@ -9,6 +9,12 @@ volatile std::sig_atomic_t terminationRequested = 0;
 void OnTerminationSignal(int) { terminationRequested = 1; }
 
 void Install(int signalNumber) {
+  // A signal the process was started to ignore (a background job, say)
+  // stays ignored.
+  struct sigaction current {};
+  if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+    return;
+  }
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);

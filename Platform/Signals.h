@@ -6,7 +6,8 @@
 // the process at once, for a game that cannot get that far.
 
 // Installs the handlers for SIGTERM and SIGINT in place of whatever was
-// there (the window system leaves handlers it finds in place alone).
+// there (the window system leaves handlers it finds in place alone), except
+// for a signal the process was started to ignore.
 void InstallTerminationHandlers();
 
 // True once a terminate or interrupt signal has arrived.

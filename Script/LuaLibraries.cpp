@@ -25,6 +25,14 @@ namespace {
 // code, so scripts load text only.
 bool IsBinaryChunk(const char* data, size_t size) { return size > 0 && data[0] == '\x1b'; }
 
+// Calls the library function in upvalue 1 with the arguments on the stack.
+int CallLibraryFunction(lua_State* state) {
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
 int LoadTextChunk(lua_State* state, const char* data, size_t size, const char* chunkName) {
   if (IsBinaryChunk(data, size)) {
     lua_pushnil(state);
@@ -182,10 +190,7 @@ int ScriptCollectGarbage(lua_State* state) {
     lua_gc(state, LUA_GCCOLLECT, 0);
     return 0;
   }
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
+  return CallLibraryFunction(state);
 }
 
 // math.random and math.randomseed over the game's 15-bit generator, with the
@@ -232,10 +237,7 @@ int ScriptStringRep(lua_State* state) {
     lua_pushliteral(state, "");
     return 1;
   }
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, 1);
-  return 1;
+  return CallLibraryFunction(state);
 }
 
 // The library matches a pattern by recursion, one level per item, on the C
@@ -255,10 +257,7 @@ int ScriptPatternFunction(lua_State* state) {
     return luaL_error(state, "pattern too long (%d bytes; at most %d)", static_cast<int>(length),
                       static_cast<int>(PATTERN_LIMIT));
   }
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
+  return CallLibraryFunction(state);
 }
 
 // os.getenv answers the game's own switches only; every other variable of
@@ -307,14 +306,6 @@ bool PushScriptReadPath(lua_State* state, const char* name) {
   }
   lua_pushstring(state, real);
   return true;
-}
-
-// Calls the library function in upvalue 1 with the arguments on the stack.
-int CallLibraryFunction(lua_State* state) {
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
 }
 
 // io.open (name [, mode]): a game file, for reading.
