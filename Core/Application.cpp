@@ -18,6 +18,8 @@
 #include "Physics/PPhysics.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Services.h"
+#include "Platform/Shell.h"
+#include "Platform/Signals.h"
 #include "Render/PAVIPlayer.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PMaterialManager.h"
@@ -350,7 +352,25 @@ int CPApplication::Run() {
   return renderStarted ? CPAutoplay::GetExitStatus() : 1;
 }
 
+namespace {
+
+// The link file is content like any other: only a web link leaves the game.
+void OfferLink(PlatformServices& platform) {
+  const std::string url = ReadUrlFile(ResolvePath("play.url"));
+  if (url.empty()) {
+    LOG_PRINT(3, "play.url holds no link\n");
+  } else if (!IsWebLink(url)) {
+    LOG_PRINT(0, "play.url: \"%.200s\" is not an http or https link; it is not opened\n", url.c_str());
+  } else if (platform.openUrl) {
+    platform.openUrl(url);
+  }
+}
+
+}  // namespace
+
 int RunGame() {
+  // A terminate or interrupt signal closes the game like its window would.
+  InstallTerminationHandlers();
   if (ResolvePath("play.url").empty() || !IsRegularFile(ResolvePath("play.url"))) {
     PlatformServices& platform = GetPlatformServices();
     if (platform.showErrorBox) {
@@ -364,9 +384,6 @@ int RunGame() {
     status = application.Run();
   }
   shuttingDown = true;
-  PlatformServices& platform = GetPlatformServices();
-  if (platform.openUrlFile) {
-    platform.openUrlFile(ResolvePath("play.url"));
-  }
+  OfferLink(GetPlatformServices());
   return status;
 }

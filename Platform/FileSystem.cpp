@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -424,6 +425,45 @@ bool IsSafeRelativePath(const std::string& name) {
     }
   }
   return true;
+}
+
+namespace {
+
+// The path with every link resolved, or empty when it does not exist.
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.empty() ? "." : path.c_str(), nullptr);
+  if (real == nullptr) {
+    return std::string();
+  }
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
+bool IsInsideFolder(const std::string& realPath, const std::string& realFolder) {
+  if (realFolder.empty() || realPath.compare(0, realFolder.size(), realFolder) != 0) {
+    return false;
+  }
+  // "/game" holds "/game/Data", not "/games".
+  return realPath.size() == realFolder.size() || realFolder.back() == '/' || realPath[realFolder.size()] == '/';
+}
+
+std::string ResolveScriptReadPath(const std::string& path) {
+  if (!IsSafeRelativePath(path)) {
+    return std::string();
+  }
+  const std::string resolved = ResolvePath(path);
+  if (resolved.empty()) {
+    return std::string();
+  }
+  const std::string real = RealPath(resolved);
+  struct stat info {};
+  if (real.empty() || stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::string();
+  }
+  return IsInsideFolder(real, RealPath(".")) ? real : std::string();
 }
 
 std::string NormaliseKey(const std::string& path) {

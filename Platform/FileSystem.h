@@ -89,6 +89,16 @@ bool MakeFolders(const std::string& path);
 // embedded zero byte.
 bool IsSafeRelativePath(const std::string& name);
 
+// Script file access. Scripts come with levels and mods, so they read only
+// inside the game folder (the current directory), judged on the real path
+// with every link resolved: a link inside the folder cannot lead out of it.
+// The real path of a regular file that a script may read, or empty when the
+// name is unsafe, names nothing, is not a regular file or lies outside.
+std::string ResolveScriptReadPath(const std::string& path);
+// True when a real path (absolute, links resolved) is the real folder or
+// lies below it.
+bool IsInsideFolder(const std::string& realPath, const std::string& realFolder);
+
 // The form of archive and cache keys: ASCII lower case, "/" turned into "\\",
 // repeated separators collapsed ("Data//Meshes/Car.rdf" -> "data\\meshes\\car.rdf").
 std::string NormaliseKey(const std::string& path);

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Platform/Signals.h"
 #include "Platform/Window.h"
 
 bool CPMessageQueue::CreateMainWindow(const WindowDesc&, WindowProc proc) {
@@ -9,6 +10,11 @@ bool CPMessageQueue::CreateMainWindow(const WindowDesc&, WindowProc proc) {
 }
 
 bool CPMessageQueue::PeekMessage() {
+  // A terminate signal closes the window, once, like the player would.
+  if (!terminationPosted && TerminationRequested()) {
+    terminationPosted = true;
+    queue.push_back(WindowMessage{WindowMessageType::Close, 0});
+  }
   if (queue.empty()) {
     PumpEvents();
   }

@@ -19,7 +19,7 @@ PlatformServices MakeDesktopServices() {
   services.showErrorBox = [](const std::string& caption, const std::string& text) {
     ShowErrorBox(caption, text);
   };
-  services.openUrlFile = [](const std::string& urlFile) { OpenUrlFromFile(urlFile); };
+  services.openUrl = [](const std::string& url) { OpenUrl(url); };
   return services;
 }
 

@@ -16,8 +16,8 @@ struct PlatformServices {
   std::function<std::unique_ptr<IInputDevice>()> createInputDevice;
   // The one error box of the program; the text also goes to stderr.
   std::function<void(const std::string& caption, const std::string& text)> showErrorBox;
-  // Opens the web link kept in the given file, when that is safe and wanted.
-  std::function<void(const std::string& urlFile)> openUrlFile;
+  // Opens a web link on the desktop, when that is wanted.
+  std::function<void(const std::string& url)> openUrl;
 };
 
 PlatformServices& GetPlatformServices();

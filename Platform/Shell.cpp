@@ -3,21 +3,78 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fstream>
+#include <cstdint>
+#include <vector>
 
+#include "Platform/FileSystem.h"
 #include "Platform/Services.h"
 
 extern char** environ;
 
 namespace {
 
-bool IsWebLink(const std::string& text) {
-  const bool http = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
-  if (!http) {
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i] != '\0'; ++i) {
+    if (i >= text.size()) {
+      return false;
+    }
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (c != prefix[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The file's lines with line ends and trailing blanks taken off.
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> lines;
+  if (!ReadRegularFile(path, bytes)) {
+    return lines;
+  }
+  std::string line;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    if (i == bytes.size() || bytes[i] == '\n') {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+        line.pop_back();
+      }
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(bytes[i]));
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string ReadUrlFile(const std::string& path) {
+  const std::vector<std::string> lines = ReadLines(path);
+  for (const std::string& line : lines) {
+    if (StartsWithNoCase(line, "url=")) {
+      return line.substr(4);
+    }
+  }
+  // A bare link: the first line that says anything, unless it opens a section.
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      return line[0] == '[' ? std::string() : line;
+    }
+  }
+  return std::string();
+}
+
+bool IsWebLink(const std::string& url) {
+  if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) {
     return false;
   }
-  // Control characters and blanks have no place in a link we hand on.
-  for (unsigned char c : text) {
+  for (unsigned char c : url) {
     if (c <= 32 || c == 127) {
       return false;
     }
@@ -25,32 +82,8 @@ bool IsWebLink(const std::string& text) {
   return true;
 }
 
-}  // namespace
-
-std::string ReadUrlFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string line;
-  while (std::getline(file, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-      line.pop_back();
-    }
-    std::string candidate = line;
-    if (candidate.size() >= 4 && (candidate.compare(0, 4, "URL=") == 0 || candidate.compare(0, 4, "url=") == 0)) {
-      candidate = candidate.substr(4);
-    }
-    if (IsWebLink(candidate)) {
-      return candidate;
-    }
-  }
-  return std::string();
-}
-
-void OpenUrlFromFile(const std::string& path) {
-  if (IsTestRun() || !HasDisplay()) {
-    return;
-  }
-  const std::string url = ReadUrlFile(path);
-  if (url.empty()) {
+void OpenUrl(const std::string& url) {
+  if (!IsWebLink(url) || IsTestRun() || !HasDisplay()) {
     return;
   }
   char program[] = "xdg-open";

@@ -1,10 +1,15 @@
 #pragma once
 #include <string>
 
-// Reads the first http(s) link from a web-link file ("URL=..." line, or a
-// bare link) and hands it to the desktop's opener, without a shell. Nothing
-// happens without a display, in test runs, or when the file holds no link.
-void OpenUrlFromFile(const std::string& path);
-
-// The link a web-link file holds, or empty when it holds no http(s) link.
+// The link a web-link file holds: the value of its "URL=" line, or, in a
+// file of a bare link, its first line. Empty when it holds none or cannot be
+// read.
 std::string ReadUrlFile(const std::string& path);
+
+// True for an http or https link with no blanks or control characters: the
+// only kind the program hands on.
+bool IsWebLink(const std::string& url);
+
+// Hands a web link to the desktop's opener, without a shell. Nothing happens
+// without a display, in test runs, or for anything but a web link.
+void OpenUrl(const std::string& url);

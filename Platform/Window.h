@@ -96,6 +96,8 @@ class CPMessageQueue : public IWindowSystem {
   std::deque<WindowMessage> queue;
   WindowProc windowProc;
   int exitCode = 0;
+  // The close that a terminate signal asked for has been queued.
+  bool terminationPosted = false;
 };
 
 // The real window system over the desktop (SDL). Null when video cannot start.

@@ -3,10 +3,12 @@
 #include <lua5.1/lua.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Core/File.h"
-#include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/StringUtils.h"
 #include "Platform/FileSystem.h"
@@ -14,13 +16,22 @@
 
 // Errors raised inside these functions unwind with longjmp, past C++
 // destructors: no function here keeps a C++ object alive across a call that
-// may raise a script error.
+// may raise a script error, and any call that makes a Lua value may (the
+// state's memory cap).
 
 namespace {
 
 // A compiled chunk starts with the escape byte; the loader cannot check such
 // code, so scripts load text only.
 bool IsBinaryChunk(const char* data, size_t size) { return size > 0 && data[0] == '\x1b'; }
+
+// Calls the library function in upvalue 1 with the arguments on the stack.
+int CallLibraryFunction(lua_State* state) {
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
 
 int LoadTextChunk(lua_State* state, const char* data, size_t size, const char* chunkName) {
   if (IsBinaryChunk(data, size)) {
@@ -71,21 +82,69 @@ int ScriptLoad(lua_State* state) {
   return LoadTextChunk(state, data, size, chunkName);
 }
 
-// loadfile (name): the file is read like any game file, loose or archived.
+// Hands the bytes of a loaded game file to the compiler piece by piece.
+struct FileReader {
+  const CPFile* file = nullptr;
+  bool given = false;
+};
+
+const char* ReadWholeFile(lua_State*, void* data, size_t* size) {
+  FileReader* reader = static_cast<FileReader*>(data);
+  if (reader->given) {
+    *size = 0;
+    return nullptr;
+  }
+  reader->given = true;
+  *size = reader->file->GetSize();
+  return reinterpret_cast<const char*>(reader->file->GetData());
+}
+
+// loadfile (name): the file is read like any game file, loose or archived;
+// a loose file must lie inside the game folder once its links are resolved.
+// Leaves the compiled chunk (1) or nil and a message (2) on the stack.
 int LoadGameFile(lua_State* state, const char* path) {
-  if (!IsSafeRelativePath(path)) {
-    lua_pushnil(state);
-    lua_pushfstring(state, "cannot open %s: the path leaves the game folder", path);
-    return 2;
+  enum class Outcome { Loaded, Failed, Refused, Missing, Compiled };
+  Outcome outcome = Outcome::Refused;
+  // The file's bytes are C++ memory: they must be gone before anything here
+  // may raise an error, which would unwind past their destructor.
+  {
+    CPFile file(path, false);
+    if (!IsSafeRelativePath(path) || (PathExists(path) && ResolveScriptReadPath(path).empty())) {
+      outcome = Outcome::Refused;
+    } else if (FAILED(file.Load())) {
+      outcome = Outcome::Missing;
+    } else if (IsBinaryChunk(reinterpret_cast<const char*>(file.GetData()), file.GetSize())) {
+      outcome = Outcome::Compiled;
+    } else {
+      char chunkName[512];
+      std::snprintf(chunkName, sizeof(chunkName), "@%s", path);
+      FileReader reader;
+      reader.file = &file;
+      // Protected: a syntax or memory error comes back as a status.
+      outcome = lua_load(state, ReadWholeFile, &reader, chunkName) == 0 ? Outcome::Loaded : Outcome::Failed;
+    }
   }
-  CPFile file(path, false);
-  if (FAILED(file.Load())) {
-    lua_pushnil(state);
-    lua_pushfstring(state, "cannot open %s", path);
-    return 2;
+  switch (outcome) {
+    case Outcome::Loaded:
+      return 1;
+    case Outcome::Failed:
+      lua_pushnil(state);
+      lua_insert(state, -2);
+      return 2;
+    case Outcome::Refused:
+      lua_pushnil(state);
+      lua_pushfstring(state, "cannot open %s: the path leaves the game folder", path);
+      return 2;
+    case Outcome::Missing:
+      lua_pushnil(state);
+      lua_pushfstring(state, "cannot open %s", path);
+      return 2;
+    case Outcome::Compiled:
+      lua_pushnil(state);
+      lua_pushfstring(state, "%s: compiled chunks are not accepted", path);
+      return 2;
   }
-  const std::string chunkName = std::string("@") + path;
-  return LoadTextChunk(state, reinterpret_cast<const char*>(file.GetData()), file.GetSize(), chunkName.c_str());
+  return 0;
 }
 
 int ScriptLoadFile(lua_State* state) { return LoadGameFile(state, luaL_checkstring(state, 1)); }
@@ -131,10 +190,7 @@ int ScriptCollectGarbage(lua_State* state) {
     lua_gc(state, LUA_GCCOLLECT, 0);
     return 0;
   }
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
+  return CallLibraryFunction(state);
 }
 
 // math.random and math.randomseed over the game's 15-bit generator, with the
@@ -171,81 +227,163 @@ int ScriptRandomSeed(lua_State* state) {
   return 0;
 }
 
-// os.exit would end the process past the shut-down (settings unsaved):
-// scripts end the program the orderly way instead.
-int ScriptExit(lua_State*) {
-  if (CPKernel* kernel = CPKernel::GetInstance()) {
-    kernel->KillAllTasks();
+// string.rep of the empty text would spin in the library for as long as the
+// count says, out of reach of the instruction budget: it is empty at once.
+int ScriptStringRep(lua_State* state) {
+  size_t length = 0;
+  luaL_checklstring(state, 1, &length);
+  if (length == 0) {
+    luaL_checkinteger(state, 2);
+    lua_pushliteral(state, "");
+    return 1;
   }
-  return 0;
+  return CallLibraryFunction(state);
 }
 
-// The disk path for a game path that a script names; empty when refused.
-std::string ResolveScriptPath(const std::string& path) {
-  if (!IsSafeRelativePath(path)) {
-    return std::string();
+// The library matches a pattern by recursion, one level per item, on the C
+// stack: a pattern of a few hundred thousand items overflows it and ends the
+// process. Patterns are held to a length no script of the game comes near;
+// plain finds do not recurse and take any length.
+constexpr size_t PATTERN_LIMIT = 8192;
+
+int ScriptPatternFunction(lua_State* state) {
+  // Checked here too, so that a wrong argument is reported under the name
+  // the script called.
+  luaL_checkstring(state, 1);
+  size_t length = 0;
+  luaL_checklstring(state, 2, &length);
+  const bool plain = lua_toboolean(state, lua_upvalueindex(2)) != 0 && lua_toboolean(state, 4) != 0;
+  if (length > PATTERN_LIMIT && !plain) {
+    return luaL_error(state, "pattern too long (%d bytes; at most %d)", static_cast<int>(length),
+                      static_cast<int>(PATTERN_LIMIT));
   }
-  std::string resolved = ResolvePath(path);
-  if (!resolved.empty()) {
-    return resolved;
-  }
-  // A file that does not exist yet: resolve its folder and keep the name.
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) {
-    return path;
-  }
-  std::string folder = ResolvePath(path.substr(0, cut));
-  if (folder.empty()) {
-    folder = path.substr(0, cut);
-  }
-  return folder + "/" + path.substr(cut + 1);
+  return CallLibraryFunction(state);
 }
 
-// Wraps a library function whose first one or two arguments are file names
-// (upvalue 1 the library function, upvalue 2 how many names). A refused name gives
-// the library's own failure answer: nil and a message.
-int ScriptPathFilter(lua_State* state) {
-  const int names = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
-  for (int i = 1; i <= names; ++i) {
-    if (lua_type(state, i) != LUA_TSTRING) {
-      continue;
-    }
-    const std::string path = lua_tostring(state, i);
-    const std::string resolved = ResolveScriptPath(path);
-    if (resolved.empty()) {
-      lua_pushnil(state);
-      lua_pushfstring(state, "%s: the path leaves the game folder", path.c_str());
-      return 2;
-    }
-    lua_pushstring(state, resolved.c_str());
-    lua_replace(state, i);
-  }
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
-}
-
-void FilterPaths(lua_State* state, const char* library, const char* name, int names) {
-  lua_getglobal(state, library);
-  lua_getfield(state, -1, name);
-  if (lua_isfunction(state, -1)) {
-    lua_pushinteger(state, names);
-    lua_pushcclosure(state, ScriptPathFilter, 2);
-    lua_setfield(state, -2, name);
+// os.getenv answers the game's own switches only; every other variable of
+// the environment is none of a script's business.
+int ScriptGetEnv(lua_State* state) {
+  const char* name = luaL_checkstring(state, 1);
+  const char prefix[] = "KORDAVAN_";
+  if (std::strncmp(name, prefix, sizeof(prefix) - 1) == 0) {
+    lua_pushstring(state, std::getenv(name));
   } else {
-    lua_pop(state, 1);
+    lua_pushnil(state);
   }
+  return 1;
+}
+
+// The library's failure answer: nil and a message naming the file.
+int RefuseFile(lua_State* state, const char* name, const char* reason) {
+  lua_pushnil(state);
+  lua_pushfstring(state, "%s: %s", name, reason);
+  return 2;
+}
+
+// Reading only: "r", with the binary and text letters the C library takes.
+bool IsReadMode(const char* mode) {
+  if (mode[0] != 'r') {
+    return false;
+  }
+  for (const char* c = mode + 1; *c != '\0'; ++c) {
+    if (*c != 'b' && *c != 't') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Pushes the real path of a file a script may read; false (nothing pushed)
+// when it is refused.
+bool PushScriptReadPath(lua_State* state, const char* name) {
+  char real[4096];
+  {
+    const std::string resolved = ResolveScriptReadPath(name);
+    if (resolved.empty() || resolved.size() >= sizeof(real)) {
+      return false;
+    }
+    std::memcpy(real, resolved.c_str(), resolved.size() + 1);
+  }
+  lua_pushstring(state, real);
+  return true;
+}
+
+// io.open (name [, mode]): a game file, for reading.
+int ScriptOpen(lua_State* state) {
+  const char* name = luaL_checkstring(state, 1);
+  const char* mode = luaL_optstring(state, 2, "r");
+  if (!IsReadMode(mode)) {
+    return RefuseFile(state, name, "scripts may only read files");
+  }
+  if (!PushScriptReadPath(state, name)) {
+    return RefuseFile(state, name, "no such file in the game folder");
+  }
+  lua_replace(state, 1);
+  return CallLibraryFunction(state);
+}
+
+// io.lines (name): the lines of a game file; a name is required, as the
+// program's own input is not a script's to read.
+int ScriptLines(lua_State* state) {
+  const char* name = luaL_checkstring(state, 1);
+  if (!PushScriptReadPath(state, name)) {
+    return luaL_error(state, "%s: no such file in the game folder", name);
+  }
+  lua_replace(state, 1);
+  lua_settop(state, 1);
+  return CallLibraryFunction(state);
+}
+
+// io.close (file): a file the script opened; the program's own output is
+// what io.close closes without one.
+int ScriptClose(lua_State* state) {
+  luaL_checkudata(state, 1, LUA_FILEHANDLE);
+  lua_settop(state, 1);
+  return CallLibraryFunction(state);
+}
+
+// Moves one field of a library table into the script-facing one at the top
+// of the stack, wrapped in a closure over the original when a wrapper is given.
+void TakeField(lua_State* state, int library, const char* name, lua_CFunction wrapper = nullptr) {
+  lua_getfield(state, library, name);
+  if (wrapper != nullptr) {
+    lua_pushcclosure(state, wrapper, 1);
+  }
+  lua_setfield(state, -2, name);
+}
+
+// Scripts are content that levels and mods bring. Of io they keep reading
+// game files; of os the clock, the calendar and the game's own switches.
+// Everything else of the two reaches the process or the system (programs,
+// the environment, the locale, the standard streams, files anywhere) and is
+// left out.
+void OpenContentIoAndOs(lua_State* state) {
+  lua_getglobal(state, LUA_IOLIBNAME);
+  const int io = lua_gettop(state);
+  lua_createtable(state, 0, 4);
+  TakeField(state, io, "open", ScriptOpen);
+  TakeField(state, io, "lines", ScriptLines);
+  TakeField(state, io, "close", ScriptClose);
+  TakeField(state, io, "type");
+  lua_setglobal(state, LUA_IOLIBNAME);
+  lua_pop(state, 1);
+
+  lua_getglobal(state, LUA_OSLIBNAME);
+  const int os = lua_gettop(state);
+  lua_createtable(state, 0, 5);
+  TakeField(state, os, "clock");
+  TakeField(state, os, "date");
+  TakeField(state, os, "difftime");
+  TakeField(state, os, "time");
+  lua_pushcfunction(state, ScriptGetEnv);
+  lua_setfield(state, -2, "getenv");
+  lua_setglobal(state, LUA_OSLIBNAME);
   lua_pop(state, 1);
 }
 
 void SetLibraryFunction(lua_State* state, const char* library, const char* name, lua_CFunction function) {
   lua_getglobal(state, library);
-  if (function != nullptr) {
-    lua_pushcfunction(state, function);
-  } else {
-    lua_pushnil(state);
-  }
+  lua_pushcfunction(state, function);
   lua_setfield(state, -2, name);
   lua_pop(state, 1);
 }
@@ -264,19 +402,26 @@ void OpenScriptLibraries(lua_State* state) {
     lua_call(state, 1, 0);
   }
 
-  // Scripts are data, loose or archived: nothing in them may start a program.
-  // A shell is reached through io.popen and os.execute; os.tmpname goes too,
-  // as a script has no business making files outside the game folder.
-  SetLibraryFunction(state, LUA_IOLIBNAME, "popen", nullptr);
-  SetLibraryFunction(state, LUA_OSLIBNAME, "execute", nullptr);
-  SetLibraryFunction(state, LUA_OSLIBNAME, "tmpname", nullptr);
-  FilterPaths(state, LUA_IOLIBNAME, "open", 1);
-  FilterPaths(state, LUA_IOLIBNAME, "lines", 1);
-  FilterPaths(state, LUA_IOLIBNAME, "input", 1);
-  FilterPaths(state, LUA_IOLIBNAME, "output", 1);
-  FilterPaths(state, LUA_OSLIBNAME, "remove", 1);
-  FilterPaths(state, LUA_OSLIBNAME, "rename", 2);
-  SetLibraryFunction(state, LUA_OSLIBNAME, "exit", ScriptExit);
+  OpenContentIoAndOs(state);
+  // The collector runs finalizers with the instruction hook off, so scripts
+  // get no way to give a value one: newproxy, the one maker of such values,
+  // goes, and the file handles' shared metatable is closed to them.
+  lua_pushnil(state);
+  lua_setglobal(state, "newproxy");
+  luaL_getmetatable(state, LUA_FILEHANDLE);
+  lua_pushboolean(state, 0);
+  lua_setfield(state, -2, "__metatable");
+  lua_pop(state, 1);
+  lua_getglobal(state, LUA_STRLIBNAME);
+  TakeField(state, lua_gettop(state), "rep", ScriptStringRep);
+  // Upvalue 2: whether the fourth argument can ask for a plain find.
+  for (const char* name : {"find", "match", "gmatch", "gsub", "gfind"}) {
+    lua_getfield(state, -1, name);
+    lua_pushboolean(state, std::strcmp(name, "find") == 0);
+    lua_pushcclosure(state, ScriptPatternFunction, 2);
+    lua_setfield(state, -2, name);
+  }
+  lua_pop(state, 1);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "random", ScriptRandom);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "randomseed", ScriptRandomSeed);
 

@@ -94,6 +94,12 @@ bool GetErrorText(lua_State* state, int index, std::string& text) {
   return false;
 }
 
+// A full collection, run protected: finalizers may run in it.
+int CollectAll(lua_State* state) {
+  lua_gc(state, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
 void CheckFunctionNamesOnce() {
   static bool checked = false;
   if (checked) {
@@ -123,7 +129,7 @@ void CPLuaScript::CloseState() {
 
 bool CPLuaScript::CreateScriptState() {
   CheckFunctionNamesOnce();
-  state = luaL_newstate();
+  state = NewLimitedLuaState(limits);
   if (state == nullptr) {
     LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: no memory for a script state\n", name.c_str());
     return false;
@@ -212,19 +218,14 @@ void CPLuaScript::Update() {
     return;
   }
   resuming = true;
+  limits.BeginStep();
   const int status = lua_resume(thread, 0);
   resuming = false;
   finished = true;
-  if (status != 0 && status != LUA_YIELD) {
-    coroutineEnded = true;
-    // Text (or a number) is reported and ends the task; any other error
-    // value leaves it in the kernel, idle.
-    std::string message;
-    if (lua_gettop(thread) >= 1 && GetErrorText(thread, -1, message)) {
-      LOG_PRINT(0, "\n" TEXT_ERROR "\n%s\n", message.c_str());
-      SetCanKill(true);
-    }
-    lua_settop(thread, 0);
+  // A step past its budget ends the script however it came back: the script
+  // may have caught the error and yielded.
+  if (limits.budgetSpent || (status != 0 && status != LUA_YIELD)) {
+    EndFailedStep(status);
     return;
   }
   if (status == 0) {
@@ -235,6 +236,34 @@ void CPLuaScript::Update() {
     finished = false;
   }
   lua_settop(thread, 0);
+}
+
+void CPLuaScript::EndFailedStep(int status) {
+  coroutineEnded = true;
+  std::string message;
+  const bool hasText = lua_gettop(thread) >= 1 && GetErrorText(thread, -1, message);
+  lua_settop(thread, 0);
+  if (limits.budgetSpent) {
+    LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: %s\n", name.c_str(),
+              limits.spentWhileEnding ? LuaScriptLimits::ENDING_MESSAGE : LuaScriptLimits::BUDGET_MESSAGE);
+    SetCanKill(true);
+    return;
+  }
+  if (status == LUA_ERRMEM) {
+    // The library's own message, with the script it concerns; what the
+    // script no longer reaches goes back at once.
+    LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: %s (its memory cap is %zu bytes)\n", name.c_str(), message.c_str(),
+              limits.memoryCap);
+    lua_cpcall(state, CollectAll, nullptr);
+    SetCanKill(true);
+    return;
+  }
+  // Text (or a number) is reported and ends the task; any other error value
+  // leaves it in the kernel, idle.
+  if (hasText) {
+    LOG_PRINT(0, "\n" TEXT_ERROR "\n%s\n", message.c_str());
+    SetCanKill(true);
+  }
 }
 
 void CPLuaScript::ReleaseAll() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Core/Task.h"
+#include "Script/LuaScriptLimits.h"
 #include "Script/ObjectRegistry.h"
 #include "Script/ScriptCommand.h"
 
@@ -55,6 +56,10 @@ class CPLuaScript : public IPTask {
   // The state whose globals the script sees (null until loaded).
   lua_State* GetLuaState() const { return state; }
   ScriptObjectId GetObjectId() const { return handle.GetId(); }
+  // The bytes the script's state holds, and the most it may hold (tests
+  // lower the cap to see a script meet it quickly).
+  size_t GetMemoryUsed() const { return limits.memoryUsed; }
+  void SetMemoryCap(size_t bytes) { limits.memoryCap = bytes; }
 
   // The queue: new commands enter at the front, the script reads from the back.
   // True while the task is started and the queue holds at most QUEUE_LIMIT.
@@ -72,6 +77,8 @@ class CPLuaScript : public IPTask {
  private:
   bool CreateScriptState();
   void CloseState();
+  // Logs how a failed or cut-short step ended and ends the script.
+  void EndFailedStep(int status);
 
   int kind = TASK_KIND_SYSTEM;
   std::string name;
@@ -85,5 +92,8 @@ class CPLuaScript : public IPTask {
   bool resuming = false;
   std::deque<ScriptCommand> queue;
   bool hasCurrent = false;
+  // Counted by the state's allocator and instruction hook: it lives as long
+  // as the state.
+  LuaScriptLimits limits;
   CPScriptHandle handle{this};
 };

@@ -16,6 +16,7 @@
 #include "Game/World/PPlayer.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
+#include "Platform/FileSystem.h"
 #include "Platform/Random.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
@@ -69,6 +70,11 @@ bool IsPhysical(const CPGameObject& object) { return object.physics && object.ph
 
 bool CPLevel::Load(const std::string& levelName) {
   levelFailed = false;
+  // The name comes from a script: it must stay inside the levels folder.
+  if (!IsSafeRelativePath(levelName)) {
+    LOG_PRINT(0, "Level name %s refused: it leaves Data\\Levels\n", levelName.c_str());
+    return false;
+  }
   const std::string path = std::string(LEVEL_FOLDER) + "\\" + levelName + ".lvl";
   CPFile file(path, false);
   if (file.Load() < 0) {

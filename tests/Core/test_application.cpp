@@ -2,6 +2,7 @@
 // shut-down order on each of its three paths.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Platform/GfxDevice.h"
 #include "Platform/RecordingDevice.h"
 #include "Platform/Services.h"
+#include "Platform/Signals.h"
 #include "Render/PRender.h"
 #include "TestSupport.h"
 
@@ -118,7 +120,7 @@ class ShellTest : public ::testing::Test {
     platform.showErrorBox = [this](const std::string& caption, const std::string& text) {
       errorBoxes.push_back(caption + ": " + text);
     };
-    platform.openUrlFile = [this](const std::string& path) { openedUrls.push_back(path); };
+    platform.openUrl = [this](const std::string& url) { openedUrls.push_back(url); };
   }
   void TearDown() override {
     ResetPlatformServices();
@@ -161,7 +163,7 @@ const char* const kDefaultConfig =
     "frequency = 22050\r\nscreenHeight = 480\r\n";
 
 TEST_F(ShellTest, ClosingTheWindowShutsDownInOrder) {
-  folder.WriteFile("play.url", "[InternetShortcut]\r\n");
+  folder.WriteFile("play.url", "[InternetShortcut]\r\nURL=https://example.org/kordavan\r\n");
   folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n// a comment\r\nmenu;;Esc\r\n");
   const Steps steps = RunShell();
   const Steps expected = Join({kStartUp,
@@ -173,7 +175,8 @@ TEST_F(ShellTest, ClosingTheWindowShutsDownInOrder) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(folder.ReadFile("config.cfg"), kDefaultConfig);
   EXPECT_EQ(folder.ReadFile("Actions.cfg"), "fire;Fire;Space\r\nmenu;;Esc\r\n") << "comments are not written back";
-  EXPECT_EQ(openedUrls.size(), 1u) << "the web link is offered after the game";
+  EXPECT_EQ(openedUrls, std::vector<std::string>{"https://example.org/kordavan"})
+      << "the web link is offered after the game";
   EXPECT_TRUE(errorBoxes.empty());
 }
 
@@ -251,6 +254,69 @@ TEST_F(ShellTest, MissingLinkFileShowsTheMessageAndFailsWithoutWriting) {
   EXPECT_FALSE(folder.Exists("config.cfg"));
   EXPECT_FALSE(folder.Exists("Actions.cfg"));
   EXPECT_TRUE(openedUrls.empty());
+}
+
+// The link file is content: only an http or https link is opened, and
+// anything else is logged.
+TEST_F(ShellTest, OnlyAWebLinkIsOpenedAtTheEnd) {
+  folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
+  folder.WriteFile("play.url", "[InternetShortcut]\r\nURL=file:///etc/passwd\r\n");
+  LogRecorder log;
+  exitCode = RunGame();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(openedUrls.empty());
+  EXPECT_TRUE(log.Contains("play.url: \"file:///etc/passwd\" is not an http or https link; it is not opened"));
+}
+
+// A window that closes itself only as a last resort, counting the passes.
+class PatientWindows : public CPMessageQueue {
+ public:
+  static constexpr int LAST_RESORT = 100000;
+  explicit PatientWindows(int& peeks) : peeks(peeks) {}
+  bool PeekMessage() override {
+    if (++peeks == LAST_RESORT) {
+      Post({WindowMessageType::Close, 0});
+    }
+    return CPMessageQueue::PeekMessage();
+  }
+
+ private:
+  int& peeks;
+};
+
+// A terminate signal while the main script loops without yielding: the
+// step is cut short, the window closes, and the game ends in order with its
+// settings and bindings written.
+TEST_F(ShellTest, ATerminateSignalDuringALoopingScriptEndsTheGameInOrder) {
+  folder.WriteFile("play.url", "");
+  folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
+  folder.WriteFile("Data/Scripts/list.dat", "main t_system\r\n");
+  folder.WriteFile("Data/Scripts/main.lua", "print('looping') while true do end");
+  int peeks = 0;
+  GetPlatformServices().createWindowSystem = [&peeks]() { return std::make_unique<PatientWindows>(peeks); };
+  std::vector<std::string> lines;
+  const CPLog::Sink previous = CPLog::GetInstance().SetSink([&lines](int, const std::string& text) {
+    lines.push_back(text);
+    // The signal comes as the script goes into its loop.
+    if (text == "looping\n") {
+      std::raise(SIGTERM);
+    }
+  });
+  exitCode = RunGame();
+  CPLog::GetInstance().SetSink(previous);
+  const bool signalled = TerminationRequested();
+  ClearTerminationRequest();
+
+  ASSERT_TRUE(signalled) << "the handler took the signal";
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_LT(peeks, PatientWindows::LAST_RESORT) << "the signal closed the window";
+  bool cutShort = false;
+  for (const std::string& line : lines) {
+    cutShort = cutShort || line.find("main: the game is ending: the script's step was cut short") != std::string::npos;
+  }
+  EXPECT_TRUE(cutShort) << "the looping step was cut short";
+  EXPECT_EQ(folder.ReadFile("config.cfg"), kDefaultConfig);
+  EXPECT_EQ(folder.ReadFile("Actions.cfg"), "fire;Fire;Space\r\n");
 }
 
 }  // namespace

@@ -124,4 +124,41 @@ status=$(run_and_terminate 1)
 grep -q $'^fire;Fire;";"\r$' "$work/game/Actions.cfg" || fail "the ; binding was lost: $(head -n 1 "$work/game/Actions.cfg")"
 end_case
 
-finish 8
+# 9. A main script that loops without yielding: a terminate signal sent
+#    while it loops still ends the game in order, with both files written.
+#    The loop is cut short with a script error that names it (on a very busy
+#    machine its instruction budget may end it before the signal comes).
+fresh
+mkdir -p "$work/game/Data/Scripts"
+cat >"$work/game/Data/Scripts/main.lua" <<'LUA'
+print("main: looping")
+while true do local t = {} for i = 1, 100 do t[i] = tostring(i) end end
+LUA
+(cd "$work/game" && KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
+pid=$!
+waited=0
+while ! grep -q "main: looping" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
+  sleep 0.1
+  waited=$((waited + 1))
+done
+kill -TERM "$pid" 2>/dev/null
+# However busy the machine, the game ends on its own well within this.
+waited=0
+while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 600 ]; do
+  sleep 0.1
+  waited=$((waited + 1))
+done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "the game did not end within a minute of the signal"
+  kill -KILL "$pid" 2>/dev/null
+fi
+wait "$pid"
+status=$?
+[ "$status" = 0 ] || fail "the run ended by a signal during a loop exited with $status"
+grep -qE "main: (the game is ending: the script's step was cut short|the script ran past its instruction budget)" \
+  "$work/out.txt" || fail "the looping script was not stopped with a script error naming it"
+[ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg was not written"
+grep -q $'^fire;Fire;LCtrl\r$' "$work/game/Actions.cfg" || fail "Actions.cfg was not written back"
+end_case
+
+finish 9

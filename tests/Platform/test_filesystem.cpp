@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -217,3 +218,49 @@ TEST(NormaliseKey, GivesTheLowerCaseBackslashForm) {
 }
 
 }  // namespace
+
+// What a script may read: files of the game folder, judged on their real
+// path. The folder beside it, whose name begins with the game folder's
+// own, is outside; so is whatever a link inside leads to outside.
+TEST_F(FileSystemTest, ScriptsReadOnlyRealFilesInsideTheGameFolder) {
+  namespace fs = std::filesystem;
+  const fs::path outside = folder.Path().string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  folder.WriteFile("Data/Strings.txt", "text");
+  fs::create_directory_symlink(outside, folder.Path() / "Data" / "away");
+  fs::create_symlink(outside / "secret.txt", folder.Path() / "Data" / "secret.txt");
+  fs::create_symlink(folder.Path() / "Data" / "Strings.txt", folder.Path() / "alias.txt");
+  fs::create_symlink("../" + outside.filename().string() + "/secret.txt", folder.Path() / "relative.txt");
+
+  const std::string real = fs::canonical(folder.Path()).string();
+  struct Case {
+    const char* name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"data\\strings.txt", real + "/Data/Strings.txt"},
+      {"alias.txt", real + "/Data/Strings.txt"},
+      {"Data/away/secret.txt", ""},
+      {"Data/secret.txt", ""},
+      {"relative.txt", ""},
+      {"Data", ""},
+      {"Data/missing.txt", ""},
+      {"../kordavan-outside/secret.txt", ""},
+      {"/etc/passwd", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveScriptReadPath(c.name), c.expected) << c.name;
+  }
+  fs::remove_all(outside);
+}
+
+TEST(IsInsideFolder, ComparesWholeComponents) {
+  EXPECT_TRUE(IsInsideFolder("/game", "/game"));
+  EXPECT_TRUE(IsInsideFolder("/game/Data/x", "/game"));
+  EXPECT_TRUE(IsInsideFolder("/game/x", "/game/"));
+  EXPECT_TRUE(IsInsideFolder("/x", "/")) << "everything lies below the root";
+  EXPECT_FALSE(IsInsideFolder("/games/x", "/game")) << "a sibling whose name begins the same";
+  EXPECT_FALSE(IsInsideFolder("/gam", "/game"));
+  EXPECT_FALSE(IsInsideFolder("/game/x", "")) << "no folder holds nothing";
+}

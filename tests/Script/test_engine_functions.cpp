@@ -376,11 +376,15 @@ TEST_F(KernelScriptTest, PrioritiesFromScriptsSaturate) {
   kernel.Execute();
 }
 
-TEST_F(KernelScriptTest, OsExitEndsTheProgramInOrder) {
-  CPRef<CPLuaScript> script = MakeScript("exit", "os.exit(1) after = true Update()", false);
+// A script cannot end the process past the shut-down: it has no os.exit,
+// and ends the program in order through the kernel.
+TEST_F(KernelScriptTest, AScriptEndsTheProgramInOrderOnly) {
+  CPRef<CPLuaScript> script =
+      MakeScript("exit", "hasExit = os.exit ~= nil KillAllTasks() after = true Update()", false);
   kernel.AddTask(script);
   kernel.Execute();
-  EXPECT_TRUE(GlobalFlag(script, "after")) << "os.exit marks every task for removal instead of ending the process";
+  EXPECT_FALSE(GlobalFlag(script, "hasExit")) << "os.exit is not there to end the process";
+  EXPECT_TRUE(GlobalFlag(script, "after")) << "KillAllTasks marks every task for removal and the script runs on";
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Core/Kernel.h"
 #include "Platform/Random.h"
+#include "Script/EngineFunctions.h"
+#include "Script/GameFunctionTables.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
 
@@ -161,6 +167,146 @@ TEST_F(ScriptLibrariesTest, FilesAreReadAndOpenedThroughTheGamePaths) {
   EXPECT_EQ(GlobalType(script, "outside"), LUA_TNIL);
   EXPECT_TRUE(GlobalFlag(script, "opened"));
   EXPECT_TRUE(GlobalFlag(script, "refused")) << "paths that leave the game folder are refused";
+}
+
+// Scripts are content: what their standard libraries hold, name by name.
+// Anything added here reaches scripts that levels and mods bring.
+TEST_F(ScriptLibrariesTest, TheStandardLibrariesHoldExactlyWhatContentMayUse) {
+  CPRef<CPLuaScript> script;
+  ASSERT_TRUE(Evaluate("local function keys(t)\n"
+                       "  local names = {}\n"
+                       "  for name in pairs(t) do table.insert(names, name) end\n"
+                       "  table.sort(names)\n"
+                       "  return table.concat(names, ' ')\n"
+                       "end\n"
+                       "io_ = keys(io) os_ = keys(os) string_ = keys(string) math_ = keys(math)\n"
+                       "table_ = keys(table) coroutine_ = keys(coroutine)\n"
+                       "globals = {} for name in pairs(_G) do globals[name] = true end",
+                       script));
+  EXPECT_EQ(GlobalText(script, "io_"), "close lines open type");
+  EXPECT_EQ(GlobalText(script, "os_"), "clock date difftime getenv time");
+  EXPECT_EQ(GlobalText(script, "string_"),
+            "byte char dump find format gfind gmatch gsub len lower match rep reverse sub upper");
+  EXPECT_EQ(GlobalText(script, "math_"),
+            "abs acos asin atan atan2 ceil cos cosh deg exp floor fmod frexp huge ldexp log log10 max min mod "
+            "modf pi pow rad random randomseed sin sinh sqrt tan tanh");
+  EXPECT_EQ(GlobalText(script, "table_"), "concat foreach foreachi getn insert maxn remove setn sort");
+  EXPECT_EQ(GlobalText(script, "coroutine_"), "create resume running status wrap yield");
+
+  // The globals that are not the game's own functions.
+  std::set<std::string> gameNames = {"Update", "globalObject", "globals", "io_", "os_", "string_",
+                                     "math_", "table_", "coroutine_"};
+  for (const LuaFunctionRow* rows : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions}) {
+    for (const LuaFunctionRow* row = rows; row->name != nullptr; ++row) {
+      gameNames.insert(row->name);
+    }
+  }
+  std::string standard;
+  lua_State* state = script->GetLuaState();
+  lua_getglobal(state, "globals");
+  std::set<std::string> names;
+  for (lua_pushnil(state); lua_next(state, -2) != 0; lua_pop(state, 1)) {
+    names.insert(lua_tostring(state, -2));
+  }
+  lua_pop(state, 1);
+  for (const std::string& name : names) {
+    if (gameNames.count(name) == 0) {
+      standard += (standard.empty() ? "" : " ") + name;
+    }
+  }
+  EXPECT_EQ(standard,
+            "_G _VERSION assert collectgarbage coroutine dofile error gcinfo getfenv getmetatable io ipairs load "
+            "loadfile loadstring math next os pairs pcall print rawequal rawget rawset select setfenv setmetatable "
+            "string table tonumber tostring type unpack xpcall");
+}
+
+// A game folder with a text, the clip module, the link file, and links that
+// lead out of it to a secret beside it.
+class ScriptFileAccessTest : public ScriptLibrariesTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    outside = folder.Path().string() + "-outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "secret = true";
+    folder.WriteFile("Data/Text.txt", "one\ntwo\n");
+    folder.WriteFile("kordavan_video.so", "module");
+    folder.WriteFile("play.url", "[InternetShortcut]\r\n");
+    fs::create_directory_symlink(outside, folder.Path() / "Data" / "Away");
+    fs::create_symlink(outside / "secret.txt", folder.Path() / "Data" / "Secret.txt");
+    fs::create_symlink(folder.Path() / "Data" / "Text.txt", folder.Path() / "Alias.txt");
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(outside);
+    ScriptLibrariesTest::TearDown();
+  }
+
+  ScratchFolder folder;
+  std::filesystem::path outside;
+};
+
+// Every name and call here would reach the process, the system, or files a
+// script must not touch. Each is true when refused.
+TEST_F(ScriptFileAccessTest, NamesAndCallsThatReachPastTheGameAreRefused) {
+  setenv("SANDBOX_SECRET", "hunter2", 1);
+  const std::vector<ExpressionCase> cases = {
+      // Programs, the process and native code.
+      {"os.execute == nil and io.popen == nil", true},
+      {"os.exit == nil", true},
+      {"package == nil and require == nil and module == nil and loadlib == nil", true},
+      {"debug == nil", true},
+      // The environment beyond the game's own switches, and the locale.
+      {"os.getenv('SANDBOX_SECRET') == nil and os.getenv('HOME') == nil and os.getenv('PATH') == nil", true},
+      {"os.setlocale == nil", true},
+      // The program's standard streams.
+      {"io.stdin == nil and io.stdout == nil and io.stderr == nil", true},
+      {"io.input == nil and io.output == nil and io.read == nil and io.write == nil", true},
+      {"not pcall(io.lines)", true},
+      {"not pcall(io.close)", true},
+      // Writing anywhere: the game folder's own files, new files, elsewhere.
+      {"os.remove == nil and os.rename == nil and os.tmpname == nil and io.tmpfile == nil", true},
+      {"io.open('Data/Text.txt', 'w') == nil", true},
+      {"io.open('Data/Text.txt', 'a') == nil", true},
+      {"io.open('Data/Text.txt', 'r+') == nil", true},
+      {"io.open('kordavan_video.so', 'wb') == nil", true},
+      {"io.open('play.url', 'w') == nil", true},
+      {"io.open('Created.txt', 'w') == nil", true},
+      // Reading outside the game folder, by spelling or through a link.
+      {"io.open('../secret.txt') == nil and io.open('/etc/passwd') == nil", true},
+      {"io.open('Data/Away/secret.txt') == nil", true},
+      {"io.open('data/secret.txt') == nil", true},
+      {"not pcall(io.lines, 'Data/Secret.txt')", true},
+      {"loadfile('Data/Secret.txt') == nil", true},
+      {"not pcall(dofile, 'Data/Away/secret.txt') and secret == nil", true},
+      // Values with finalizers, which run out of reach of the instruction budget.
+      {"newproxy == nil", true},
+      {"getmetatable(io.open('Data/Text.txt')) == false", true},
+  };
+  ExpectResults(cases);
+  EXPECT_EQ(folder.ReadFile("Data/Text.txt"), "one\ntwo\n");
+  EXPECT_EQ(folder.ReadFile("kordavan_video.so"), "module");
+  EXPECT_EQ(folder.ReadFile("play.url"), "[InternetShortcut]\r\n");
+  EXPECT_FALSE(folder.Exists("Created.txt"));
+  unsetenv("SANDBOX_SECRET");
+}
+
+// What the game's own scripts use of io and os goes on working.
+TEST_F(ScriptFileAccessTest, TheGamesOwnCallsStillWork) {
+  setenv("KORDAVAN_SANDBOX_SWITCH", "30", 1);
+  const std::vector<ExpressionCase> cases = {
+      {"(function() local f = io.open('DATA/text.txt', 'rb') local all = f:read('*a') f:close() "
+       "return all end)() == 'one\\ntwo\\n'",
+       true},
+      {"(function() local n = 0 for line in io.lines('Alias.txt') do n = n + 1 end return n end)() == 2", true},
+      {"io.close(io.open('Data/Text.txt')) == true", true},
+      {"io.type(io.open('Data/Text.txt')) == 'file'", true},
+      {"os.getenv('KORDAVAN_SANDBOX_SWITCH') == '30' and os.getenv('KORDAVAN_SANDBOX_UNSET') == nil", true},
+      {"type(os.clock()) == 'number' and os.difftime(5, 2) == 3", true},
+      {"os.date('!%Y-%m-%d', 0) == '1970-01-01' and type(os.time()) == 'number'", true},
+      {"tostring(0.5) == '0.5'", true},
+  };
+  ExpectResults(cases);
+  unsetenv("KORDAVAN_SANDBOX_SWITCH");
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// What one script may take of the machine. Scripts are content that levels
+// and mods bring, so a faulty or hostile one must not hang or starve the
+// game: its Lua state has a memory cap, and each of its steps (from one
+// resume to the next yield) an instruction budget.
+#include <cstddef>
+#include <cstdint>
+
+struct lua_State;
+
+struct LuaScriptLimits {
+  // Past this, an allocation fails with the library's "not enough memory".
+  static constexpr size_t MEMORY_CAP = size_t{256} << 20;
+  // About a second of plain Lua on a desktop machine (40 to 300 million
+  // instructions a second, by the kind of code); the game's own scripts use
+  // a tiny part of it in any step.
+  static constexpr uint64_t INSTRUCTION_BUDGET = 100000000;
+  // Once the game has been told to end by a signal, a step still running
+  // has only this many to finish in, so the game ends within a moment.
+  static constexpr uint64_t ENDING_BUDGET = 10000000;
+  // The budget is counted in runs of this many instructions.
+  static constexpr int COUNT_INTERVAL = 10000;
+  // The script error of a step cut short, for the one budget and the other.
+  static constexpr const char* BUDGET_MESSAGE = "the script ran past its instruction budget without yielding";
+  static constexpr const char* ENDING_MESSAGE = "the game is ending: the script's step was cut short";
+
+  size_t memoryCap = MEMORY_CAP;
+  size_t memoryUsed = 0;
+  uint64_t stepInstructions = 0;
+  // The current step has run past its budget: the script is to end.
+  bool budgetSpent = false;
+  // ... and it was the shorter budget of a game that is ending.
+  bool spentWhileEnding = false;
+
+  // A new step: the budget is whole again.
+  void BeginStep() { stepInstructions = 0; }
+};
+
+// A new Lua state whose memory and instructions are counted against the
+// limits, which must outlive it; threads made in it later share them. Null
+// when not even the state fits.
+lua_State* NewLimitedLuaState(LuaScriptLimits& limits);

@@ -1,0 +1,156 @@
+// What one script may take of the machine: a step that runs past its
+// instruction budget and a state that passes its memory cap end in a script
+// error, and the game and the other scripts run on.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "Core/Kernel.h"
+#include "Platform/Signals.h"
+#include "Platform/Window.h"
+#include "ScriptTestHelpers.h"
+#include "TestSupport.h"
+
+namespace {
+
+class ScriptLimitsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ClearTerminationRequest();
+    IPMMObject::CollectGarbage();
+  }
+
+  // Runs the script for four frames beside a well-behaved script and
+  // another task; both of those must see every frame.
+  void RunFourFrames(const CPRef<CPLuaScript>& script) {
+    CPKernel kernel;
+    CPRef<CPLuaScript> neighbour = MakeScript("neighbour", "frames = 0 while true do frames = frames + 1 Update() end",
+                                              false);
+    int frames = 0;
+    CPRef<FrameTask> game(new FrameTask([&](int frame) {
+      frames = frame;
+      if (frame == 4) {
+        kernel.KillAllTasks();
+      }
+    }));
+    ASSERT_TRUE(kernel.AddTask(script));
+    ASSERT_TRUE(kernel.AddTask(neighbour));
+    ASSERT_TRUE(kernel.AddTask(game));
+    kernel.Execute();
+    EXPECT_EQ(frames, 4) << "the game ran on";
+    EXPECT_EQ(GlobalNumber(neighbour, "frames"), 4) << "the other script ran on";
+  }
+
+  LogRecorder log;
+};
+
+// Loops in every place a script can run code: its own chunk, a function
+// that catches the error, a coroutine of its own, a library callback, and a
+// later step.
+TEST_F(ScriptLimitsTest, AStepPastTheInstructionBudgetEndsTheScriptWithItsName) {
+  const char* loops[] = {
+      "while true do end",
+      "while true do pcall(function() while true do end end) end",
+      "coroutine.wrap(function() while true do end end)()",
+      "table.sort({3, 2, 1}, function(a, b) while true do end end)",
+      "Update() local t = {} while true do t[1] = t end",
+  };
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    log.Clear();
+    CPRef<CPLuaScript> looper = MakeScript("looper", std::string(loop) + "\nafter = true", false);
+    RunFourFrames(looper);
+    EXPECT_TRUE(log.Contains("looper: the script ran past its instruction budget without yielding"))
+        << "a script error names the script";
+    EXPECT_TRUE(looper->IsFinished()) << "the script stopped";
+    EXPECT_FALSE(GlobalFlag(looper, "after")) << "nothing after the loop ran";
+    IPMMObject::CollectGarbage();
+  }
+}
+
+// The budget is for one step: work spread over frames is not held against
+// the script.
+TEST_F(ScriptLimitsTest, TheBudgetIsWholeAgainAtEveryStep) {
+  const long long perStep = LuaScriptLimits::INSTRUCTION_BUDGET * 6 / 10;
+  CPRef<CPLuaScript> worker = MakeScript(
+      "worker", "for step = 1, 2 do for i = 1, " + std::to_string(perStep) + " do end Update() end done = true", false);
+  RunFourFrames(worker);
+  EXPECT_TRUE(GlobalFlag(worker, "done")) << "two steps of 60% of the budget each";
+  EXPECT_FALSE(log.Contains("instruction budget"));
+}
+
+// The empty text repeated any number of times is empty: the library would
+// otherwise spin where no budget reaches it.
+TEST_F(ScriptLimitsTest, RepeatingTheEmptyTextEndlesslyIsEmptyAtOnce) {
+  CPRef<CPLuaScript> script = MakeScript("rep", "result = string.rep('', 2^52) == '' and ('ab'):rep(3) == 'ababab'");
+  script->Update();
+  EXPECT_TRUE(GlobalFlag(script, "result"));
+}
+
+// The library matches a pattern by recursion on the C stack: a pattern long
+// enough to overflow it (and end the process) is a script error instead.
+TEST_F(ScriptLimitsTest, APatternTooLongForTheStackIsAScriptError) {
+  CPRef<CPLuaScript> script = MakeScript("patterns",
+                                         "local s = string.rep('a', 200000) local p = string.rep('a?', 200000)\n"
+                                         "plain = s:find(p, 1, true) == nil\n"
+                                         "findOk, message = pcall(string.find, s, p)\n"
+                                         "matchOk = pcall(string.match, s, p)\n"
+                                         "gsubOk = pcall(string.gsub, s, p, '')\n"
+                                         "gmatchOk = pcall(string.gmatch, s, p)\n"
+                                         "short = ('key = value'):match('^(%w+) = (%w+)$') == 'key'");
+  script->Update();
+  ASSERT_FALSE(script->CanKill());
+  EXPECT_TRUE(GlobalFlag(script, "plain")) << "a plain find takes any length";
+  EXPECT_FALSE(GlobalFlag(script, "findOk"));
+  EXPECT_NE(GlobalText(script, "message").find("pattern too long"), std::string::npos) << GlobalText(script, "message");
+  EXPECT_FALSE(GlobalFlag(script, "matchOk"));
+  EXPECT_FALSE(GlobalFlag(script, "gsubOk"));
+  EXPECT_FALSE(GlobalFlag(script, "gmatchOk"));
+  EXPECT_TRUE(GlobalFlag(script, "short"));
+}
+
+TEST_F(ScriptLimitsTest, AStatePastItsMemoryCapGetsNotEnoughMemoryAndTheGameRunsOn) {
+  constexpr size_t cap = size_t{8} << 20;
+  CPRef<CPLuaScript> hog = MakeScript("hog", "local t = {} while true do t[#t + 1] = string.rep('x', 1000) .. #t end",
+                                      false);
+  hog->SetMemoryCap(cap);
+  RunFourFrames(hog);
+  EXPECT_TRUE(log.Contains("hog: not enough memory")) << "the library's own error, with the script's name";
+  EXPECT_TRUE(hog->IsFinished());
+  EXPECT_LT(hog->GetMemoryUsed(), cap / 2) << "what the ended script no longer reaches is given back";
+
+  // A script that catches the error carries on once it lets go.
+  log.Clear();
+  CPRef<CPLuaScript> careful = MakeScript(
+      "careful",
+      "local ok, message = pcall(function() local t = {} while true do t[#t + 1] = {} end end)\n"
+      "collectgarbage()\n"
+      "caught = message\n"
+      "while true do Update() end",
+      false);
+  careful->SetMemoryCap(cap);
+  RunFourFrames(careful);
+  EXPECT_EQ(GlobalText(careful, "caught"), "not enough memory");
+  EXPECT_FALSE(careful->IsFinished()) << "it was still running when the game ended";
+}
+
+// Once a terminate signal has come, a step still running has only a short
+// budget left, so the game can end at once.
+TEST_F(ScriptLimitsTest, AfterATerminateSignalALoopingStepIsCutShort) {
+  InstallTerminationHandlers();
+  std::raise(SIGTERM);
+  ASSERT_TRUE(TerminationRequested());
+  CPRef<CPLuaScript> looper = MakeScript("looper", "while true do end");
+  looper->Update();
+  EXPECT_TRUE(log.Contains("looper: the game is ending: the script's step was cut short"));
+  EXPECT_TRUE(looper->CanKill());
+
+  CPMessageQueue windows;
+  ASSERT_TRUE(windows.PeekMessage()) << "the signal closes the window";
+  EXPECT_EQ(windows.GetMessage().type, WindowMessageType::Close);
+  EXPECT_FALSE(windows.PeekMessage()) << "once";
+}
+
+}  // namespace
