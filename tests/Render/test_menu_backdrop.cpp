@@ -4,6 +4,8 @@
 // for a level.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "GameSceneRig.h"
 #include "Game/World/PCamera.h"
 #include "Game/World/PLevel.h"
+#include "Platform/Image.h"
 #include "Render/PCamera.h"
 
 namespace {
@@ -30,6 +33,16 @@ int MiddleBrightness(const std::vector<uint8_t>& rgba) {
     }
   }
   return brightest;
+}
+
+// A copy of the picture for a person to look at, when asked for
+// (KORDAVAN_SNAPSHOT_DIR names the folder).
+void Snapshot(const std::vector<uint8_t>& rgba, const char* name) {
+  const char* where = std::getenv("KORDAVAN_SNAPSHOT_DIR");
+  if (where != nullptr && rgba.size() == static_cast<size_t>(kWidth * kHeight * 4)) {
+    std::ofstream out(std::string(where) + "/" + name, std::ios::binary);
+    out << EncodeTga(kWidth, kHeight, rgba.data());
+  }
 }
 
 int RunningEmitters(const CPKernel& kernel) {
@@ -64,6 +77,7 @@ TEST_F(MenuBackdropTest, FadesInToALitMovingScene) {
   EXPECT_FLOAT_EQ(rig->render->GetFade(), 256.0f) << "after a second and a half the picture is in full view";
   const std::vector<uint8_t> picture = rig->Picture();
   ASSERT_EQ(picture.size(), static_cast<size_t>(kWidth * kHeight * 4));
+  Snapshot(picture, "menu_backdrop.tga");
   EXPECT_GT(MiddleBrightness(picture), 200) << "the lit scene fills the middle of the screen";
   EXPECT_GT(Vec3Length(CurrentGameCamera->eye - firstEye), 1.0f) << "the camera circles the scene";
   EXPECT_NEAR(Vec3Length(CurrentGameCamera->eye - CurrentGameCamera->lookAt), 23.8f, 0.1f)
