@@ -30,7 +30,6 @@
 #include "Script/ScriptManager.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
-#include "Sound/SoundDemo.h"
 
 bool shuttingDown = false;
 
@@ -221,7 +220,6 @@ int CPApplication::Run() {
   CPRef<CNInput> input;
   CPRef<AI_Task> ai;
   CPRef<CPPhysics> physics;
-  CPRef<CPSoundDemo> soundDemo;
   CPRef<CPStatisticsDisplay> statistics;
   CPFontManager* fonts = nullptr;
   bool mainLoopRan = false;
@@ -230,8 +228,6 @@ int CPApplication::Run() {
 
   Step("add render task");
   render->SetPriority(10000);
-  // No level exists yet: the render task shows its demo scene.
-  render->EnableDemoScene(true);
   const bool renderStarted = kernel->AddTask(render);
   // The clip decoder loads on a thread of its own while the rest starts, for
   // the opening clip. Not before the graphics driver is in: the two loads
@@ -252,9 +248,6 @@ int CPApplication::Run() {
       mainScript->SetPriority(20);
     }
     kernel->AddTask(mainScript);
-    // The demo's circling sound, until levels place sounds in the world.
-    soundDemo = new CPSoundDemo();
-    kernel->AddTask(soundDemo);
 
     Step("add particles manager");
     particles = new CPParticlesManager();
@@ -306,7 +299,6 @@ int CPApplication::Run() {
     }
     Step("release tasks");
     IPMMObject::CollectGarbage();
-    soundDemo = nullptr;
     statistics = nullptr;
     physics = nullptr;
     ai = nullptr;

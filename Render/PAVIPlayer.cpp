@@ -10,6 +10,7 @@
 #include "Platform/Clock.h"
 #include "Platform/FileSystem.h"
 #include "Platform/VideoDecoder.h"
+#include "Render/ClipScreen.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 
@@ -28,7 +29,10 @@ constexpr double kSoundPiece = 0.1;
 
 CPAVIPlayer* CPAVIPlayer::instance = nullptr;
 
-CPAVIPlayer::CPAVIPlayer() : decoder(std::make_unique<VideoDecoder>()), sound(std::make_unique<AudioStream>()) {
+CPAVIPlayer::CPAVIPlayer()
+    : decoder(std::make_unique<VideoDecoder>()),
+      screen(std::make_unique<CPClipScreen>()),
+      sound(std::make_unique<AudioStream>()) {
   instance = this;
 }
 
@@ -114,6 +118,9 @@ void CPAVIPlayer::Update() {
     return;
   }
   FeedSound();
+  if (HasFrame()) {
+    screen->Queue(GetFrameWidth(), GetFrameHeight(), GetTextureWidth(), GetTextureHeight());
+  }
 }
 
 void CPAVIPlayer::Stop() {

@@ -2,7 +2,8 @@
 // The video player: plays a clip from "Data\\Video" as a task, one frame per
 // update at the pace of the real clock, into a picture that the renderer
 // uploads into the texture named "video" (interface screens show a clip by
-// using a material whose texture list names "video").
+// using a material whose texture list names "video"). While it has a picture
+// it also shows the clip over the whole screen (Render/ClipScreen).
 //
 // The game's script functions drive it: PlayVideo is `Play` (file name),
 // priority 400 and `CPKernel::AddTask`, whose `Start` sets the clip running;
@@ -24,6 +25,7 @@
 #include "Core/Types.h"
 
 class AudioStream;
+class CPClipScreen;
 class VideoDecoder;
 
 class CPAVIPlayer : public IPTask {
@@ -101,6 +103,7 @@ class CPAVIPlayer : public IPTask {
   static CPAVIPlayer* instance;
 
   std::unique_ptr<VideoDecoder> decoder;
+  std::unique_ptr<CPClipScreen> screen;
   std::unique_ptr<AudioStream> sound;
   std::vector<int16_t> soundSamples;
   std::string fileName;

@@ -8,7 +8,6 @@
 #include "Core/Settings.h"
 #include "Platform/Services.h"
 #include "Render/Bloom.h"
-#include "Render/DemoScene.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PCamera.h"
 #include "Render/PDebugDraw.h"
@@ -37,7 +36,6 @@ void ReportDeviceError(const char* source, int line, const char* what, const std
 CPRender::CPRender() { instance = this; }
 
 CPRender::~CPRender() {
-  demoScene = nullptr;
   renderBlock = nullptr;
   shadowMaterial = nullptr;
   rebuildList.clear();
@@ -376,11 +374,6 @@ void CPRender::ComposeStatistics() {
 }
 
 void CPRender::Stop() {
-  // The demo's own buffers belong to this device.
-  if (demoScene) {
-    demoScene->ReleaseBuffers();
-  }
-  EnableDemoScene(false);
   // Mesh buffers hold handles of this device: none may outlive it.
   CPAnimation::SetMeshBufferMaker(nullptr);
   ClearMeshBufferCache();
@@ -481,24 +474,4 @@ void CPRender::SetLayerTransform(const Mat4* world, int layerNumber) {
 void CPRender::SetBloomHook(std::function<void()> hook) {
   bloomHook = std::move(hook);
   bloomEnabled = static_cast<bool>(bloomHook) && device != nullptr;
-}
-
-void CPRender::EnableDemoScene(bool enable) {
-  if (!enable) {
-    // The kernel drops the task at its next pass; the scene goes with it,
-    // and so does its fade: a scene left in the middle of fading in would
-    // leave everything after it dimmed.
-    if (demoScene) {
-      demoScene->Stop();
-      demoScene = nullptr;
-      SetFade(1.0f);
-    }
-    return;
-  }
-  if (!demoScene) {
-    demoScene = new CPDemoScene();
-    if (CPKernel* kernel = CPKernel::GetInstance()) {
-      kernel->AddTask(CPRef<IPTask>(demoScene.Get()));
-    }
-  }
 }

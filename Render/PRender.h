@@ -14,7 +14,6 @@
 
 class CPBaseCamera;
 class CPBloom;
-class CPDemoScene;
 class CPEffect;
 class CPIVBlock;
 class CPMaterial;
@@ -77,13 +76,6 @@ class CPRender : public IPTask {
   // was set on the layers drawn so far.
   void SetDebugListsHook(std::function<void()> hook) { debugListsHook = std::move(hook); }
 
-  // While the game has no level of its own, the built-in demo scene
-  // (Render/DemoScene) stands in for one: enabling it adds its task to the
-  // kernel, disabling it stops that task.
-  void EnableDemoScene(bool enable);
-  bool HasDemoScene() const { return static_cast<bool>(demoScene); }
-  CPDemoScene* GetDemoScene() const { return demoScene.Get(); }
-
   // Statistics of the frame and the run.
   int GetDrawCalls() const { return drawCalls; }
   int GetTriangles() const { return triangles; }
@@ -116,7 +108,6 @@ class CPRender : public IPTask {
   GfxHandle currentIndexBuffer = 0;
   bool worldDirty = false;
   std::unique_ptr<IGfxDevice> device;
-  CPRef<CPDemoScene> demoScene;
   std::map<int, CPLayerNode> renderQueue;
   std::string modeText;
   float framesCounted = 0.0f;

@@ -164,6 +164,11 @@ const LuaFunctionRow PlayLuaFunctions[] = {
     {nullptr, nullptr},
 };
 
+const LuaFunctionRow SceneLuaFunctions[] = {
+    {"SetSceneCamera", LuaSetSceneCamera},
+    {nullptr, nullptr},
+};
+
 const char* const GameTableOrder[] = {
     "SetKills", "GetChar", "GetAICount", "InitPlayer", "Shot", "GetEnemyData", "StopScript", "CrossPlayerRay",
     "ClearTimer", "SetActions", "PlaySpecialSound3D", "PlaySpecialSound", "UpdateInterface", "CreateInterface",
@@ -193,7 +198,7 @@ const char* const PlayTableOrder[] = {
 
 std::string FindRepeatedScriptFunctionName() {
   std::unordered_set<std::string> names{"Update"};
-  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions}) {
+  for (const LuaFunctionRow* table : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions, SceneLuaFunctions}) {
     for (const LuaFunctionRow* row = table; row->name != nullptr; ++row) {
       if (!names.insert(row->name).second) {
         return row->name;

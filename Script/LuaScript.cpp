@@ -67,6 +67,7 @@ int SetUpState(lua_State* state) {
   RegisterFunctions(state, EngineLuaFunctions);
   RegisterFunctions(state, GameLuaFunctions);
   RegisterFunctions(state, PlayLuaFunctions);
+  RegisterFunctions(state, SceneLuaFunctions);
   lua_pushstring(state, "globalObject");
   lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<uintptr_t>(request->id)));
   lua_settable(state, LUA_GLOBALSINDEX);

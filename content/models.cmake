@@ -31,3 +31,14 @@ add_custom_command(
   COMMENT "Writing the level models"
   VERBATIM)
 add_custom_target(level_models ALL DEPENDS ${LEVEL_MODEL_OUTPUTS})
+
+# The main menu's backdrop: its mesh, its part animations and its
+# description, which names a section for every turning crate.
+set(BACKDROP_OUTPUTS ${MESH_DIR}/backdrop.msh ${MESH_DIR}/backdrop.rdf ${ANIMATION_DIR}/backdrop.anm)
+add_custom_command(
+  OUTPUT ${BACKDROP_OUTPUTS}
+  COMMAND kordavan_meshtool backdrop ${GAME_DIR}/Data
+  DEPENDS kordavan_meshtool
+  COMMENT "Writing the menu's backdrop"
+  VERBATIM)
+add_custom_target(backdrop_models ALL DEPENDS ${BACKDROP_OUTPUTS})

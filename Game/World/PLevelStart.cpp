@@ -19,7 +19,6 @@
 #include "Render/PRender.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
-#include "Sound/SoundDemo.h"
 
 namespace {
 
@@ -46,21 +45,11 @@ void ClearParticles() {
   }
 }
 
-// The menu's backdrop (the demo scene and its circling hum) makes way for a
-// running level and comes back when it stops.
-void ShowBackdrop(bool show) {
-  if (CPRender* render = CPRender::GetInstance()) {
-    render->EnableDemoScene(show);
-  }
-  CPSoundDemo::SetMuted(!show);
-}
-
 }  // namespace
 
 void CPLevel::Start() {
   // The first frame after a long load counts as empty.
   deltaTime = 0.0f;
-  ShowBackdrop(false);
 
   AI_Task* ai = AI_Task::GetInstance();
   CPPhysics* physics = CPPhysics::GetInstance();
@@ -175,5 +164,4 @@ void CPLevel::Stop() {
   frameUpdater = nullptr;
   FreeGrid();
   ClearParticles();
-  ShowBackdrop(true);
 }

@@ -11,8 +11,8 @@
 #include "AI/PEnemyList.h"
 #include "Core/GlobalTimer.h"
 #include "Game/Data/PGameData.h"
-#include "Physics/PhysicsDemo.h"
 #include "Platform/Random.h"
+#include "tests/support/PhysicsDemo.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "Game/Data/PEnemyTypes.h"
 #include "Game/Data/PGameData.h"
 #include "Physics/PPhysics.h"
-#include "Physics/PhysicsDemo.h"
 #include "Render/PAnimatedObject.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PModelLoader.h"
 #include "Render/PRenderBlock.h"
+#include "tests/support/PhysicsDemo.h"
 #include "tools/meshtool/EnemyModels.h"
 
 namespace {

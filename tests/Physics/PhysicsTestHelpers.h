@@ -9,7 +9,7 @@
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
-#include "Physics/PhysicsDemo.h"
+#include "tests/support/PhysicsDemo.h"
 
 struct DamageCall {
   Vec3 hitPoint;

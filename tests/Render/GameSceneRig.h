@@ -5,7 +5,9 @@
 // particles and weapons tasks, with a physics task for a level to add.
 // Frames run the kernel's tasks in their order at 60 frames a second and
 // wait for the rasteriser, so that a clock around them sees the whole cost.
-// Pixel tests and the frame-cost benchmark share it.
+// Pixel tests and the frame-cost benchmark share it. StartMenuBackdrop runs
+// the main menu's backdrop as the game does: the game's script list, and its
+// script "backdrop" in the kernel at the priority the menu gives it.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +32,8 @@
 #include "Render/PModelLoader.h"
 #include "Render/PParticlesManager.h"
 #include "Render/PRender.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
 
 class GameSceneRig {
  public:
@@ -100,9 +104,10 @@ class GameSceneRig {
   }
 
   ~GameSceneRig() {
-    if (render) {
-      render->EnableDemoScene(false);
-    }
+    // As the program shuts down: every script hears "release_all" and gives
+    // its models back.
+    scripts.reset();
+    backdrop = nullptr;
     kernel.reset();
     physics = nullptr;
     weapons = nullptr;
@@ -150,6 +155,21 @@ class GameSceneRig {
     Device().Finish();
   }
 
+  // The menu's backdrop, started the way the menu starts it: false when the
+  // game's scripts or its backdrop script cannot be had.
+  bool StartMenuBackdrop() {
+    scripts = std::make_unique<CPScriptManager>();
+    if (!scripts->LoadScriptList()) {
+      return false;
+    }
+    backdrop = scripts->GetScript("backdrop");
+    if (!backdrop) {
+      return false;
+    }
+    backdrop->SetPriority(kBackdropPriority);
+    return kernel->AddTask(CPRef<IPTask>(backdrop.Get()));
+  }
+
   void SceneFrames(int count, double seconds = kFrameSeconds) {
     for (int i = 0; i < count; ++i) {
       SceneFrame(seconds);
@@ -175,6 +195,9 @@ class GameSceneRig {
     return pixels;
   }
 
+  // Where the menu runs its backdrop script (mainmenu.lua).
+  static constexpr int kBackdropPriority = 500;
+
   bool ready = false;
   std::string error;
   std::unique_ptr<IWindowSystem> windows;
@@ -186,6 +209,8 @@ class GameSceneRig {
   CPRef<CPParticlesManager> particles;
   CPRef<CPWeaponsSystem> weapons;
   CPRef<CPPhysics> physics;
+  std::unique_ptr<CPScriptManager> scripts;
+  CPRef<CPLuaScript> backdrop;
 
  private:
   std::filesystem::path previousFolder;

@@ -9,7 +9,6 @@
 #include "Core/MMObject.h"
 #include "Platform/RecordingDevice.h"
 #include "Platform/Services.h"
-#include "Render/DemoScene.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
@@ -66,15 +65,6 @@ class RenderFixture : public ::testing::Test {
   void Frame() {
     ++frameCount;
     render->Update();
-  }
-
-  // A frame of the demo scene: its task queues the scene, then the render
-  // task draws, in the kernel's order.
-  void DemoFrame() {
-    if (CPDemoScene* demo = render->GetDemoScene()) {
-      demo->Update();
-    }
-    Frame();
   }
 
   // The recorded lines of the frame that show the drawing order.

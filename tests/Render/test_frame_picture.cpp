@@ -1,4 +1,4 @@
-// The picture stays the same however the frame is drawn: the demo scene
+// The picture stays the same however the frame is drawn: the menu's backdrop
 // (with its particles and bloom), on the game's own content, drawn straight into the
 // window and drawn into the off-screen back buffer, agree pixel for pixel
 // within a small tolerance.
@@ -59,12 +59,7 @@ TEST(FramePicture, TheWindowAndTheOffScreenBufferShowTheSameScenes) {
     int frames;
   } kScenes[] = {
       // Past the fade-in, with smoke and fire about.
-      {"menu demo scene",
-       [](GameSceneRig& rig) {
-         rig.render->EnableDemoScene(true);
-         return true;
-       },
-       30},
+      {"menu backdrop", [](GameSceneRig& rig) { return rig.StartMenuBackdrop(); }, 30},
   };
   for (const auto& scene : kScenes) {
     std::string skip;

@@ -2,6 +2,7 @@
 // variant, lights found in the tree, and a whole frame drawn on the device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,11 +10,14 @@
 #include "Core/Kernel.h"
 #include "GeometryTestSupport.h"
 #include "Platform/VideoEncoder.h"
-#include "Render/DemoScene.h"
+#include "Game/World/PGameObject.h"
 #include "Render/PAVIPlayer.h"
+#include "Render/PAnimationLibrary.h"
 #include "Render/PIVertexBuffer.h"
 #include "Render/PMeshBuffer.h"
+#include "Render/PModelLoader.h"
 #include "RenderTestSupport.h"
+#include "tools/meshtool/BackdropModels.h"
 
 namespace {
 
@@ -163,108 +167,117 @@ TEST_F(RenderBlockTest, FrameUploadsTheWrittenVertices) {
 
 namespace {
 
-class DemoSceneGeometryTest : public RenderFixture {};
-
-TEST_F(DemoSceneGeometryTest, DrawsHundredsOfObjectsInAFewBatches) {
-  render->EnableDemoScene(true);
-  for (double time : {5.0, 6.0}) {
-    totalTime = time;
-    device->draws.clear();
-    DemoFrame();
+// The menu's backdrop as the model loader builds it from the model tool's
+// files: hundreds of parts, drawn in a few batches, its moving parts run by
+// the tasks that activating it adds.
+class BackdropModelTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    ASSERT_TRUE(demo_models::WriteDemo("Data"));
+    ASSERT_TRUE(backdrop_models::WriteBackdrop("Data"));
+    library = std::make_unique<CPAnimationLibrary>();
+    loader = std::make_unique<CPModelLoader>();
+    backdrop = loader->LoadModel("backdrop.rdf", 20);
+    ASSERT_TRUE(backdrop) << "the backdrop loads";
   }
+  void TearDown() override {
+    if (backdrop) {
+      backdrop->Deactivate();
+    }
+    backdrop = nullptr;
+    kernel.reset();
+    IPMMObject::CollectGarbage();
+    loader.reset();
+    library.reset();
+    ClearMeshBufferCache();
+    RenderFixture::TearDown();
+    deltaTime = 0.0f;
+  }
+
+  // One frame as the game runs it: the tasks (the part animations, the
+  // emitters), then the backdrop handed over, then the render task.
+  void BackdropFrame(float seconds) {
+    deltaTime = seconds;
+    totalTime += seconds;
+    const std::list<CPRef<IPTask>> tasks = kernel->GetRunningTasks();
+    for (const CPRef<IPTask>& task : tasks) {
+      if (task && !task->CanKill()) {
+        task->Update();
+      }
+    }
+    render->GetRenderBlock()->AddObjectTree(backdrop);
+    Frame();
+  }
+
+  CPRef<CPGameObject> Part(const std::string& name) const {
+    CPRef<CPGameObject> part = backdrop->FindChild(name);
+    EXPECT_TRUE(part) << name;
+    return part;
+  }
+
+  std::unique_ptr<CPKernel> kernel = std::make_unique<CPKernel>();
+  std::unique_ptr<CPAnimationLibrary> library;
+  std::unique_ptr<CPModelLoader> loader;
+  CPRef<CPGameObject> backdrop;
+};
+
+TEST_F(BackdropModelTest, HundredsOfPartsAreDrawnInAFewBatches) {
+  backdrop->Activate(200);
+  BackdropFrame(0.02f);
+  device->draws.clear();
+  BackdropFrame(0.02f);
   int vertices = 0;
   for (const auto& draw : device->draws) {
     vertices += draw.numVertices;
   }
-  EXPECT_GE(vertices, CPDemoScene::kCrateCount * 24) << "every crate reached the device";
-  EXPECT_LE(device->draws.size(), 8u) << "crates of one material share one draw";
-  EXPECT_GE(render->GetLightCount(), 0);
-  render->EnableDemoScene(false);
-  totalTime = 0.0;
+  EXPECT_GE(vertices, backdrop_models::kCrateCount * 24) << "every crate reached the device";
+  EXPECT_LE(device->draws.size(), 12u)
+      << "a draw per material for what is batched (the turning crates among it), one per part with a buffer of its own";
 }
 
-// The scene hands its objects over like any level: from a kernel task that
-// runs before the render task, which itself only draws what it was given.
-TEST_F(DemoSceneGeometryTest, TheSceneIsAKernelTaskThatQueuesBeforeTheRenderTask) {
-  CPKernel kernel;
-  render->EnableDemoScene(true);
-  CPDemoScene* demo = render->GetDemoScene();
-  ASSERT_NE(demo, nullptr);
-  ASSERT_EQ(kernel.GetRunningTasks().size(), 1u) << "enabling the scene adds its task";
-  EXPECT_EQ(kernel.GetRunningTasks().front().Get(), demo);
-  EXPECT_EQ(demo->GetPriority(), CPDemoScene::kPriority);
-  EXPECT_LT(demo->GetPriority(), 9000) << "before the particles and the render task";
+TEST_F(BackdropModelTest, ActivatingItSetsItsPartsMovingAndDeactivatingStopsThem) {
+  const CPRef<CPGameObject> crate = Part(backdrop_models::TurnName(0));
+  const CPRef<CPGameObject> lamp = Part("lamp");
+  ASSERT_TRUE(crate && lamp);
+  const backdrop_models::RingCrate ring = backdrop_models::RingCrates().front();
+  ASSERT_TRUE(ring.turning);
 
-  totalTime = 5.0;
-  for (int frame = 0; frame < 3; ++frame) {
-    Frame();
+  backdrop->Activate(200);
+  BackdropFrame(0.5f);
+  const Vec3 placed(crate->worldMatrix.m[3][0], crate->worldMatrix.m[3][1], crate->worldMatrix.m[3][2]);
+  EXPECT_NEAR(Vec3Length(placed - ring.position), 0.0f, 1e-3f) << "the turning crate stands in its ring";
+  const float side = crate->worldMatrix.m[0][1];
+  EXPECT_GT(side, 0.1f) << "and has turned from where it started";
+
+  const Vec3 lampAt(lamp->worldMatrix.m[3][0], lamp->worldMatrix.m[3][1], lamp->worldMatrix.m[3][2]);
+  EXPECT_NEAR(std::hypot(lampAt.x, lampAt.y), backdrop_models::kLampRadius, 0.1f) << "the lamp circles the middle";
+  EXPECT_NEAR(lampAt.z, backdrop_models::kLampHeight, 1e-3f);
+  BackdropFrame(1.0f);
+  const Vec3 lampLater(lamp->worldMatrix.m[3][0], lamp->worldMatrix.m[3][1], lamp->worldMatrix.m[3][2]);
+  EXPECT_GT(Vec3Length(lampLater - lampAt), 1.0f) << "a second later it is elsewhere on its circle";
+
+  backdrop->Deactivate();
+  BackdropFrame(0.02f);
+  const Mat4 stopped = lamp->worldMatrix;
+  BackdropFrame(1.0f);
+  EXPECT_EQ(std::memcmp(&stopped, &lamp->worldMatrix, sizeof(Mat4)), 0) << "deactivated, the lamp stays where it is";
+}
+
+TEST_F(BackdropModelTest, TheLampLightsTheSceneAndItsEmittersSmoke) {
+  backdrop->Activate(200);
+  deltaTime = 0.1f;
+  for (const CPRef<IPTask>& task : kernel->GetRunningTasks()) {
+    task->Update();
   }
-  EXPECT_EQ(device->CountCalls("DrawIndexedPrimitive"), 0u) << "the render task does not run the scene itself";
-
-  device->draws.clear();
-  DemoFrame();
-  DemoFrame();
-  EXPECT_FALSE(device->draws.empty()) << "the task's objects are drawn in the frame after the block is listed";
-
-  render->EnableDemoScene(false);
-  EXPECT_FALSE(render->HasDemoScene());
-  EXPECT_TRUE(demo->CanKill()) << "disabling the scene stops its task; the kernel drops it";
-  totalTime = 0.0;
-}
-
-// The scene fades the picture in over its first moments. Leaving the
-// menu in the middle of that (a quick click after the clip) must not leave
-// the game behind it dimmed.
-TEST_F(DemoSceneGeometryTest, StoppingTheSceneInTheMiddleOfItsFadeLeavesThePictureInFullView) {
-  render->EnableDemoScene(true);
-  totalTime = 5.0;
-  DemoFrame();
-  totalTime = 5.5;
-  DemoFrame();
-  EXPECT_LT(render->GetFade(), 256.0f) << "a third of the way through the fade";
-  render->EnableDemoScene(false);
-  EXPECT_FLOAT_EQ(render->GetFade(), 256.0f);
-  totalTime = 0.0;
-}
-
-// The opening clip covers the screen: the world behind it (its materials,
-// textures and geometry) is made only once no clip is coming, so that it is
-// not in memory beside the clip's decoder, and then it is drawn in full.
-TEST_F(DemoSceneGeometryTest, TheWorldIsMadeOnceTheClipIsOver) {
-  const auto worldVertices = [this]() {
-    device->draws.clear();
-    DemoFrame();
-    int vertices = 0;
-    for (const auto& draw : device->draws) {
-      vertices += draw.numVertices;
-    }
-    return vertices;
-  };
-  std::filesystem::create_directories("Data/Video");
-  VideoClipDesc desc;
-  desc.framesPerSecond = 25;
-  desc.frameCount = 10;
-  std::string error;
-  ASSERT_TRUE(WriteVideoPatternClip("Data/Video/clip.mpg", desc, error)) << error;
-  CPRef<CPAVIPlayer> player(new CPAVIPlayer());
-  ASSERT_TRUE(SUCCEEDED(player->Play("clip.mpg")));
-  ASSERT_TRUE(player->IsClipOpen()) << "the clip is coming";
-
-  render->EnableDemoScene(true);
-  totalTime = 5.0;
-  EXPECT_LT(worldVertices(), CPDemoScene::kCrateCount) << "no crate is made while the clip is coming";
-  player->Start();
-  ASSERT_TRUE(player->IsPlaying());
-  EXPECT_LT(worldVertices(), CPDemoScene::kCrateCount) << "nor while it plays";
-
-  player->Stop();
-  totalTime = 6.0;
-  worldVertices();
-  EXPECT_GE(worldVertices(), CPDemoScene::kCrateCount * 24) << "the clip is over: every crate is drawn";
-  render->EnableDemoScene(false);
-  player = nullptr;
-  IPMMObject::CollectGarbage();
-  totalTime = 0.0;
+  render->GetRenderBlock()->AddObjectTree(backdrop);
+  EXPECT_EQ(render->GetLightCount(), 1) << "the lamp's light joins the frame";
+  int emitters = 0;
+  for (const CPRef<IPTask>& task : kernel->GetRunningTasks()) {
+    emitters += task->GetClassName() == "CPParticleSystem" ? 1 : 0;
+  }
+  EXPECT_EQ(emitters, 2) << "the campfire and the chimney run";
+  Frame();
 }
 
 }  // namespace

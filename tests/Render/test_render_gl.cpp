@@ -1,5 +1,6 @@
-// The render task on a real OpenGL device: the demo scene drawn through the
-// render queue with the shipped effects, a 2-D layer on top, and the fade.
+// The render task on a real OpenGL device: the opening clip over the whole
+// screen and the fade. The menu's backdrop on a real device is in
+// test_menu_backdrop.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include "Platform/VideoEncoder.h"
 #include "Render/PAVIPlayer.h"
 #include "Platform/Services.h"
-#include "Render/DemoScene.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "TestSupport.h"
@@ -48,7 +48,6 @@ class RenderGlTest : public ::testing::Test {
     WriteSolidTexture("demo_crate.tga", 180, 120, 60, 255);
     materials = new CPMaterialManager();
     render = new CPRender();
-    render->EnableDemoScene(true);
     ASSERT_TRUE(render->Start());
   }
 
@@ -76,14 +75,7 @@ class RenderGlTest : public ::testing::Test {
     folder->WriteFile("Data/Textures/" + name, EncodeTga(8, 8, pixels.data()));
   }
 
-  // One frame: the demo scene's task queues its objects, then the render
-  // task draws, as the kernel orders them.
-  void Frame() {
-    if (CPDemoScene* demo = render->GetDemoScene()) {
-      demo->Update();
-    }
-    render->Update();
-  }
+  void Frame() { render->Update(); }
 
   // A copy of the frame for a person to look at, when asked for.
   void Snapshot(const char* name) {
@@ -104,44 +96,6 @@ class RenderGlTest : public ::testing::Test {
   int savedHeight = 0;
 };
 
-TEST_F(RenderGlTest, TheDemoSceneShowsThroughTheQueue) {
-  // The scene fades in over its first 1.5 seconds.
-  for (double time : {5.0, 6.0, 7.0}) {
-    totalTime = time;
-    Frame();
-  }
-  Snapshot("demo_scene.tga");
-  EXPECT_EQ(render->GetDrawCalls(), 5)
-      << "ground with its strip, the crates, the glowing crate, the signs and the glows: one draw each";
-  const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
-  EXPECT_GT(centre.r + centre.g + centre.b, 60) << "the lit scene fills the middle of the screen";
-}
-
-TEST_F(RenderGlTest, TheDemoSceneStillShowsAfterTheWindowComesBack) {
-  // Activating or restoring the window restores the device; on a desktop this
-  // happens as soon as the window first gets the focus.
-  for (double time : {5.0, 6.0}) {
-    totalTime = time;
-    Frame();
-  }
-  render->RestoreDevice();
-  for (double time : {7.0, 8.0}) {
-    totalTime = time;
-    Frame();
-  }
-  const Rgba centre = ReadPixel(*render->GetDevice(), 160, 150);
-  EXPECT_GT(centre.r + centre.g + centre.b, 60) << "the lit scene is drawn again after the restore";
-}
-
-TEST_F(RenderGlTest, FadeZeroCoversTheFrameInBlack) {
-  totalTime = 5.0;
-  Frame();
-  render->EnableDemoScene(false);
-  render->SetFade(0.0f);
-  Frame();
-  EXPECT_TRUE(PixelNear(*render->GetDevice(), 40, 40, 0, 0, 0)) << "a fade of 0 leaves nothing but black";
-}
-
 TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
   VideoClipDesc clip;
   clip.frameCount = 10;
@@ -159,7 +113,13 @@ TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
   }
   ASSERT_TRUE(player->HasFrame());
   totalTime = 1.0;
-  Frame();
+  // The player queues the quad at each update that has a picture; it goes
+  // into the frame's shared buffer, which the render task writes from its
+  // second frame on.
+  for (int frame = 0; frame < 2; ++frame) {
+    player->Update();
+    Frame();
+  }
   Snapshot("video_frame.tga");
   // The still bars fill the top third: red, green, blue, white from the left.
   const int y = screenHeight / 6;

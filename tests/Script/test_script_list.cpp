@@ -226,6 +226,46 @@ TEST_F(DemoScriptsTest, StartWritesTheAutosaveThatContinueAndRetryLoad) {
   difficulty = 0;
 }
 
+// The menu's backdrop is loaded once the opening clip is over, so never
+// beside the clip's decoder: main shows the menu only after the clip, and
+// the menu starts the backdrop's script at its first show, once.
+TEST_F(DemoScriptsTest, TheMenuStartsItsBackdropAtItsFirstShow) {
+  CPScriptManager manager;
+  ASSERT_TRUE(manager.LoadScriptList());
+  CPRef<CPLuaScript> menu = manager.GetScript("mainmenu");
+  CPRef<CPLuaScript> backdrop = manager.GetScript("backdrop");
+  ASSERT_TRUE(menu && backdrop);
+  CPKernel kernel;
+  menu->SetPriority(450);
+  kernel.AddTask(menu);
+  bool startedBeforeShow = false;
+  bool startedAfterShow = false;
+  bool startedAfterSecondShow = false;
+  CPRef<FrameTask> driver(new FrameTask([&](int frame) {
+    if (frame < 5) {
+      startedBeforeShow = startedBeforeShow || backdrop->IsStarted();
+    } else if (frame == 5) {
+      manager.SendCommandByName("mainmenu", "show", "");
+    } else if (frame == 7) {
+      startedAfterShow = backdrop->IsStarted();
+      manager.SendCommandByName("mainmenu", "hide", "");
+    } else if (frame == 8) {
+      manager.SendCommandByName("mainmenu", "show", "");
+    } else if (frame == 10) {
+      startedAfterSecondShow = backdrop->IsStarted();
+      kernel.KillAllTasks();
+    }
+  }));
+  driver->SetPriority(12);
+  kernel.AddTask(driver);
+  kernel.Execute();
+  EXPECT_FALSE(startedBeforeShow) << "nothing of the backdrop while the menu waits for the clip";
+  EXPECT_TRUE(startedAfterShow) << "the menu's first show starts the backdrop";
+  EXPECT_EQ(backdrop->GetPriority(), 500) << "where a level's update runs";
+  EXPECT_TRUE(startedAfterSecondShow) << "and it runs on";
+  EXPECT_FALSE(log.Contains("[string \"")) << "no script failed";
+}
+
 TEST_F(DemoScriptsTest, EscapeQuitsAndAFrameLimitEndsAnUnattendedRun) {
   {
     CPScriptManager manager;

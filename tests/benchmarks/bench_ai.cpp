@@ -18,10 +18,10 @@
 #include "Core/GlobalTimer.h"
 #include "Game/Data/PGameData.h"
 #include "Physics/PPhysics.h"
-#include "Physics/PhysicsDemo.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PModelLoader.h"
 #include "TestSupport.h"
+#include "tests/support/PhysicsDemo.h"
 #include "tools/meshtool/EnemyModels.h"
 #include "SourceTree.h"
 

@@ -16,11 +16,11 @@
 #include "Game/World/PLevel.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
-#include "Physics/PhysicsDemo.h"
 #include "Render/PMaterialManager.h"
 #include "Game/World/PCamera.h"
 #include "GlRenderer.h"
 #include "Render/PParticlesManager.h"
+#include "tests/support/PhysicsDemo.h"
 
 namespace {
 

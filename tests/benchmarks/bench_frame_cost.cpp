@@ -1,5 +1,5 @@
 // What a frame costs on the software rasteriser, as a ratio to a frame that
-// only clears and presents (see FrameCost.h): the menu's demo scene with
+// only clears and presents (see FrameCost.h): the menu's backdrop with
 // bloom and 1,000 crates of 10 materials, each at 640x480 and 1024x768, on
 // the game's own content (build/game).
 #include <benchmark/benchmark.h>
@@ -18,19 +18,23 @@ namespace {
 using frame_cost::Measure;
 using frame_cost::UseTwoRasteriserThreads;
 
-// The main menu's backdrop: the demo scene, its particles and bloom.
-void FrameCostMenuDemoScene(benchmark::State& state) {
+// The main menu's backdrop, its particles and bloom: the game's backdrop
+// script run as the menu runs it, loading the backdrop's models.
+void FrameCostMenuBackdrop(benchmark::State& state) {
   UseTwoRasteriserThreads();
   GameSceneRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!rig.ready) {
     state.SkipWithError(rig.error.c_str());
     return;
   }
-  rig.render->EnableDemoScene(true);
+  if (!rig.StartMenuBackdrop()) {
+    state.SkipWithError("the game's backdrop script cannot be run");
+    return;
+  }
   // Past the scene's fade-in, as the menu shows it.
-  Measure(state, rig, 120, [] {}, "menu_demo_scene");
+  Measure(state, rig, 120, [] {}, "menu_backdrop");
 }
-BENCHMARK(FrameCostMenuDemoScene)->Args({640, 480})->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(
+BENCHMARK(FrameCostMenuBackdrop)->Args({640, 480})->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 // 1,000 crates in a field, 100 of each of 10 materials, turning slowly

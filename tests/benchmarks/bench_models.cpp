@@ -1,5 +1,6 @@
-// Loading the demo's models through the model loader: descriptions read and
-// applied, trees built, frame animations taken from the library (the
+// Loading the demo's models and the menu's backdrop through the model loader:
+// descriptions read and applied, trees built, frame animations taken from
+// the library (the
 // renderer's buffers are left out: no device here).
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "Render/PAnimationLibrary.h"
 #include "Render/PModelLoader.h"
 #include "TestSupport.h"
+#include "tools/meshtool/BackdropModels.h"
 #include "tools/meshtool/DemoModels.h"
 #include "SourceTree.h"
 
@@ -22,10 +24,12 @@ namespace {
 class DemoModelFolder {
  public:
   DemoModelFolder() {
-    ready = demo_models::WriteDemo((folder.Path() / "Data").string());
+    ready = demo_models::WriteDemo((folder.Path() / "Data").string()) &&
+            backdrop_models::WriteBackdrop((folder.Path() / "Data").string());
     const std::filesystem::path shipped =
         SourceTree() / "content" / "data" / "Meshes";
-    for (const char* name : {"demo_car.rdf", "demo_enemy.rdf", "demo_lift.rdf", "demo_crate.rdf", "wrong.rdf"}) {
+    for (const char* name : {"demo_car.rdf", "demo_enemy.rdf", "demo_lift.rdf", "demo_crate.rdf", "wrong.rdf",
+                             "backdrop_walker.rdf"}) {
       std::ifstream in(shipped / name, std::ios::binary);
       std::stringstream text;
       text << in.rdbuf();
@@ -63,5 +67,13 @@ BENCHMARK(BM_LoadDemoMeshModels);
 
 void BM_LoadDemoAnimModel(benchmark::State& state) { LoadModels(state, {"demo_enemy.rdf"}); }
 BENCHMARK(BM_LoadDemoAnimModel);
+
+// What the menu's backdrop script loads when the menu first shows: the
+// backdrop (hundreds of parts, its part animations, emitters and lamp) and
+// the walker.
+void BM_LoadMenuBackdrop(benchmark::State& state) {
+  LoadModels(state, {"backdrop.rdf", "backdrop_walker.rdf"});
+}
+BENCHMARK(BM_LoadMenuBackdrop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

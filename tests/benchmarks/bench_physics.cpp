@@ -12,7 +12,7 @@
 #include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
 #include "Physics/PPhysics.h"
-#include "Physics/PhysicsDemo.h"
+#include "tests/support/PhysicsDemo.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Speed of the renderer on llvmpipe: frames of the demo scene at 1024x768,
-// and a frame of 1,000 objects that share 10 materials (with its draw calls).
+// Speed of the renderer on llvmpipe: frames of the menu's backdrop at
+// 1024x768 (the game's content, run by the game's backdrop script), and a
+// frame of 1,000 objects that share 10 materials (with its draw calls).
 // Runs off-screen when there is no display.
 #include <benchmark/benchmark.h>
 
@@ -13,37 +14,34 @@
 #include "Platform/Services.h"
 #include "Platform/Window.h"
 #include "Render/PMaterialManager.h"
-#include "Render/DemoScene.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
+#include "../Render/GameSceneRig.h"
 #include "GlRenderer.h"
 #include "TestSupport.h"
 
 namespace {
 
-void DemoSceneFrameAt1024x768(benchmark::State& state) {
-  GlRenderer gl(1024, 768);
-  if (!gl.ready) {
-    state.SkipWithError("no OpenGL device");
+void MenuBackdropFrameAt1024x768(benchmark::State& state) {
+  GameSceneRig rig(1024, 768);
+  if (!rig.ready) {
+    state.SkipWithError(rig.error.c_str());
     return;
   }
-  gl.render->EnableDemoScene(true);
-  CPDemoScene* demo = gl.render->GetDemoScene();
-  totalTime = 10.0;
+  if (!rig.StartMenuBackdrop()) {
+    state.SkipWithError("the game's backdrop script cannot be run");
+    return;
+  }
+  // Past the fade-in, as the menu shows it.
+  rig.SceneFrames(120);
   for (auto _ : state) {
-    totalTime += 1.0 / 60.0;
-    ++frameCount;
-    // The scene's task, then the render task, as the kernel runs them.
-    demo->Update();
-    gl.render->Update();
+    rig.SceneFrame();
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["draw_calls"] = gl.render->GetDrawCalls();
-  totalTime = 0.0;
-  frameCount = 0;
+  state.counters["draw_calls"] = rig.render->GetDrawCalls();
 }
-BENCHMARK(DemoSceneFrameAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MenuBackdropFrameAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1,000 cubes in one buffer pair, 100 per material: the queue draws one
 // batch per material and pass.

@@ -24,7 +24,6 @@
 #include "Game/World/PCamera.h"
 #include "Game/World/PLevel.h"
 #include "Physics/PPhysics.h"
-#include "Physics/PhysicsDemo.h"
 #include "Render/PAnimationLibrary.h"
 #include "Render/PCamera.h"
 #include "Render/PMeshBuffer.h"
@@ -33,6 +32,7 @@
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "Sound/NSound.h"
+#include "tests/support/PhysicsDemo.h"
 
 namespace {
 // Kept for the whole run: the fuzz program ends with the process.

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "Physics/PhysicsDemo.h"
 #include "Render/MeshGeometry.h"
 #include "Render/PAnimationFileWriter.h"
 #include "Render/PMeshFileWriter.h"
+#include "tests/support/PhysicsDemo.h"
 #include "tools/texgen/CarAtlas.h"
 
 namespace demo_models {

@@ -7,6 +7,9 @@
 //       every demo model into <Data folder>/Meshes and <Data folder>/Animations
 //   kordavan_meshtool levels <Data folder>
 //       the models the levels are built from into <Data folder>/Meshes
+//   kordavan_meshtool backdrop <Data folder>
+//       the main menu's backdrop: its mesh and description into
+//       <Data folder>/Meshes, its part animations into <Data folder>/Animations
 //   kordavan_meshtool box <file> <size x> <size y> <size z>
 //       a plain mesh of one box-shaped node named "box", with its box record
 //   kordavan_meshtool car <file>
@@ -30,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/meshtool/BackdropModels.h"
 #include "tools/meshtool/DemoModels.h"
 #include "tools/meshtool/EnemyModels.h"
 #include "tools/meshtool/LevelModels.h"
@@ -43,6 +47,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kordavan_meshtool demo <Data folder>\n"
                "       kordavan_meshtool levels <Data folder>\n"
+               "       kordavan_meshtool backdrop <Data folder>\n"
                "       kordavan_meshtool box <file> <size x> <size y> <size z>\n"
                "       kordavan_meshtool car <file>\n"
                "       kordavan_meshtool enemy <file> [frames]\n"
@@ -72,6 +77,8 @@ int main(int argc, char** argv) {
     ok = WriteDemo(target);
   } else if (command == "levels" && argc == 3) {
     ok = level_models::WriteLevelModels(target);
+  } else if (command == "backdrop" && argc == 3) {
+    ok = backdrop_models::WriteBackdrop(target);
   } else if (command == "box" && argc == 6) {
     Vec3 size;
     if (!ParsePositive(argv[3], size.x) || !ParsePositive(argv[4], size.y) || !ParsePositive(argv[5], size.z)) {

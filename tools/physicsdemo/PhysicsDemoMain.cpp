@@ -13,7 +13,7 @@
 #include "Game/World/PGameObject.h"
 #include "Physics/PCar.h"
 #include "Physics/PPhysics.h"
-#include "Physics/PhysicsDemo.h"
+#include "tests/support/PhysicsDemo.h"
 
 int main(int argc, char** argv) {
   const float seconds = argc > 1 ? static_cast<float>(std::atof(argv[1])) : 30.0f;

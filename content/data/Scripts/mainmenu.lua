@@ -9,6 +9,8 @@
 -- Continue (the autosave, slot 13) is locked, its grey face shown over it,
 -- while the autosave holds no game; Load likewise while no slot holds one.
 -- The menu looks at the slots itself each time it is shown.
+--
+-- Its first show starts the live scene behind it (the script backdrop).
 
 local KEY_ENTER = 13
 local KEY_ESCAPE = 27
@@ -17,6 +19,9 @@ local KEY_RANGE = { [82] = true, [114] = true }
 
 local BUTTONS = { "new", "continue", "load", "options", "controls", "scores", "quit" }
 local AUTOSAVE_SLOT = 13
+-- The live scene behind the menu (the script backdrop) runs where a level's
+-- update runs.
+local BACKDROP_PRIORITY = 500
 
 local screen = CreateInterface("mainmenu", 0)
 local shown = false
@@ -81,6 +86,11 @@ local function Show()
   if not shown then
     ActivateInterface(screen)
     shown = true
+    if not everShown then
+      -- The first show comes after the opening clip: the backdrop starts
+      -- now and stays up whenever no level runs.
+      ActivateObject("backdrop", BACKDROP_PRIORITY)
+    end
     everShown = true
   end
   SendCommandByName("main", "menu_shown", table.getn(BUTTONS) .. "," .. locked)

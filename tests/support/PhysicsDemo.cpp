@@ -1,4 +1,4 @@
-#include "Physics/PhysicsDemo.h"
+#include "tests/support/PhysicsDemo.h"
 
 #include <cmath>
 #include <iterator>

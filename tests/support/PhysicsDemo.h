@@ -1,8 +1,9 @@
 #pragma once
-// The physics demo scene: a walled ground with a ramp, the demo car, free
-// boxes and a moving platform with a box riding on it. The headless demo
-// program, the tests and the benchmarks build it in code; the game's test
-// drive builds the same scene from the demo's models.
+// The physics test scene: a walled ground with a ramp, the demo car, free
+// boxes and a moving platform with a box riding on it. The tests, the
+// benchmarks and the headless demo program (tools/physicsdemo) build it in
+// code; the model tool builds the demo's car, crate and platform models from
+// the same figures.
 #include <functional>
 #include <string>
 #include <vector>
