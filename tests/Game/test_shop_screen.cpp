@@ -323,7 +323,7 @@ TEST_F(ShopScreen, AnEmptyListSaysWhenTheCarCarriesAllThereIs) {
   data.money = 2000.0f;
   Play({"cat_armor"});
   ASSERT_EQ(written["item1_name"].empty(), false) << "mission 1 offers one armour";
-  Play({"item1", "buy", "cat_armor"});
+  Play({"cat_armor", "item1", "buy"});
   ASSERT_EQ(data.currentCar.armor, "armor1");
   EXPECT_EQ(written["item1_name"], "The car carries all there is on offer here.");
   Play({"car_armor", "sell", "cat_super"});

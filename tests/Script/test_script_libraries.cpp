@@ -196,7 +196,7 @@ TEST_F(ScriptLibrariesTest, TheStandardLibrariesHoldExactlyWhatContentMayUse) {
   // The globals that are not the game's own functions.
   std::set<std::string> gameNames = {"Update", "globalObject", "globals", "io_", "os_", "string_",
                                      "math_", "table_", "coroutine_"};
-  for (const LuaFunctionRow* rows : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions}) {
+  for (const LuaFunctionRow* rows : {EngineLuaFunctions, GameLuaFunctions, PlayLuaFunctions, SceneLuaFunctions}) {
     for (const LuaFunctionRow* row = rows; row->name != nullptr; ++row) {
       gameNames.insert(row->name);
     }
