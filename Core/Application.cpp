@@ -162,6 +162,13 @@ int CPApplication::Run() {
   Step("initialise COM");  // nothing to initialise on this platform
   Step("mount archives");
   MountArchives();
+  // Writes cut short by a crash or a kill leave their temporary files in the
+  // folders the game writes to: the game folder, Data and the saves.
+  for (const char* folder : {"", "Data", "Data\\Saves"}) {
+    if (const int removed = RemoveLeftoverTemporaries(folder)) {
+      LOG_PRINT(0, "Removed %d leftover temporary files from \"%s\"\n", removed, folder);
+    }
+  }
 
   Step("create singletons");
   CPSettingsManager* settings = new CPSettingsManager();
