@@ -223,7 +223,7 @@ TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
   }
   EXPECT_TRUE(Key(kEnter).empty()) << "Enter keeps the name; the table stays";
   const std::string line = CallInScript("GetScoreLine(0)");
-  EXPECT_EQ(line, "'Ann' 5000");
+  EXPECT_EQ(line, "'Ann' 5000 false");
   // The row is in scores.dat: a fresh database reads it back.
   CPGameData reread;
   reread.LoadAll();
@@ -236,14 +236,14 @@ TEST_F(MenuScreensTest, AnEmptyNameIsNonameAndAScoreTooLowOnlyListsTheTable) {
   Open("scores");
   Send("show", "new:5000");
   EXPECT_TRUE(Key(kEnter).empty());
-  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'Driver' 5000") << "the game's word for no name";
+  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'Driver' 5000 false") << "the game's word for no name";
   // Names are capped at twelve characters.
   Send("show", "new:6000");
   for (int i = 0; i < 15; ++i) {
     Key('z');
   }
   Key(kEnter);
-  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'zzzzzzzzzzzz' 6000");
+  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'zzzzzzzzzzzz' 6000 false");
 
   const std::string before = CallInScript("GetScoreLine(11)");
   Send("show", "new:0");
