@@ -99,7 +99,7 @@ for t in particles.dat spots.dat particlesystems.dat flames.dat; do
 done
 seed fuzz_sound_list sounds "$data/Sounds/Sounds.dat"
 seed fuzz_script_list list "$data/Scripts/list.dat"
-seed fuzz_bindings actions "$root/content/game/Actions.cfg"
+seed fuzz_bindings actions "$root/content/data/DefaultActions.cfg"
 for f in "$gdata"/Levels/*.lvl; do seed fuzz_level_file "$(basename "$f")" "$f"; done
 seed fuzz_ai_files kinds "$data/ai.dat" 000
 for f in "$data"/Ai/*.atk; do seed fuzz_ai_files "$(basename "$f")" "$f" 001; done

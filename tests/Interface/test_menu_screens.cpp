@@ -33,7 +33,7 @@ class MenuScreensTest : public GameScriptTest {
  protected:
   MenuScreensTest() {
     LoadSmallGame();
-    Write("Actions.cfg", ReadText(SourceContent() / "game" / "Actions.cfg"));
+    Write("Actions.cfg", ReadText(SourceContent() / "data" / "DefaultActions.cfg"));
     EXPECT_GE(input->LoadActions("Actions.cfg"), 0);
     // The screens read what they share from the game's files.
     Write("Data/Scripts/menuscreen.lua", ReadText(SourceContent() / "data" / "Scripts" / "menuscreen.lua"));
