@@ -58,13 +58,15 @@ class MenuScreensTest : public GameScriptTest {
 
   // Starts a screen's shipped script that keeps what it writes into its
   // texts in the table `written` (the screens here have no fonts to read
-  // a text back from).
+  // a text back from); a text given by its key is kept as "@" and the key.
   void OpenWriting(const std::string& name) {
     screenName = name;
     screen = MakeScript(name,
                         "written = {}\n"
                         "local write = SetText\n"
-                        "SetText = function(s, text, value) written[text] = value write(s, text, value) end\n" +
+                        "SetText = function(s, text, value) written[text] = value write(s, text, value) end\n"
+                        "local writeKey = SetTextString\n"
+                        "SetTextString = function(s, text, key) written[text] = '@' .. key writeKey(s, text, key) end\n" +
                             ReadText(SourceContent() / "data" / "Scripts" / (name + ".lua")));
     manager.FileScript(name, screen, {"interface"});
     Step();
@@ -211,6 +213,37 @@ TEST_F(MenuScreensTest, ASaveThatCannotBeWrittenKeepsTheScreenUp) {
   Send("show", "save");
   EXPECT_TRUE(Click("slot3").empty()) << "main hears of no save that did not happen";
   EXPECT_EQ(Key(kEscape), Lines{"saveload_closed cancel"}) << "the player can still leave";
+}
+
+// A damaged save is not an empty slot: the screen says so, it cannot be
+// loaded, and saving into it is a choice made with that in view.
+TEST_F(MenuScreensTest, ADamagedSlotSaysSoAndCannotBeLoaded) {
+  Write("Data/Saves/save3.sav", "not a save");
+  CallInScript("SaveGame('save2.sav')");
+  OpenWriting("saveload");
+  Send("show", "load");
+  EXPECT_EQ(Written("slot3_title"), "@sl_damaged");
+  EXPECT_EQ(Written("slot1_title"), "@sl_empty");
+  EXPECT_EQ(Written("slot2_title").substr(0, 10), "MISSION 01");
+  EXPECT_TRUE(Click("slot3").empty()) << "a damaged game cannot be loaded";
+  Send("show", "save");
+  EXPECT_EQ(Written("slot3_title"), "@sl_damaged") << "saving shows it damaged too";
+  EXPECT_EQ(Click("slot3"), Lines{"saveload_closed saved:3"});
+  EXPECT_EQ(CallInScript("({GetSaves()})[3][3]"), "false") << "a sound game in the slot now";
+}
+
+TEST_F(MenuScreensTest, TheScoresSayWhenTheTableBeganAnew) {
+  OpenWriting("scores");
+  Send("show", "");
+  EXPECT_EQ(Written("prompt"), "@sc_hint");
+  Write("Data/scores.dat", "damaged");
+  data.LoadAll();
+  Send("show", "");
+  EXPECT_EQ(Written("prompt"), "@sc_anew");
+  Send("show", "new:5000");
+  EXPECT_EQ(Written("prompt"), "@sc_new") << "typing a name asks for the name first";
+  Key(kEnter);
+  EXPECT_EQ(Written("prompt"), "@sc_anew");
 }
 
 TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
