@@ -5,9 +5,9 @@
 #include "Core/File.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
-#include "Core/LineReader.h"
 #include "Core/Settings.h"
 #include "Core/Tokenizer.h"
+#include "Input/BindingLines.h"
 #include "Input/KeyNames.h"
 #include "Interface/PInterface.h"
 #include "Interface/PWindow.h"
@@ -23,9 +23,6 @@ namespace {
 constexpr const char* kActionListener = "action_listener";
 constexpr const char* kKeyAction = "key_action";
 constexpr const char* kBindingSeparator = ";";
-// The game's own bindings, in the form of "Actions.cfg": what a damaged
-// bindings file falls back on.
-constexpr const char* kDefaultBindingsFile = "Data\\DefaultActions.cfg";
 
 const char* const kDirectionWords[DIRECTION_COUNT] = {"up", "left", "down", "right"};
 const char* const kButtonPresses[MOUSE_BUTTON_COUNT] = {"mouse0,1", "mouse1,1", "mouse2,1"};
@@ -248,127 +245,6 @@ bool CNInput::IsActionHeld(const std::string& action) const {
   return binding.keyCode != 0 && IsDown(currentKeys[static_cast<size_t>(binding.keyCode)]);
 }
 
-namespace {
-
-// One line of a bindings file as read.
-struct BindingLine {
-  std::string action;
-  std::string text;
-  std::string keyName;
-  // Fewer than three fields, an empty action or an empty key name: what a
-  // file cut short or a careless edit leaves.
-  bool broken = false;
-};
-
-std::vector<BindingLine> ReadBindingLines(const CPFile& file) {
-  std::vector<BindingLine> lines;
-  CPLineReader reader(file.GetData(), file.GetSize());
-  std::string line;
-  while (reader.ReadLine(line)) {
-    CPTokenizer tokenizer(line, kBindingSeparator, true);
-    BindingLine binding;
-    const bool whole = tokenizer.NextToken(binding.action) && tokenizer.NextToken(binding.text) &&
-                       tokenizer.NextToken(binding.keyName);
-    binding.broken = !whole || binding.action.empty() || binding.keyName.empty();
-    lines.push_back(std::move(binding));
-  }
-  return lines;
-}
-
-// The game's own bindings: every action it has, in its order, each with its
-// key. Only whole lines with a key the table knows count.
-std::vector<BindingLine> ReadDefaultBindings() {
-  std::vector<BindingLine> defaults;
-  CPFile file(kDefaultBindingsFile, false);
-  if (FAILED(file.Load())) {
-    return defaults;
-  }
-  for (BindingLine& line : ReadBindingLines(file)) {
-    if (!line.broken && FindKeyCode(line.keyName) >= 0) {
-      defaults.push_back(std::move(line));
-    }
-  }
-  return defaults;
-}
-
-const BindingLine* FindLine(const std::vector<BindingLine>& lines, const std::string& action) {
-  for (const BindingLine& line : lines) {
-    if (line.action == action) {
-      return &line;
-    }
-  }
-  return nullptr;
-}
-
-// Mends the player's lines with the game's bindings: a broken line of an
-// action the game has becomes its default line, a key name the table lacks
-// gives way to the default key, and an action the file lost comes back with
-// its default line in the place the game's order gives it. A default key
-// that one of the player's own lines holds stays with that line, and the
-// mended action has none. A broken line of an action the game does not have
-// cannot be mended and is left out. Each change is logged.
-std::vector<BindingLine> MendBindings(std::vector<BindingLine> lines, const std::vector<BindingLine>& defaults,
-                                      const std::string& path) {
-  std::vector<BindingLine> mended;
-  std::vector<bool> fromDefaults;
-  for (BindingLine& line : lines) {
-    const BindingLine* fallback = FindLine(defaults, line.action);
-    bool changed = true;
-    if (line.broken && fallback == nullptr) {
-      LOG_PRINT(0, "%s: the broken line of \"%s\" is left out\n", path.c_str(), line.action.c_str());
-      continue;
-    }
-    if (line.broken) {
-      LOG_PRINT(0, "%s: the line of %s is broken; it takes its default key %s\n", path.c_str(),
-                line.action.c_str(), fallback->keyName.c_str());
-      line = *fallback;
-    } else if (fallback != nullptr && FindKeyCode(line.keyName) < 0) {
-      LOG_PRINT(0, "%s: %s names no key (\"%s\"); it takes its default key %s\n", path.c_str(),
-                line.action.c_str(), line.keyName.c_str(), fallback->keyName.c_str());
-      line.keyName = fallback->keyName;
-    } else {
-      changed = false;
-    }
-    mended.push_back(std::move(line));
-    fromDefaults.push_back(changed);
-  }
-  for (size_t i = 0; i < defaults.size(); ++i) {
-    if (FindLine(mended, defaults[i].action) != nullptr) {
-      continue;
-    }
-    LOG_PRINT(0, "%s: %s was missing; it takes its default key %s\n", path.c_str(), defaults[i].action.c_str(),
-              defaults[i].keyName.c_str());
-    // Right after the action the game's order puts before it, or first.
-    size_t place = 0;
-    for (size_t j = i; j > 0 && place == 0; --j) {
-      for (size_t k = 0; k < mended.size(); ++k) {
-        if (mended[k].action == defaults[j - 1].action) {
-          place = k + 1;
-          break;
-        }
-      }
-    }
-    mended.insert(mended.begin() + static_cast<std::ptrdiff_t>(place), defaults[i]);
-    fromDefaults.insert(fromDefaults.begin() + static_cast<std::ptrdiff_t>(place), true);
-  }
-  for (size_t i = 0; i < mended.size(); ++i) {
-    if (!fromDefaults[i] || mended[i].keyName == GetKeyName(0)) {
-      continue;
-    }
-    for (size_t k = 0; k < mended.size(); ++k) {
-      if (!fromDefaults[k] && mended[k].keyName == mended[i].keyName) {
-        LOG_PRINT(0, "%s: %s is held by %s, so %s has no key\n", path.c_str(), mended[i].keyName.c_str(),
-                  mended[k].action.c_str(), mended[i].action.c_str());
-        mended[i].keyName = GetKeyName(0);
-        break;
-      }
-    }
-  }
-  return mended;
-}
-
-}  // namespace
-
 HRESULT CNInput::LoadActions(const std::string& path) {
   CPFile file(path, false);
   const HRESULT result = file.Load();
@@ -386,7 +262,8 @@ HRESULT CNInput::LoadActions(const std::string& path) {
   actionMap.clear();
   actionList.clear();
 
-  for (const BindingLine& line : MendBindings(ReadBindingLines(file), ReadDefaultBindings(), path)) {
+  for (const BindingLine& line :
+       MendBindings(ReadBindingLines(file.GetData(), file.GetSize()), ReadDefaultBindings(), path)) {
     // A key name we do not know binds no key; the action keeps its place.
     const int found = FindKeyCode(line.keyName);
     const uint8_t code = found >= 0 ? static_cast<uint8_t>(found) : 0;
