@@ -297,7 +297,11 @@ local function StartMission()
     print("main: the autosave is written for mission " .. CurrentMission())
   else
     print("main: the autosave could not be written for mission " .. CurrentMission())
-    levelNote = "autosave_failed"
+    if HasAutosave() then
+      levelNote = "autosave_failed_older"
+    else
+      levelNote = "autosave_failed"
+    end
   end
   LogSlot(AUTOSAVE_SLOT)
   PlayMission()
