@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../Game/GameScriptTestHelpers.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
 #include "Input/NInput.h"
 #include "SourceTree.h"
@@ -319,6 +320,36 @@ TEST_F(MenuScreensTest, TheDrivingHintNamesTheFireKeyAsItIsBound) {
   OpenWriting("drivehint");
   Send("show");
   EXPECT_EQ(Written("keys"), "drive, F fires");
+}
+
+// A note main gives with "show" (the autosave that failed) stands first and
+// gives way to the keys after a few seconds of play.
+TEST_F(MenuScreensTest, TheDrivingHintShowsANoteBeforeTheKeys) {
+  Write("Data/strings.txt", "drive_hint~drive, %s fires\nautosave_failed~not saved\n");
+  data.LoadAll();
+  OpenWriting("drivehint");
+  Send("show", "autosave_failed");
+  EXPECT_EQ(Written("keys"), "not saved");
+  deltaTime = 5.0f;
+  Step();
+  EXPECT_EQ(Written("keys"), "not saved") << "five seconds in";
+  Step();
+  deltaTime = 0.0f;
+  EXPECT_EQ(Written("keys"), "drive, LCtrl fires") << "ten seconds in";
+}
+
+// A lost mission that cannot be played again from its start offers Quit only.
+TEST_F(MenuScreensTest, TheResultOffersARetryOnlyWhenThereIsOne) {
+  Write("Data/strings.txt", "result_retry~again?\nresult_no_retry~no way back\n");
+  data.LoadAll();
+  OpenWriting("result");
+  Send("show", "time,1,2000,0");
+  EXPECT_EQ(Written("line2"), "again?");
+  EXPECT_EQ(Click("retry"), Lines{"result_closed retry"});
+  Send("show", "time,1,2000,0,noretry");
+  EXPECT_EQ(Written("line2"), "no way back");
+  EXPECT_TRUE(Click("retry").empty()) << "no retry to choose";
+  EXPECT_EQ(Click("quit"), Lines{"result_closed quit"});
 }
 
 }  // namespace
