@@ -41,7 +41,7 @@ constexpr const char* kProductName = "Kordavan";
 constexpr const char* kCorruptMessage = "Some files are corrupt. The game may not run. Please reinstall the game.";
 constexpr const char* kNoBindingsMessage =
     "Kordavan: the control bindings \"Actions.cfg\" could not be read, so the game did not start.\n";
-constexpr const char* kEmptyBindingsWritten = "An empty one has been written: the next start runs without bound actions.\n";
+constexpr const char* kEmptyBindingsWritten = "An empty one has been written: the next start takes the game's own keys.\n";
 constexpr const char* kUnreadableBindingsKept = "The file is kept as it is: make it readable and start again.\n";
 
 // Each step of start-up and shut-down is logged, so a debug run (and the
@@ -163,6 +163,13 @@ int CPApplication::Run() {
   Step("initialise COM");  // nothing to initialise on this platform
   Step("mount archives");
   MountArchives();
+  // Writes cut short by a crash or a kill leave their temporary files in the
+  // folders the game writes to: the game folder, Data and the saves.
+  for (const char* folder : {"", "Data", "Data\\Saves"}) {
+    if (const int removed = RemoveLeftoverTemporaries(folder)) {
+      LOG_PRINT(0, "Removed %d leftover temporary files from \"%s\"\n", removed, folder);
+    }
+  }
 
   Step("create singletons");
   CPSettingsManager* settings = new CPSettingsManager();

@@ -33,13 +33,26 @@ CPFile::CPFile(const std::string& path, bool scrambled) : path(path), scrambled(
   ToLowerString(this->path);
 }
 
-HRESULT CPFile::Load() {
+HRESULT CPFile::Load() { return Load(UINT64_MAX); }
+
+HRESULT CPFile::Load(uint64_t largest) {
   data.clear();
+  const auto tooLarge = [this, largest](uint64_t size) {
+    if (size <= largest) {
+      return false;
+    }
+    LOG_PRINT(0, "File - %s is larger than %llu bytes, not read\n", path.c_str(),
+              static_cast<unsigned long long>(largest));
+    return true;
+  };
 
   // A loose file wins over the archives. Only regular files count: a folder
   // of the same name is not a file.
   ReadOnlyFile loose;
   if (loose.Open(path)) {
+    if (tooLarge(loose.GetSize())) {
+      return E_FAIL;
+    }
     if (!ResizeFor(data, loose.GetSize()) || !loose.ReadAt(0, data.data(), data.size())) {
       data.clear();
       LOG_PRINT(0, "Unknown error in file - %s\n", path.c_str());
@@ -62,6 +75,9 @@ HRESULT CPFile::Load() {
     if (!archiveFile.Open(archive.GetPath())) {
       LOG_PRINT(0, "File - %s not found\n", path.c_str());
       continue;
+    }
+    if (tooLarge(entry->size)) {
+      return E_FAIL;
     }
     if (!ResizeFor(data, entry->size) || !archiveFile.ReadAt(entry->offset, data.data(), data.size())) {
       data.clear();

@@ -14,6 +14,9 @@ class CPFile {
 
   // Reads the whole file again; the cursor is not reset.
   HRESULT Load();
+  // The same, but a file larger than the given number of bytes is refused
+  // (E_FAIL, with a log line) without being read.
+  HRESULT Load(uint64_t largest);
 
   const uint8_t* GetData() const { return data.data(); }
   size_t GetSize() const { return data.size(); }

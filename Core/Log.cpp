@@ -56,3 +56,15 @@ CPLog::Sink CPLog::SetSink(Sink newSink) {
   sink = std::move(newSink);
   return old;
 }
+
+void ReportFailure(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  std::fputs("Kordavan: ", stderr);
+  std::vfprintf(stderr, format, copy);
+  va_end(copy);
+  CPLog::GetInstance().PrintV(0, format, args);
+  va_end(args);
+}

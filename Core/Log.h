@@ -27,3 +27,8 @@ class CPLog {
 
 // Shorthand used throughout the engine.
 #define LOG_PRINT(level, ...) CPLog::GetInstance().Print((level), __VA_ARGS__)
+
+// A failure the player must hear of even though the log is silent (a file
+// of theirs that could not be written): the text goes to stderr, after the
+// program's name, and to the log at level 0.
+void ReportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));

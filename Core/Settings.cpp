@@ -119,6 +119,9 @@ bool ScreenHeightValue(double value) { return value >= 240 && value <= 16384; }
 bool DepthValue(double value) { return value == 16 || value == 32; }
 bool FrequencyValue(double value) { return value >= 8000 && value <= 192000; }
 bool UnitValue(double value) { return value >= 0.0 && value <= 1.0; }
+// The options never set the screen darker than 0.05: below it nothing is
+// seen (a word such as "inf" in the file reads as 0).
+bool BrightnessValue(double value) { return value >= 0.05 && value <= 1.0; }
 
 // Every setting in registration order, with its variable, its default and
 // what its value can mean. A value read from the file that means nothing (a
@@ -145,7 +148,7 @@ const SettingRule kRules[] = {
     {"soundVolume", nullptr, &soundVolume, "0.5", UnitValue},
     {"musicVolume", nullptr, &musicVolume, "0.5", UnitValue},
     {"mouse", nullptr, &mouse, "0", AnyValue},
-    {"brightness", nullptr, &brightness, "0.5", UnitValue},
+    {"brightness", nullptr, &brightness, "0.5", BrightnessValue},
     {"difficulty", &difficulty, nullptr, "0", AnyValue},
 };
 
@@ -348,7 +351,8 @@ HRESULT CPSettingsManager::Save(const std::string& path) {
   writer.Write(text.data(), text.size());
   const HRESULT result = writer.Save();
   if (FAILED(result)) {
-    LOG_PRINT(1, "Can't write settings file %s\n", path.c_str());
+    ReportFailure("the settings could not be written to %s: the options of this game are not kept\n",
+                  path.c_str());
   }
   return result;
 }

@@ -89,7 +89,7 @@ class CPSettingsManager {
   void Load(const std::string& path);
   // Puts every setting whose value is out of its range (a screen size below
   // 320x240 or above 16384, a depth other than 16 or 32, a frequency outside
-  // 8000-192000, a volume or brightness outside 0-1) back to its default,
+  // 8000-192000, a volume outside 0-1, a brightness outside 0.05-1) back to its default,
   // with a log line each.
   void ReplaceUnusableValues();
   // Puts one setting back to its default; unknown keys are ignored.
@@ -99,7 +99,8 @@ class CPSettingsManager {
   // Sets a registered setting from text; unknown keys are ignored.
   void Apply(const std::string& key, const std::string& value, int sign);
   // Writes every registered setting as "key = value" lines with CR LF, in the
-  // fixed order the game has always used; E_FAIL when the file cannot be written.
+  // fixed order the game has always used; E_FAIL when the file cannot be
+  // written, which the player is told on stderr (and the log).
   HRESULT Save(const std::string& path);
   // Drops the settings' own references; the map keeps its own.
   void ReleaseAll();

@@ -5,9 +5,9 @@
 #include "Core/File.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
-#include "Core/LineReader.h"
 #include "Core/Settings.h"
 #include "Core/Tokenizer.h"
+#include "Input/BindingLines.h"
 #include "Input/KeyNames.h"
 #include "Interface/PInterface.h"
 #include "Interface/PWindow.h"
@@ -262,24 +262,16 @@ HRESULT CNInput::LoadActions(const std::string& path) {
   actionMap.clear();
   actionList.clear();
 
-  CPLineReader reader(file.GetData(), file.GetSize());
-  std::string line;
-  while (reader.ReadLine(line)) {
-    CPTokenizer tokenizer(line, kBindingSeparator, true);
-    std::string action;
-    std::string text;
-    std::string keyName;
-    tokenizer.NextToken(action);
-    tokenizer.NextToken(text);
-    tokenizer.NextToken(keyName);
+  for (const BindingLine& line :
+       MendBindings(ReadBindingLines(file.GetData(), file.GetSize()), ReadDefaultBindings(), path)) {
     // A key name we do not know binds no key; the action keeps its place.
-    const int found = FindKeyCode(keyName);
+    const int found = FindKeyCode(line.keyName);
     const uint8_t code = found >= 0 ? static_cast<uint8_t>(found) : 0;
     if (found >= 0) {
-      keyBindings[code] = KeyBinding{code, keyName, action, 1};
+      keyBindings[code] = KeyBinding{code, line.keyName, line.action, 1};
     }
-    actionMap[action] = ActionBinding{code, keyName, text, 1};
-    actionList.push_back(action);
+    actionMap[line.action] = ActionBinding{code, line.keyName, line.text, 1};
+    actionList.push_back(line.action);
   }
   return result;
 }
@@ -294,7 +286,12 @@ HRESULT CNInput::SaveActions(const std::string& path) const {
                              QuoteToken(binding.keyName, kBindingSeparator) + "\r\n";
     writer.Write(line.data(), line.size());
   }
-  return writer.Save();
+  const HRESULT result = writer.Save();
+  if (FAILED(result)) {
+    ReportFailure("the controls could not be written to %s: the keys chosen in this game are not kept\n",
+                  path.c_str());
+  }
+  return result;
 }
 
 void CNInput::AssignActionKey(const std::string& action, const std::string& keyName) {

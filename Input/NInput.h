@@ -85,9 +85,15 @@ class CNInput : public IPTask {
   bool IsActionHeld(const std::string& action) const;
 
   // Negative when the file is missing or unreadable; nothing changes then.
+  // What the file lost or broke is mended from the game's own bindings,
+  // "Data\\DefaultActions.cfg" (same form): a broken line of an action the
+  // game has, a key name the table lacks for one, and a lost action take
+  // their default keys; a broken line of another action is left out. Each
+  // change is logged, and the next write puts the whole list back.
   HRESULT LoadActions(const std::string& path);
   // Writes one "%s;%s;%s\r\n" line per listed action; a field holding ";" or
-  // a double quote is quoted so that it reads back the same.
+  // a double quote is quoted so that it reads back the same. A failed write
+  // is told on stderr and in the log.
   HRESULT SaveActions(const std::string& path) const;
   // True when the bindings file exists but could not be read: writing over
   // it would lose the player's bindings.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -313,6 +315,93 @@ bool MatchWildcard(const std::string& pattern, const std::string& name) {
   return false;
 }
 
+namespace {
+
+// The longest name a folder entry may have on the file systems the game runs on.
+constexpr size_t kLongestFileName = 255;
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string TemporaryFileName(const std::string& targetName, long pid, unsigned number) {
+  const std::string suffix = ".tmp" + std::to_string(pid) + "_" + std::to_string(number);
+  // A target whose name is near the longest a folder takes would give a
+  // temporary name past it: the temporary keeps only the start of the name.
+  const size_t room = kLongestFileName - 1 - suffix.size();
+  return "." + targetName.substr(0, room) + suffix;
+}
+
+long TemporaryFileOwner(const std::string& name) {
+  const size_t mark = name.rfind(".tmp");
+  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) {
+    return -1;
+  }
+  const std::string numbers = name.substr(mark + 4);
+  const size_t underscore = numbers.find('_');
+  if (underscore == std::string::npos) {
+    return -1;
+  }
+  const std::string pid = numbers.substr(0, underscore);
+  if (!AllDigits(pid) || !AllDigits(numbers.substr(underscore + 1)) || pid.size() > 9) {
+    return -1;
+  }
+  return std::stol(pid);
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder) {
+  std::vector<DirectoryEntry> entries;
+  if (!ListDirectory(folder, entries)) {
+    return 0;
+  }
+  const std::string real = ResolvePath(folder);
+  int removed = 0;
+  for (const DirectoryEntry& entry : entries) {
+    const long owner = entry.isDirectory ? -1 : TemporaryFileOwner(entry.name);
+    if (owner < 0) {
+      continue;
+    }
+    // Another copy of the game may be writing it right now. Nothing of this
+    // process is being written while the game starts, so its own number
+    // (a pid used again after a restart) marks a leftover too.
+    const pid_t pid = static_cast<pid_t>(owner);
+    if (pid != getpid() && pid > 0 && (kill(pid, 0) == 0 || errno == EPERM)) {
+      continue;
+    }
+    if (unlink(JoinPath(real, entry.name).c_str()) == 0) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+std::string KeepAside(const std::string& path, const std::string& mark) {
+  const std::string real = ResolvePath(path);
+  if (real.empty()) {
+    return std::string();
+  }
+  for (int number = 1; number <= 99; ++number) {
+    const std::string aside = real + mark + (number > 1 ? std::to_string(number) : std::string());
+    if (renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      return aside;
+    }
+    if (errno == EEXIST) {
+      continue;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+      return std::string();
+    }
+    // A file system that cannot refuse to replace: look first.
+    if (EntryExists(aside)) {
+      continue;
+    }
+    return rename(real.c_str(), aside.c_str()) == 0 ? aside : std::string();
+  }
+  return std::string();
+}
+
 bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count) {
   size_t split = std::string::npos;
   for (size_t i = path.size(); i > 0; --i) {
@@ -348,8 +437,7 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count
   std::string temporary;
   int descriptor = -1;
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    temporary = JoinPath(folder, "." + targetName + ".tmp" + std::to_string(getpid()) + "_" +
-                                     std::to_string(temporaryCounter.fetch_add(1)));
+    temporary = JoinPath(folder, TemporaryFileName(targetName, getpid(), temporaryCounter.fetch_add(1)));
     descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST) {
       return false;

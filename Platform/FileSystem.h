@@ -77,6 +77,24 @@ bool MatchWildcard(const std::string& pattern, const std::string& name);
 bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count);
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// The name of the temporary file a write of the target name goes through:
+// ".<name>.tmp<pid>_<number>", the name cut short so that the whole stays
+// within the longest name a folder takes (255 bytes).
+std::string TemporaryFileName(const std::string& targetName, long pid, unsigned number);
+// The pid in a name made by TemporaryFileName, or -1 for any other name.
+long TemporaryFileOwner(const std::string& name);
+// Removes from a folder the temporary files that writes cut short (a crash,
+// a kill, a power cut) left behind: those of processes that are gone, and
+// this process's own number (nothing is being written while the game
+// starts). Another running copy's are left alone. The number removed.
+int RemoveLeftoverTemporaries(const std::string& folder);
+
+// Renames a file to its name followed by the mark ("scores.dat.damaged"),
+// or by the mark and 2, 3... up to 99 when that name is taken; never over an
+// existing file. The new real path, or empty when the file is missing or
+// could not be renamed.
+std::string KeepAside(const std::string& path, const std::string& mark);
+
 // Makes a folder and any missing folders above it. Each component that
 // already exists is found the way ResolvePath finds it, whatever its case, so
 // "DATA\\Saves" lands in an existing "Data". True when the folder exists

@@ -99,7 +99,7 @@ for t in particles.dat spots.dat particlesystems.dat flames.dat; do
 done
 seed fuzz_sound_list sounds "$data/Sounds/Sounds.dat"
 seed fuzz_script_list list "$data/Scripts/list.dat"
-seed fuzz_bindings actions "$root/content/game/Actions.cfg"
+seed fuzz_bindings actions "$root/content/data/DefaultActions.cfg"
 seed fuzz_url_file shipped "$root/content/game/play.url"
 seed_text fuzz_url_file link "[InternetShortcut]\r\nURL=https://example.org/\r\n"
 for f in "$gdata"/Levels/*.lvl; do seed fuzz_level_file "$(basename "$f")" "$f"; done

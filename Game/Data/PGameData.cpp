@@ -15,6 +15,8 @@ CPGameData* CPGameData::instance = nullptr;
 namespace {
 
 constexpr const char* kScoresPath = "Data\\scores.dat";
+// Put after the name of a score table that cannot be read, when it is kept aside.
+constexpr const char* kDamagedScoresMark = ".damaged";
 
 template <class Record>
 void LoadItemFile(const char* path, Record (*parse)(const CPDataFields&), ItemMap<Record>& map,
@@ -87,10 +89,7 @@ void CPGameData::LoadAll() {
     }
   }
 
-  CPFile scoreFile(kScoresPath, true);
-  if (SUCCEEDED(scoreFile.Load()) && !ParseScoreTable(scoreFile.GetData(), scoreFile.GetSize(), scores)) {
-    LOG_PRINT(0, "Damaged score table - %s\n", kScoresPath);
-  }
+  LoadScores();
 
   if (ReadDataLines("Data\\shop.dat", lines)) {
     shopCars.clear();
@@ -173,7 +172,38 @@ void CPGameData::LoadCoefficients() {
   }
 }
 
+void CPGameData::LoadScores() {
+  CPFile scoreFile(kScoresPath, true);
+  if (SUCCEEDED(scoreFile.Load())) {
+    if (ParseScoreTable(scoreFile.GetData(), scoreFile.GetSize(), scores)) {
+      return;
+    }
+  } else if (!PathExists(kScoresPath)) {
+    return;
+  }
+  // Cut short, grown, or unreadable: the rows that might still be read are
+  // the player's, so the file goes aside and is never written over.
+  scores = DefaultScoreTable();
+  scoreTableNew = true;
+  if (!PathExists(kScoresPath)) {
+    // Only the archive holds it, and a write never reaches the archive.
+    LOG_PRINT(0, "Damaged score table - %s; a new table begins\n", kScoresPath);
+    return;
+  }
+  const std::string aside = KeepAside(kScoresPath, kDamagedScoresMark);
+  if (aside.empty()) {
+    scoreFileHeld = true;
+    LOG_PRINT(0, "Damaged score table - %s; it cannot be moved aside and is not written over\n", kScoresPath);
+  } else {
+    LOG_PRINT(0, "Damaged score table - %s; kept as %s, a new table begins\n", kScoresPath, aside.c_str());
+  }
+}
+
 bool CPGameData::SaveScores() const {
+  if (scoreFileHeld) {
+    LOG_PRINT(0, "Score table not written: the damaged %s is kept as it is\n", kScoresPath);
+    return false;
+  }
   CPFileWriter writer(kScoresPath, true);
   WriteScoreTable(writer, scores);
   return SUCCEEDED(writer.Save());

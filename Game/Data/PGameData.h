@@ -24,7 +24,8 @@ class CPGameData {
 
   // Fills the database from its files: coefficients, the seven item tables,
   // the starting car, the texts, the score table and the shop. A file that
-  // cannot be opened leaves its part as it was; nothing is reported.
+  // cannot be opened leaves its part as it was; nothing is reported but a
+  // score table that is there and cannot be read (see IsScoreTableNew).
   void LoadAll();
   // The start-up's name for LoadAll.
   void LoadDatabase() { LoadAll(); }
@@ -55,8 +56,15 @@ class CPGameData {
   void LoadCoefficients();
 
   // Writes the score table to "Data\\scores.dat", scrambled, through a
-  // temporary file; false when it could not be written (the old file stays).
+  // temporary file; false when it could not be written (the old file stays),
+  // and false without writing while a damaged table that could not be moved
+  // aside still lies there.
   bool SaveScores() const;
+  // True when the stored score table could not be read at start-up: the
+  // table began again from the default rows, and the stored file was moved
+  // aside to "Data\\scores.dat.damaged" (or, when it could not be moved, is
+  // left where it is and never written over).
+  bool IsScoreTableNew() const { return scoreTableNew; }
   // Makes room in the score table; see InsertScoreRow.
   int32_t InsertScore(int32_t score);
   // The row at a place 0 to 11, for reading and writing; null outside.
@@ -109,6 +117,14 @@ class CPGameData {
 
  private:
   static CPGameData* instance;
+
+  // The score table from its file (a missing file leaves the rows as they
+  // are); a table that cannot be read is kept aside, never lost.
+  void LoadScores();
+
+  bool scoreTableNew = false;
+  // A damaged score file that could not be moved aside: it is not written over.
+  bool scoreFileHeld = false;
 
   const IPSourcePointTable* sourcePoints = nullptr;
   const IPEnemyKindTable* enemyKinds = nullptr;

@@ -1,5 +1,8 @@
 #include "Game/Script/OptionsFunctions.h"
 
+#include <cmath>
+
+#include "Core/Log.h"
 #include "Core/Settings.h"
 #include "Render/PRender.h"
 
@@ -10,14 +13,30 @@ constexpr float kMinimumBrightness = 0.05f;
 
 }  // namespace
 
+bool ReadSettingValue(lua_State* state, int index, const char* function, float& value) {
+  const double number = ReadNumber(state, index);
+  // A number past the largest float is infinite once it is one.
+  const float asFloat = static_cast<float>(number);
+  if (!std::isfinite(asFloat)) {
+    LOG_PRINT(0, "%s: %g is not a value a setting can keep; the setting stays as it was\n", function, number);
+    return false;
+  }
+  value = asFloat;
+  return true;
+}
+
 int LuaGetMouse(lua_State* state) {
   lua_pushnumber(state, mouse);
   return 1;
 }
 
-// SetMouse(value): the input task moves the cursor by (value + 1) times the mouse.
+// SetMouse(value): the input task moves the cursor by (value + 1) times the
+// mouse. A value that is not finite is refused.
 int LuaSetMouse(lua_State* state) {
-  mouse = static_cast<float>(ReadNumber(state, 1));
+  float value = 0.0f;
+  if (ReadSettingValue(state, 1, "SetMouse", value)) {
+    mouse = value;
+  }
   return 0;
 }
 
@@ -27,9 +46,14 @@ int LuaGetBrightness(lua_State* state) {
 }
 
 // SetBrightness(value): at least 0.05; anything that is not a number counts
-// as the least.
+// as the least. An infinite value is refused: kept, it would be written to
+// "config.cfg" as a word that reads back as 0, a black screen.
 int LuaSetBrightness(lua_State* state) {
-  const float value = static_cast<float>(ReadNumber(state, 1));
+  const double number = ReadNumber(state, 1);
+  float value = kMinimumBrightness;
+  if (!std::isnan(number) && !ReadSettingValue(state, 1, "SetBrightness", value)) {
+    return 0;
+  }
   // Written so that NaN fails the test and takes the least value too.
   brightness = value >= kMinimumBrightness ? value : kMinimumBrightness;
   if (CPRender* render = CPRender::GetInstance()) {
@@ -44,9 +68,13 @@ int LuaGetCurrentResolution(lua_State* state) {
   return 1;
 }
 
-// SetDifficulty(value): the setting, as an integer (0.9 is 0).
+// SetDifficulty(value): the setting, as an integer (0.9 is 0). A value that
+// is not finite is refused.
 int LuaSetDifficulty(lua_State* state) {
-  difficulty = ReadInt(state, 1);
+  float value = 0.0f;
+  if (ReadSettingValue(state, 1, "SetDifficulty", value)) {
+    difficulty = ReadInt(state, 1);
+  }
   return 0;
 }
 

@@ -4,6 +4,11 @@
 // "config.cfg" at exit.
 #include "Script/ScriptValues.h"
 
+// The number at a stack index as a setting's float: false, with a log line
+// naming the function, when it is not finite (infinite or NaN, or too large
+// for a float), and the value is then left as it was.
+bool ReadSettingValue(lua_State* state, int index, const char* function, float& value);
+
 int LuaGetMouse(lua_State* state);
 int LuaSetMouse(lua_State* state);
 int LuaGetBrightness(lua_State* state);

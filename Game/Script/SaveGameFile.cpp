@@ -35,13 +35,14 @@ bool IsKnownCar(const CPGameData& data, const CarConfig& car) {
          IsKnownItem(data.mineMap, car.mine);
 }
 
-// Reads a save file whole; false when it is missing or damaged.
-bool ReadSaveFile(const std::string& path, const CPGameData& data, SaveGameRecord& record) {
+// Reads a save file whole. A file that is there but cannot be read, is
+// larger than any save, or does not hold one sound record is damaged.
+SaveSlotState ReadSaveFile(const std::string& path, const CPGameData& data, SaveGameRecord& record) {
   CPFile file(path, true);
-  if (FAILED(file.Load())) {
-    return false;
+  if (FAILED(file.Load(kLargestSaveFile))) {
+    return PathExists(path) ? SaveSlotState::Damaged : SaveSlotState::Empty;
   }
-  return ReadSaveGame(file, data, record);
+  return ReadSaveGame(file, data, record) ? SaveSlotState::Saved : SaveSlotState::Damaged;
 }
 
 bool CheckSaveName(const std::string& name) {
@@ -154,6 +155,11 @@ bool SaveGameAs(CPGameData& data, const std::string& name) {
   }
   CPFileWriter writer(SavePath(name), true);
   WriteSaveGame(writer, MakeSaveRecord(data, MakeSaveTitle(data, name, GetClock().GetLocalTime())));
+  // What would not be read back is not written over a good save.
+  if (writer.GetBuffer().size() > kLargestSaveFile) {
+    LOG_PRINT(0, "Game not saved, the record is larger than a save may be - %s\n", SavePath(name).c_str());
+    return false;
+  }
   if (!MakeFolders(kSavesFolder) || FAILED(writer.Save())) {
     LOG_PRINT(0, "Game not saved - %s\n", SavePath(name).c_str());
     return false;
@@ -166,8 +172,10 @@ bool LoadSavedGame(CPGameData& data, const std::string& name) {
     return false;
   }
   SaveGameRecord record;
-  if (!ReadSaveFile(SavePath(name), data, record)) {
-    LOG_PRINT(0, "Save game missing or damaged, nothing loaded - %s\n", SavePath(name).c_str());
+  const SaveSlotState state = ReadSaveFile(SavePath(name), data, record);
+  if (state != SaveSlotState::Saved) {
+    LOG_PRINT(0, "Save game %s, nothing loaded - %s\n", state == SaveSlotState::Empty ? "missing" : "damaged",
+              SavePath(name).c_str());
     return false;
   }
   data.money = static_cast<float>(record.money);
@@ -179,12 +187,16 @@ bool LoadSavedGame(CPGameData& data, const std::string& name) {
   return true;
 }
 
-std::vector<std::string> ReadSaveTitles(const CPGameData& data) {
-  std::vector<std::string> titles;
-  titles.reserve(kSaveSlotCount);
+std::vector<SaveSlot> ReadSaveSlots(const CPGameData& data) {
+  std::vector<SaveSlot> slots;
+  slots.reserve(kSaveSlotCount);
   for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
     SaveGameRecord record;
-    titles.push_back(ReadSaveFile(SaveSlotPath(slot), data, record) ? record.title : std::string());
+    const SaveSlotState state = ReadSaveFile(SaveSlotPath(slot), data, record);
+    if (state == SaveSlotState::Damaged) {
+      LOG_PRINT(0, "Save slot %d is damaged - %s\n", slot, SaveSlotPath(slot).c_str());
+    }
+    slots.push_back(SaveSlot{state, state == SaveSlotState::Saved ? record.title : std::string()});
   }
-  return titles;
+  return slots;
 }

@@ -20,6 +20,10 @@ class CPFileWriter;
 class CPGameData;
 
 constexpr int kSaveSlotCount = 13;
+// The largest save file the game reads or writes. A real one holds a title
+// and a dozen item names, a few hundred bytes; a larger file in a slot is
+// damaged and is not read at all.
+constexpr uint64_t kLargestSaveFile = 16 * 1024;
 // The slot the game saves into by itself when a mission starts.
 constexpr const char* kAutosaveName = "save13.sav";
 
@@ -32,6 +36,17 @@ struct SaveGameRecord {
   int32_t difficult = 0;
 
   bool operator==(const SaveGameRecord&) const = default;
+};
+
+// What a slot holds: no file, a file that is not a sound save (cut short,
+// grown, unreadable, too large, or naming items the game does not have), or
+// a saved game.
+enum class SaveSlotState { Empty, Damaged, Saved };
+
+struct SaveSlot {
+  SaveSlotState state = SaveSlotState::Empty;
+  // The saved game's title; empty for an empty or damaged slot.
+  std::string title;
 };
 
 // Whether a name from a script may name a save file: a plain file name, not
@@ -62,13 +77,13 @@ bool ReadSaveGame(CPFile& file, const CPGameData& data, SaveGameRecord& record);
 
 // Saves the game database's state under a script's name, creating the saves
 // folder when it is missing. The old file stays whole when the write fails.
-// False, with a log line, for a refused name or a failed write.
+// False, with a log line, for a refused name, a record too large to be read
+// back, or a failed write.
 bool SaveGameAs(CPGameData& data, const std::string& name);
 // Applies a save file: money, mission, committed car, score and the difficult
 // flag, then the coefficients again; the current car stays. Nothing changes,
-// and false comes back with a log line, when the name is refused or the file
-// is missing or damaged.
+// and false comes back with a log line (which tells a missing file from a
+// damaged one), when the name is refused or the file is missing or damaged.
 bool LoadSavedGame(CPGameData& data, const std::string& name);
-// The titles of the thirteen slots in order; a slot without a whole, sound
-// file shows the empty text.
-std::vector<std::string> ReadSaveTitles(const CPGameData& data);
+// The thirteen slots in order, a log line for each damaged one.
+std::vector<SaveSlot> ReadSaveSlots(const CPGameData& data);

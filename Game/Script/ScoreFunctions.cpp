@@ -59,6 +59,8 @@ int LuaSetScoreLine(lua_State* state) {
 }
 
 // GetScoreLine(place): the row's name and score; nothing outside the table.
+// A third result is ours: true when the stored table could not be read and
+// this one began anew, so that the score screen can say so.
 int LuaGetScoreLine(lua_State* state) {
   const int place = ReadInt(state, 1);
   CPGameData* data = CPGameData::GetInstance();
@@ -68,5 +70,6 @@ int LuaGetScoreLine(lua_State* state) {
   }
   PushText(state, entry->name);
   lua_pushnumber(state, entry->score);
-  return 2;
+  lua_pushboolean(state, data->IsScoreTableNew() ? 1 : 0);
+  return 3;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Core/Settings.h"
+#include "Game/Script/OptionsFunctions.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
 #include "Sound/PSoundCache.h"
@@ -90,9 +91,13 @@ int LuaGetSoundVolume(lua_State* state) {
   return 1;
 }
 
-// SetSoundVolume(volume): kept in the settings and heard at once.
+// SetSoundVolume(volume): kept in the settings and heard at once; a value
+// that is not finite is refused.
 int LuaSetSoundVolume(lua_State* state) {
-  const float volume = static_cast<float>(ReadNumber(state, 1));
+  float volume = 0.0f;
+  if (!ReadSettingValue(state, 1, "SetSoundVolume", volume)) {
+    return 0;
+  }
   if (CNAudio* audio = CNAudio::GetInstance()) {
     audio->SetSoundVolume(volume);
   } else {
@@ -106,9 +111,13 @@ int LuaGetMusicVolume(lua_State* state) {
   return 1;
 }
 
-// SetMusicVolume(volume): kept in the settings and heard at once.
+// SetMusicVolume(volume): kept in the settings and heard at once; a value
+// that is not finite is refused.
 int LuaSetMusicVolume(lua_State* state) {
-  const float volume = static_cast<float>(ReadNumber(state, 1));
+  float volume = 0.0f;
+  if (!ReadSettingValue(state, 1, "SetMusicVolume", volume)) {
+    return 0;
+  }
   if (CNAudio* audio = CNAudio::GetInstance()) {
     audio->SetMusicVolume(volume);
   } else {

@@ -153,7 +153,7 @@ TEST_F(SettingsTest, OverlongLinesAreTakenWholeAndReadingGoesOn) {
 TEST_F(SettingsTest, NonNumericValuesReadAsZero) {
   LoadText("difficulty = hard\nbrightness = bright\nmouse = nan\nmusicVolume = inf\n");
   EXPECT_EQ(difficulty, 0);
-  EXPECT_EQ(brightness, 0.0f);
+  EXPECT_EQ(brightness, 0.5f) << "a brightness of 0 would be a black screen: the default takes its place";
   EXPECT_EQ(mouse, 0.0f) << "nan is not a number in the file";
   EXPECT_EQ(musicVolume, 0.0f) << "inf is not a number in the file";
 }
@@ -191,6 +191,9 @@ TEST_F(SettingsTest, UnusableValuesGiveWayToTheirDefaults) {
       {"musicVolume = 0", "musicVolume = 0", nullptr},
       {"brightness = 3", "brightness = 0.5", "brightness = 3"},
       {"brightness = 0.05", "brightness = 0.05", nullptr},
+      {"brightness = 0", "brightness = 0.5", "brightness = 0"},
+      {"brightness = inf", "brightness = 0.5", "brightness = 0"},
+      {"brightness = 0.04", "brightness = 0.5", "brightness = 0.04"},
       {"difficulty = 7", "difficulty = 7", nullptr},
       {"mouse = -1", "mouse = -1", nullptr},
   };
@@ -229,7 +232,13 @@ TEST_F(SettingsTest, AFolderNamedLikeTheFileLeavesDefaults) {
 
 TEST_F(SettingsTest, SaveReportsAFileThatCannotBeWritten) {
   CPSettingsManager manager;
+  LogRecorder log;
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(FAILED(manager.Save("no_such_folder/config.cfg")));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Kordavan: the settings could not be written to no_such_folder/config.cfg"), std::string::npos)
+      << "the player hears of it, though the log is silent: " << said;
+  EXPECT_TRUE(log.Contains("the settings could not be written")) << "and the log has it";
 }
 
 TEST_F(SettingsTest, SaveStillWritesEverySettingAfterReleaseAll) {

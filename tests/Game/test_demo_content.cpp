@@ -87,6 +87,10 @@ TEST_F(DemoContent, TablesAreFullAndTexted) {
   for (const char* key : {"undefined", "space", "enter", "autosave", "noname"}) {
     EXPECT_FALSE(data.GetText(key).empty()) << "the game asks for the text " << key;
   }
+  // What the screens say when a stored game, the score table or the autosave failed.
+  for (const char* key : {"sl_damaged", "sc_anew", "autosave_failed", "autosave_failed_older", "result_no_retry"}) {
+    EXPECT_FALSE(data.GetText(key).empty()) << "the scripts ask for the text " << key;
+  }
 }
 
 TEST_F(DemoContent, NamesAreOnesTheGameKnows) {

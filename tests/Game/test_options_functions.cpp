@@ -41,6 +41,39 @@ TEST_F(OptionsFunctionsTest, BrightnessIsNeverBelowTheLeast) {
   EXPECT_EQ(CallInScript("math.abs(GetBrightness() - 0.05) < 1e-6"), "true");
 }
 
+// A value that is not finite is written to "config.cfg" as a word that reads
+// back as 0 (a black screen, a silent game): the setting refuses it and keeps
+// what it had. 1e39 is finite for the script but not once it is a float.
+TEST_F(OptionsFunctionsTest, SettersRefuseValuesThatAreNotFinite) {
+  struct Setting {
+    const char* setter;
+    float* variable;
+  };
+  const Setting settings[] = {
+      {"SetMouse", &mouse},
+      {"SetBrightness", &brightness},
+      {"SetSoundVolume", &soundVolume},
+      {"SetMusicVolume", &musicVolume},
+  };
+  for (const Setting& setting : settings) {
+    for (const char* value : {"1/0", "-1/0", "1e39", "-1e39"}) {
+      *setting.variable = 0.25f;
+      LogRecorder log;
+      EXPECT_EQ(CallInScript(std::string(setting.setter) + "(" + value + ")"), "") << setting.setter << value;
+      EXPECT_EQ(*setting.variable, 0.25f) << setting.setter << "(" << value << ") is refused";
+      EXPECT_TRUE(log.Contains(std::string(setting.setter) + ": ")) << "the refusal names the function";
+    }
+  }
+  for (const char* value : {"1/0", "-1/0", "0/0", "1e39"}) {
+    difficulty = 3;
+    CallInScript("SetDifficulty(" + std::string(value) + ")");
+    EXPECT_EQ(difficulty, 3) << "SetDifficulty(" << value << ") is refused";
+  }
+  mouse = 0.25f;
+  CallInScript("SetMouse(0/0)");
+  EXPECT_EQ(mouse, 0.25f) << "NaN is not a value either";
+}
+
 TEST_F(OptionsFunctionsTest, SettingsReadAndWrittenByTheOptionsMenu) {
   ExpectCalls({
       {"GetMouse()", "0"},

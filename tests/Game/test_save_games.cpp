@@ -93,7 +93,7 @@ TEST_F(SaveGameTest, LoadingRestoresWhatWasSavedAndLeavesTheCurrentCar) {
   ASSERT_FLOAT_EQ(data.enemyLifeFactor, 1.2f);
   const CarConfig current = data.currentCar;
 
-  EXPECT_EQ(CallInScript("LoadGame(\"save5.sav\")"), "");
+  EXPECT_EQ(CallInScript("LoadGame(\"save5.sav\")"), "true");
   EXPECT_EQ(data.money, 99.0f) << "money comes back as the whole units saved";
   EXPECT_EQ(Snapshot(), saved);
   EXPECT_EQ(data.currentCar, current) << "the scripts copy what they need into the current car";
@@ -127,19 +127,21 @@ TEST_F(SaveGameTest, TitlesComeFromTheAutosaveTextOrTheMissionAndTheLocalTime) {
 }
 
 TEST_F(SaveGameTest, TheSlotListShowsThirteenTitlesEmptyWhereThereIsNoSave) {
-  EXPECT_EQ(CallInScript("GetSaves()"), "13 {'','','','','','','','','','','','',''}")
-      << "no saves folder at all";
+  EXPECT_EQ(CallInScript("GetSaves()"),
+            "13 {'','','','','','','','','','','','',''} "
+            "{false,false,false,false,false,false,false,false,false,false,false,false,false}")
+      << "no saves folder at all: thirteen empty slots, none damaged";
 
   data.mission = 2;
   ASSERT_EQ(CallInScript("SaveGame(\"save13.sav\")"), "true");
   ASSERT_EQ(CallInScript("SaveGame(\"save2.sav\")"), "true");
   ASSERT_EQ(CallInScript("SaveGame(\"mine.sav\")"), "true");
-  EXPECT_EQ(CallInScript("GetSaves()"),
-            "13 {'','MISSION 02 - 14:05, 13/12/2026','','','','','','','','','','','Autosave'}")
+  EXPECT_EQ(CallInScript("({GetSaves()})[2]"),
+            "{'','MISSION 02 - 14:05, 13/12/2026','','','','','','','','','','','Autosave'}")
       << "only the thirteen slot names are listed";
 }
 
-TEST_F(SaveGameTest, ADamagedFileIsNotLoadedAndShowsAnEmptySlot) {
+TEST_F(SaveGameTest, ADamagedFileIsNotLoadedAndItsSlotSaysSo) {
   SaveGameRecord record = MakeSaveRecord(data, "Good");
   record.mission = 2;
   record.car.mine = "mine";
@@ -180,17 +182,68 @@ TEST_F(SaveGameTest, ADamagedFileIsNotLoadedAndShowsAnEmptySlot) {
   for (const DamageCase& c : cases) {
     WriteSaveBytes("save3.sav", c.bytes);
     log.Clear();
-    EXPECT_EQ(CallInScript("LoadGame(\"save3.sav\")"), "") << c.what;
+    EXPECT_EQ(CallInScript("LoadGame(\"save3.sav\")"), "false") << c.what;
     EXPECT_EQ(Snapshot(), before) << c.what << ": nothing changes";
-    EXPECT_TRUE(log.Contains("damaged")) << c.what << ": the refusal is logged";
-    EXPECT_EQ(CallInScript("({GetSaves()})[2][3]"), "''") << c.what << ": the slot shows empty";
+    EXPECT_TRUE(log.Contains("Save game damaged")) << c.what << ": the refusal is logged";
+    EXPECT_EQ(CallInScript("({GetSaves()})[2][3]"), "''") << c.what << ": no title";
+    EXPECT_EQ(CallInScript("({GetSaves()})[3][3]"), "true") << c.what << ": the slot is marked damaged";
   }
 
   WriteSaveBytes("save3.sav", good);
   EXPECT_EQ(CallInScript("({GetSaves()})[2][3]"), "'Good'") << "the undamaged file, for contrast";
-  CallInScript("LoadGame(\"save3.sav\")");
+  EXPECT_EQ(CallInScript("({GetSaves()})[3][3]"), "false");
+  EXPECT_EQ(CallInScript("LoadGame(\"save3.sav\")"), "true");
   EXPECT_EQ(data.mission, 2);
   EXPECT_EQ(data.committedCar.mine, "mine");
+}
+
+TEST_F(SaveGameTest, AMissingFileIsToldFromADamagedOne) {
+  EXPECT_EQ(CallInScript("LoadGame(\"save4.sav\")"), "false");
+  EXPECT_TRUE(log.Contains("Save game missing, nothing loaded")) << "no file in the slot";
+  // Something in the slot that is not a file cannot be read either: the slot
+  // is not empty, and saving over it would fail.
+  std::filesystem::create_directories(folder.Path() / "Data" / "Saves" / "save4.sav");
+  log.Clear();
+  EXPECT_EQ(CallInScript("LoadGame(\"save4.sav\")"), "false");
+  EXPECT_TRUE(log.Contains("Save game damaged, nothing loaded"));
+  EXPECT_EQ(CallInScript("({GetSaves()})[3][4]"), "true");
+}
+
+// No save is more than a few hundred bytes: a large file in a slot is damage,
+// and the slot list and the loader refuse it without reading it, however
+// large it is (the menu lists the slots every time it shows).
+TEST_F(SaveGameTest, AFileLargerThanAnySaveIsRefusedUnread) {
+  ASSERT_EQ(CallInScript("SaveGame(\"save6.sav\")"), "true");
+  const std::filesystem::path slot = folder.Path() / "Data" / "Saves" / "save6.sav";
+  for (const uintmax_t size : {uintmax_t{kLargestSaveFile + 1}, uintmax_t{64} << 20}) {
+    // Sparse: as large as it says, without filling the disk.
+    std::filesystem::resize_file(slot, size);
+    log.Clear();
+    EXPECT_EQ(CallInScript("({GetSaves()})[3][6]"), "true") << size << " bytes: damaged";
+    EXPECT_EQ(CallInScript("LoadGame(\"save6.sav\")"), "false") << size;
+    EXPECT_TRUE(log.Contains("is larger than 16384 bytes, not read")) << size;
+  }
+
+  // A record the game would refuse to read back is not written either.
+  data.texts["autosave"] = std::string(kLargestSaveFile, 'A');
+  ASSERT_EQ(CallInScript("SaveGame(\"save13.sav\")"), "false");
+  EXPECT_FALSE(folder.Exists("Data/Saves/save13.sav"));
+}
+
+// A name is refused only by the rules below or by the file system itself: the
+// temporary file a save goes through must not make a long name too long.
+TEST_F(SaveGameTest, NamesUpToTheLongestTheFileSystemTakesAreSaved) {
+  for (const size_t length : {size_t{239}, size_t{240}, size_t{254}, size_t{255}}) {
+    const std::string name = std::string(length - 4, 'n') + ".sav";
+    EXPECT_EQ(CallInScript("SaveGame(\"" + name + "\")"), "true") << length << " characters";
+    EXPECT_EQ(CallInScript("LoadGame(\"" + name + "\")"), "true") << length << " characters";
+  }
+  EXPECT_EQ(CallInScript("SaveGame(\"" + std::string(256, 'n') + "\")"), "false") << "the file system's limit";
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path() / "Data" / "Saves")) {
+    ++files;
+  }
+  EXPECT_EQ(files, 4u) << "no temporary file is left behind";
 }
 
 TEST_F(SaveGameTest, NamesThatAreNotPlainFileNamesAreRefused) {
@@ -204,7 +257,7 @@ TEST_F(SaveGameTest, NamesThatAreNotPlainFileNamesAreRefused) {
   for (const char* name : names) {
     log.Clear();
     EXPECT_EQ(CallInScript("SaveGame(" + std::string(name) + ")"), "false") << name;
-    EXPECT_EQ(CallInScript("LoadGame(" + std::string(name) + ")"), "") << name;
+    EXPECT_EQ(CallInScript("LoadGame(" + std::string(name) + ")"), "false") << name;
     EXPECT_TRUE(log.Contains("refused")) << name << ": the refusal is logged";
   }
   EXPECT_EQ(Snapshot(), before);

@@ -35,11 +35,11 @@ TEST_F(ScoreFunctionsTest, AddScoreAndIsInTableAgainstTheDefaultTable) {
 
 TEST_F(ScoreFunctionsTest, GetScoreLineReadsAPlaceAndNothingOutsideTheTable) {
   ExpectCalls({
-      {"GetScoreLine(0)", "'PLAYER' 4000"},
-      {"GetScoreLine(11)", "'PLAYER' 200"},
-      {"GetScoreLine(\"3\")", "'PLAYER' 2500"},
-      {"GetScoreLine(2.9)", "'PLAYER' 3000"},
-      {"GetScoreLine(nil)", "'PLAYER' 4000"},
+      {"GetScoreLine(0)", "'PLAYER' 4000 false"},
+      {"GetScoreLine(11)", "'PLAYER' 200 false"},
+      {"GetScoreLine(\"3\")", "'PLAYER' 2500 false"},
+      {"GetScoreLine(2.9)", "'PLAYER' 3000 false"},
+      {"GetScoreLine(nil)", "'PLAYER' 4000 false"},
       {"GetScoreLine(-1)", ""},
       {"GetScoreLine(12)", ""},
       {"GetScoreLine(1e12)", ""},
@@ -48,8 +48,8 @@ TEST_F(ScoreFunctionsTest, GetScoreLineReadsAPlaceAndNothingOutsideTheTable) {
 
 TEST_F(ScoreFunctionsTest, ANewHighScoreEntersInTwoCallsAndIsSaved) {
   EXPECT_EQ(CallInScript("place", "place = AddScore(3600) SetScoreLine(\"Ann\", 3600, place)"), "1");
-  EXPECT_EQ(CallInScript("GetScoreLine(1)"), "'Ann' 3600");
-  EXPECT_EQ(CallInScript("GetScoreLine(2)"), "'PLAYER' 3500");
+  EXPECT_EQ(CallInScript("GetScoreLine(1)"), "'Ann' 3600 false");
+  EXPECT_EQ(CallInScript("GetScoreLine(2)"), "'PLAYER' 3500 false");
 
   CPFile file("Data\\scores.dat", true);
   ASSERT_EQ(file.Load(), S_OK);
@@ -74,6 +74,13 @@ TEST_F(ScoreFunctionsTest, SetScoreLineNamesNonameWithTheGamesTextAndIgnoresOthe
 
   CallInScript("SetScoreLine(\"NoName\", 10, 11)");
   EXPECT_EQ(data.scores[11].name, "NoName") << "only the exact word stands for the game's text";
+}
+
+TEST_F(ScoreFunctionsTest, ATableBegunAnewSaysSoOnEveryLine) {
+  Write("Data/scores.dat", "damaged");
+  data.LoadAll();
+  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'PLAYER' 4000 true") << "the third result tells the score screen";
+  EXPECT_EQ(CallInScript("GetScoreLine(11)"), "'PLAYER' 200 true");
 }
 
 TEST_F(ScoreFunctionsTest, GetScoreGivesTheScoreOfTheGameInProgress) {

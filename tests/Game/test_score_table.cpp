@@ -143,6 +143,10 @@ TEST_P(ScoreDamage, RejectedWhole) {
   data.LoadAll();
   EXPECT_EQ(data.scores, DefaultScoreTable()) << "a damaged file must leave the table as it was";
   EXPECT_TRUE(log.Contains("Damaged score table")) << "a refused file is logged";
+  EXPECT_TRUE(data.IsScoreTableNew());
+  const std::string raw = folder.ReadFile("Data/scores.dat.damaged");
+  EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.end()), bytes) << "the damaged file is kept aside as it was";
+  EXPECT_FALSE(folder.Exists("Data/scores.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,6 +156,49 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"TrailingBytes", 0, {1, 2, 3}, -1, 0},
                       DamageCase{"HugeNameLength", 0, {}, 3, 0x7F},
                       DamageCase{"NegativeNameLength", 0, {}, 0, 0xFF}));
+
+TEST_F(ScoreFile, AGoodOrMissingTableIsNotNew) {
+  EXPECT_FALSE(data.IsScoreTableNew()) << "before the file is read";
+  data.LoadAll();
+  EXPECT_FALSE(data.IsScoreTableNew()) << "no file yet: the default rows are the table";
+  folder.WriteBytes("Data/scores.dat", Image(SampleTable()));
+  CPGameData other;
+  other.LoadAll();
+  EXPECT_FALSE(other.IsScoreTableNew());
+  EXPECT_FALSE(folder.Exists("Data/scores.dat.damaged"));
+}
+
+// A damaged table is the player's: each one is kept under a name of its own,
+// and one that cannot be moved aside is never written over.
+TEST_F(ScoreFile, DamagedTablesAreKeptAsideAndNeverWrittenOver) {
+  const std::string damaged = "\x05not a table";
+  folder.WriteFile("Data/scores.dat", damaged);
+  data.LoadAll();
+  ASSERT_TRUE(data.IsScoreTableNew());
+  data.scores[0] = ScoreEntry{"Ann", 9999};
+  ASSERT_TRUE(data.SaveScores()) << "the new table is written where the old one was";
+  EXPECT_EQ(folder.ReadFile("Data/scores.dat.damaged"), damaged);
+
+  // Damaged again in a later run: the first kept file stays as it is.
+  folder.WriteFile("Data/scores.dat", "second");
+  CPGameData second;
+  second.LoadAll();
+  EXPECT_EQ(folder.ReadFile("Data/scores.dat.damaged"), damaged);
+  EXPECT_EQ(folder.ReadFile("Data/scores.dat.damaged2"), "second");
+
+  // Every name aside taken: the damaged file stays and the table is not saved over it.
+  for (int number = 3; number <= 99; ++number) {
+    folder.WriteFile("Data/scores.dat.damaged" + std::to_string(number), "");
+  }
+  folder.WriteFile("Data/scores.dat", "third");
+  LogRecorder log;
+  CPGameData third;
+  third.LoadAll();
+  EXPECT_TRUE(third.IsScoreTableNew());
+  EXPECT_FALSE(third.SaveScores());
+  EXPECT_EQ(folder.ReadFile("Data/scores.dat"), "third") << "held where it is, never written over";
+  EXPECT_TRUE(log.Contains("cannot be moved aside"));
+}
 
 TEST_F(ScoreFile, FailedWriteKeepsTableAndReportsFailure) {
   // No "Data" folder at all: the file cannot be written.

@@ -2,11 +2,14 @@
 // writing back, and binding an action to another key.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Input/KeyNames.h"
 #include "Input/NInput.h"
+#include "SourceTree.h"
 #include "TestSupport.h"
 
 namespace {
@@ -157,6 +160,74 @@ TEST_F(BindingsTest, AfterSavingAndReadingBackTheOldKeyNoLongerTriggers) {
   EXPECT_EQ(input.GetKeyBinding(0x39).actionName, "jump");
   EXPECT_EQ(input.GetKeyBinding(0x24).bound, 0) << "J was jump's key";
   EXPECT_EQ(input.GetKeyBinding(0x00).actionName, "fire") << "fire lost its key";
+}
+
+// The game's own bindings mend what a file cut short, emptied or carelessly
+// edited lost: every action the game has comes back with its key, in the
+// game's order (the controls screen and the driving strip read the list by
+// position), and what is written back is whole.
+TEST_F(BindingsTest, LostOrBrokenActionsTakeTheirDefaultKeys) {
+  folder.WriteFile("Data/DefaultActions.cfg", "fire;Fire;LCtrl\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n");
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"an empty file", "", "fire;Fire;LCtrl\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
+      {"cut short inside a line: the piece is left out, the rest come back",
+       "fire;Fire;F\r\nme", "fire;Fire;F\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
+      {"cut short before the key", "fire;Fire;F\r\nmine;Mi", "fire;Fire;F\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
+      {"an empty key name", "mine;Mine;\r\n", "fire;Fire;LCtrl\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
+      {"the first line lost: it comes back first", "mine;Mine;M\r\nmenu;Menu;Esc\r\n",
+       "fire;Fire;LCtrl\r\nmine;Mine;M\r\nmenu;Menu;Esc\r\n"},
+      {"a key name the table lacks: the default key, the player's text",
+       "fire;Shoot;SPACE\r\nmine;Mine;M\r\nmenu;Menu;Esc\r\n", "fire;Shoot;LCtrl\r\nmine;Mine;M\r\nmenu;Menu;Esc\r\n"},
+      {"a default key the player gave another action stays with it",
+       "mine;Mine;LCtrl\r\nmenu;Menu;Esc\r\n", "fire;Fire;undefined\r\nmine;Mine;LCtrl\r\nmenu;Menu;Esc\r\n"},
+      {"an action unbound on purpose stays unbound", "fire;Fire;undefined\r\n",
+       "fire;Fire;undefined\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
+      {"the player's own actions keep their places", "jump;Jump;J\r\nmenu;Menu;Esc\r\n",
+       "fire;Fire;LCtrl\r\nmine;Mine;Space\r\njump;Jump;J\r\nmenu;Menu;Esc\r\n"},
+      {"a broken line of an action the game lacks is left out, a whole one kept",
+       "fire;Fire;F\r\njump\r\nswim;;\r\nduck;Duck;SPACE\r\n",
+       "fire;Fire;F\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\nduck;Duck;SPACE\r\n"},
+  };
+  for (const Case& c : cases) {
+    LogRecorder log;
+    EXPECT_EQ(Reload(c.file), c.written) << c.label;
+    if (c.written != c.file) {
+      EXPECT_FALSE(log.Lines().empty()) << c.label << ": each mended line is logged";
+    }
+  }
+
+  Reload("mine;Mine;M\r\n");
+  EXPECT_EQ(input.GetKeyBinding(0x1D).actionName, "fire") << "a mended action acts at once";
+  EXPECT_EQ(input.GetKeyBinding(0x01).actionName, "menu");
+}
+
+TEST_F(BindingsTest, TheShippedDefaultsHoldEveryActionOfTheControlsScreenInItsOrder) {
+  std::ifstream shipped(SourceTree() / "content" / "data" / "DefaultActions.cfg", std::ios::binary);
+  ASSERT_TRUE(shipped.good());
+  folder.WriteFile("Data/DefaultActions.cfg", std::string(std::istreambuf_iterator<char>(shipped), {}));
+  LogRecorder log;
+  Reload("");
+  EXPECT_EQ(input.GetActionList(),
+            (std::vector<std::string>{"fire", "mine", "next_weapon", "prev_weapon", "super", "menu"}));
+  for (const std::string& action : input.GetActionList()) {
+    EXPECT_NE(input.GetActionBinding(action).keyCode, 0) << action << " has a key of its own";
+  }
+}
+
+TEST_F(BindingsTest, AFailedWriteIsToldOnStderrAndInTheLog) {
+  Reload("fire;Fire;Space\r\n");
+  LogRecorder log;
+  testing::internal::CaptureStderr();
+  EXPECT_LT(input.SaveActions("no_such_folder/Actions.cfg"), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Kordavan: the controls could not be written to no_such_folder/Actions.cfg"), std::string::npos)
+      << said;
+  EXPECT_TRUE(log.Contains("the controls could not be written"));
 }
 
 TEST_F(BindingsTest, AMissingFileChangesNothing) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../Game/GameScriptTestHelpers.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
 #include "Input/NInput.h"
 #include "SourceTree.h"
@@ -33,7 +34,7 @@ class MenuScreensTest : public GameScriptTest {
  protected:
   MenuScreensTest() {
     LoadSmallGame();
-    Write("Actions.cfg", ReadText(SourceContent() / "game" / "Actions.cfg"));
+    Write("Actions.cfg", ReadText(SourceContent() / "data" / "DefaultActions.cfg"));
     EXPECT_GE(input->LoadActions("Actions.cfg"), 0);
     // The screens read what they share from the game's files.
     Write("Data/Scripts/menuscreen.lua", ReadText(SourceContent() / "data" / "Scripts" / "menuscreen.lua"));
@@ -58,13 +59,15 @@ class MenuScreensTest : public GameScriptTest {
 
   // Starts a screen's shipped script that keeps what it writes into its
   // texts in the table `written` (the screens here have no fonts to read
-  // a text back from).
+  // a text back from); a text given by its key is kept as "@" and the key.
   void OpenWriting(const std::string& name) {
     screenName = name;
     screen = MakeScript(name,
                         "written = {}\n"
                         "local write = SetText\n"
-                        "SetText = function(s, text, value) written[text] = value write(s, text, value) end\n" +
+                        "SetText = function(s, text, value) written[text] = value write(s, text, value) end\n"
+                        "local writeKey = SetTextString\n"
+                        "SetTextString = function(s, text, key) written[text] = '@' .. key writeKey(s, text, key) end\n" +
                             ReadText(SourceContent() / "data" / "Scripts" / (name + ".lua")));
     manager.FileScript(name, screen, {"interface"});
     Step();
@@ -213,6 +216,37 @@ TEST_F(MenuScreensTest, ASaveThatCannotBeWrittenKeepsTheScreenUp) {
   EXPECT_EQ(Key(kEscape), Lines{"saveload_closed cancel"}) << "the player can still leave";
 }
 
+// A damaged save is not an empty slot: the screen says so, it cannot be
+// loaded, and saving into it is a choice made with that in view.
+TEST_F(MenuScreensTest, ADamagedSlotSaysSoAndCannotBeLoaded) {
+  Write("Data/Saves/save3.sav", "not a save");
+  CallInScript("SaveGame('save2.sav')");
+  OpenWriting("saveload");
+  Send("show", "load");
+  EXPECT_EQ(Written("slot3_title"), "@sl_damaged");
+  EXPECT_EQ(Written("slot1_title"), "@sl_empty");
+  EXPECT_EQ(Written("slot2_title").substr(0, 10), "MISSION 01");
+  EXPECT_TRUE(Click("slot3").empty()) << "a damaged game cannot be loaded";
+  Send("show", "save");
+  EXPECT_EQ(Written("slot3_title"), "@sl_damaged") << "saving shows it damaged too";
+  EXPECT_EQ(Click("slot3"), Lines{"saveload_closed saved:3"});
+  EXPECT_EQ(CallInScript("({GetSaves()})[3][3]"), "false") << "a sound game in the slot now";
+}
+
+TEST_F(MenuScreensTest, TheScoresSayWhenTheTableBeganAnew) {
+  OpenWriting("scores");
+  Send("show", "");
+  EXPECT_EQ(Written("prompt"), "@sc_hint");
+  Write("Data/scores.dat", "damaged");
+  data.LoadAll();
+  Send("show", "");
+  EXPECT_EQ(Written("prompt"), "@sc_anew");
+  Send("show", "new:5000");
+  EXPECT_EQ(Written("prompt"), "@sc_new") << "typing a name asks for the name first";
+  Key(kEnter);
+  EXPECT_EQ(Written("prompt"), "@sc_anew");
+}
+
 TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
   Open("scores");
   Send("show", "new:5000");
@@ -223,7 +257,7 @@ TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
   }
   EXPECT_TRUE(Key(kEnter).empty()) << "Enter keeps the name; the table stays";
   const std::string line = CallInScript("GetScoreLine(0)");
-  EXPECT_EQ(line, "'Ann' 5000");
+  EXPECT_EQ(line, "'Ann' 5000 false");
   // The row is in scores.dat: a fresh database reads it back.
   CPGameData reread;
   reread.LoadAll();
@@ -236,14 +270,14 @@ TEST_F(MenuScreensTest, AnEmptyNameIsNonameAndAScoreTooLowOnlyListsTheTable) {
   Open("scores");
   Send("show", "new:5000");
   EXPECT_TRUE(Key(kEnter).empty());
-  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'Driver' 5000") << "the game's word for no name";
+  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'Driver' 5000 false") << "the game's word for no name";
   // Names are capped at twelve characters.
   Send("show", "new:6000");
   for (int i = 0; i < 15; ++i) {
     Key('z');
   }
   Key(kEnter);
-  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'zzzzzzzzzzzz' 6000");
+  EXPECT_EQ(CallInScript("GetScoreLine(0)"), "'zzzzzzzzzzzz' 6000 false");
 
   const std::string before = CallInScript("GetScoreLine(11)");
   Send("show", "new:0");
@@ -286,6 +320,36 @@ TEST_F(MenuScreensTest, TheDrivingHintNamesTheFireKeyAsItIsBound) {
   OpenWriting("drivehint");
   Send("show");
   EXPECT_EQ(Written("keys"), "drive, F fires");
+}
+
+// A note main gives with "show" (the autosave that failed) stands first and
+// gives way to the keys after a few seconds of play.
+TEST_F(MenuScreensTest, TheDrivingHintShowsANoteBeforeTheKeys) {
+  Write("Data/strings.txt", "drive_hint~drive, %s fires\nautosave_failed~not saved\n");
+  data.LoadAll();
+  OpenWriting("drivehint");
+  Send("show", "autosave_failed");
+  EXPECT_EQ(Written("keys"), "not saved");
+  deltaTime = 5.0f;
+  Step();
+  EXPECT_EQ(Written("keys"), "not saved") << "five seconds in";
+  Step();
+  deltaTime = 0.0f;
+  EXPECT_EQ(Written("keys"), "drive, LCtrl fires") << "ten seconds in";
+}
+
+// A lost mission that cannot be played again from its start offers Quit only.
+TEST_F(MenuScreensTest, TheResultOffersARetryOnlyWhenThereIsOne) {
+  Write("Data/strings.txt", "result_retry~again?\nresult_no_retry~no way back\n");
+  data.LoadAll();
+  OpenWriting("result");
+  Send("show", "time,1,2000,0");
+  EXPECT_EQ(Written("line2"), "again?");
+  EXPECT_EQ(Click("retry"), Lines{"result_closed retry"});
+  Send("show", "time,1,2000,0,noretry");
+  EXPECT_EQ(Written("line2"), "no way back");
+  EXPECT_TRUE(Click("retry").empty()) << "no retry to choose";
+  EXPECT_EQ(Click("quit"), Lines{"result_closed quit"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/Data/PGameData.h"
+#include "Game/Script/SaveGameFile.h"
 #include "Script/ScriptManager.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
@@ -263,6 +264,48 @@ TEST_F(DemoScriptsTest, TheMenuStartsItsBackdropAtItsFirstShow) {
   EXPECT_TRUE(startedAfterShow) << "the menu's first show starts the backdrop";
   EXPECT_EQ(backdrop->GetPriority(), 500) << "where a level's update runs";
   EXPECT_TRUE(startedAfterSecondShow) << "and it runs on";
+  EXPECT_FALSE(log.Contains("[string \"")) << "no script failed";
+}
+
+// A full disk when the mission starts: the autosave keeps an older game, so
+// a retry must not load it; it starts the mission from the game the mission
+// began with.
+TEST_F(DemoScriptsTest, AnAutosaveThatCannotBeWrittenNeverBringsBackAnOlderGameOnRetry) {
+  CPGameData data;
+  data.texts["autosave"] = "Autosave";
+  data.mission = 2;
+  data.money = 9999.0f;
+  ASSERT_TRUE(SaveGameAs(data, "save13.sav")) << "the autosave of an older game";
+  const std::string olderAutosave = folder.ReadFile("Data/Saves/save13.sav");
+  CPScriptManager manager;
+  ASSERT_TRUE(manager.LoadScriptList());
+  {
+    FileSizeLimit full(16);
+    Run(manager,
+        [&](int frame) {
+          if (frame == 5) {
+            manager.SendCommandByCategory("interface", "key", "13");
+          } else if (frame == 7) {
+            manager.SendCommandByName("newgame", "button", "normal");
+          } else if (frame == 9) {
+            manager.SendCommandByName("shop", "button", "start");
+          } else if (frame == 11) {
+            // Played for a while: money earned, then the mission lost.
+            data.money = 1.0f;
+            data.mission = 3;
+            manager.SendCommandByName("main", "result_closed", "retry");
+          } else if (frame == 13) {
+            manager.SendCommandByCategory("interface", "key", "27");
+          }
+        },
+        500);
+  }
+  EXPECT_TRUE(log.Contains("main: the autosave could not be written for mission 1"));
+  EXPECT_TRUE(log.Contains("main: retry from the start of the mission as the game kept it"));
+  EXPECT_FALSE(log.Contains("save13.sav loaded")) << "the older game is not loaded";
+  EXPECT_EQ(data.mission, 1) << "the mission that was lost";
+  EXPECT_FLOAT_EQ(data.money, 2000.0f) << "the money it began with";
+  EXPECT_EQ(folder.ReadFile("Data/Saves/save13.sav"), olderAutosave) << "the older autosave is left as it was";
   EXPECT_FALSE(log.Contains("[string \"")) << "no script failed";
 }
 

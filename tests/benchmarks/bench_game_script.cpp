@@ -66,7 +66,7 @@ void ListThirteenSlots(benchmark::State& state) {
     SaveGameAs(bench.data, "save" + std::to_string(slot) + ".sav");
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadSaveTitles(bench.data));
+    benchmark::DoNotOptimize(ReadSaveSlots(bench.data));
   }
 }
 BENCHMARK(ListThirteenSlots)->Unit(benchmark::kMicrosecond);

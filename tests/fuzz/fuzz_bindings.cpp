@@ -1,5 +1,5 @@
-// Control bindings "Actions.cfg": read, written back, and the written file
-// read again.
+// Control bindings "Actions.cfg": read (and mended from the game's own
+// bindings), written back, and the written file read again.
 
 #include "Core/MMObject.h"
 #include "FuzzSupport.h"
@@ -7,6 +7,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterScratchFolder();
+  // The game's own bindings, which mend what the input lost or broke.
+  fuzz::WriteGameFile("Data/DefaultActions.cfg",
+                      "fire;Fire;LCtrl\r\nmine;Mine;Space\r\nnext_weapon;Next weapon;E\r\nmenu;Menu;Esc\r\n");
   return 0;
 }
 

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scramble(stored.data(), stored.size());
   fuzz::WriteGameFile("Data/Saves/save1.sav", stored.data(), stored.size());
   if ((size & 15) == 0) {
-    ReadSaveTitles(*game);  // the slot list reads every slot: now and then
+    ReadSaveSlots(*game);  // the slot list reads every slot: now and then
   }
   if (!LoadSavedGame(*game, "save1.sav")) {
     return 0;

@@ -1,10 +1,14 @@
 -- The strip over a running level that names its keys; Esc asks main to
--- leave the level. main shows and hides it.
+-- leave the level. main shows and hides it; "show" may name a text that the
+-- strip shows first, for a few seconds, before the keys.
 
 local KEY_ESCAPE = 27
 
 local screen = CreateInterface("drivehint", 0)
 local shown = false
+local NOTE_SECONDS = 8
+-- How long the note has still to stand (0 when the keys show).
+local noteLeft = 0
 
 -- The keys as they are bound now: fire is the first action of the bindings
 -- (the order of Actions.cfg), the left mouse button fires as well.
@@ -21,7 +25,13 @@ while true do
   while SetNextCommand(globalObject) do
     local command = GetCurrentCommand(globalObject)
     if command == "show" and not shown then
-      WriteKeys()
+      local note = GetString(GetCurrentParams(globalObject) or "")
+      if note and note ~= "" then
+        SetText(screen, "keys", note)
+        noteLeft = NOTE_SECONDS
+      else
+        WriteKeys()
+      end
       ActivateInterface(screen)
       shown = true
     elseif command == "hide" and shown then
@@ -33,6 +43,12 @@ while true do
       end
     elseif command == "release_all" then
       Release(screen)
+    end
+  end
+  if shown and noteLeft > 0 then
+    noteLeft = noteLeft - GetDeltaTime()
+    if noteLeft <= 0 then
+      WriteKeys()
     end
   end
   if shown then

@@ -12,8 +12,10 @@
 --           -> won -> result -> the next mission's shop; after the last one
 --              the end screen with its own music, then the scores with the
 --              new score, then the menu
---           -> lost (time or armour) -> result -> retry (the autosave is
---              loaded and the mission played again) or quit to the menu
+--           -> lost (time or armour) -> result -> retry (the mission is
+--              played again from its start: the autosave, or the game as
+--              the mission found it when the autosave could not be written)
+--              or quit to the menu
 --   Continue loads the autosave, Load a slot of saveload: both go on to the
 --   shop of the saved mission. Options, Controls and Scores open their
 --   screens and come back to the menu. The key "R" on the menu opens the
@@ -68,6 +70,14 @@ local PRESETS = {
 local preset = 0
 local onRange = false
 local playing = false
+-- The game as the last mission found it, for a retry: the money, the
+-- mission, the mounted car and the difficulty (nothing in a mission changes
+-- the score). nil before the first mission of the run.
+local missionStart = nil
+-- Whether the autosave was written with that game.
+local autosaved = false
+-- A text key the strip over the next level shows before its keys.
+local levelNote = nil
 
 -- The program opens with the clip "Data\Video\intro.mpg" when the game has
 -- one; the menu shows once the clip ends ("video_end", passed on by the menu,
@@ -157,6 +167,8 @@ end
 -- before the start (which tells it the money: a script not yet running would
 -- miss that), started, the clock set for the first checkpoint.
 local function PlayLevel(name, missionFile)
+  local note = levelNote or ""
+  levelNote = nil
   InitLevel(name)
   -- A level whose file cannot be read has no car: back to the menu.
   if GetPlayerPosition() == nil then
@@ -182,7 +194,7 @@ local function PlayLevel(name, missionFile)
   playTime = 0
   state = "mission"
   SendCommandByName("mainmenu", "hide", "")
-  SendCommandByName("drivehint", "show", "")
+  SendCommandByName("drivehint", "show", note)
 end
 
 local function EndLevel()
@@ -208,11 +220,29 @@ local function TakeMountedCar()
 end
 
 -- A saved game goes on in the shop of its mission, at its difficulty.
+-- False, and the game in hand stays as it is, when the file is missing or
+-- damaged.
 local function LoadSaved(file)
-  LoadGame(file)
+  if not LoadGame(file) then
+    print("main: " .. file .. " could not be loaded")
+    return false
+  end
   SetEasy(GetDifficult() == 1)
   TakeMountedCar()
   print("main: " .. file .. " loaded: mission " .. CurrentMission() .. ", money " .. (GetMoney() or 0) .. ", score " .. (GetScore() or 0))
+  return true
+end
+
+-- The game as the last mission found it, without a file.
+local function RestoreMissionStart()
+  local start = missionStart
+  local car = start.car
+  SetEasy(start.difficult == 1)
+  SetCurrentMission(start.mission)
+  SetMoney(start.money)
+  SetCarInfo(car[1], car[2], car[3], car[4], car[5], car[6], car[7], car[8], car[9], car[10], car[11])
+  CommitCarSettings()
+  print("main: mission " .. start.mission .. " as it began: money " .. start.money)
 end
 
 local function FitPreset(index)
@@ -255,11 +285,24 @@ local function LogScores()
 end
 
 -- The shop's Start: the car is committed by the shop; the autosave keeps the
--- game as it goes into the mission, for a retry.
+-- game as it goes into the mission, for Continue and a retry. When it cannot
+-- be written the player is told over the level, and a retry starts from the
+-- game kept here instead: the autosave then holds an older game.
 local function StartMission()
   SendCommandByName("shop", "hide", "")
-  SaveGame(AUTOSAVE)
-  print("main: the autosave is written for mission " .. CurrentMission())
+  missionStart = { money = GetMoney() or 0, mission = CurrentMission(), car = { GetRealCarInfo() },
+    difficult = GetDifficult() }
+  autosaved = SaveGame(AUTOSAVE) == true
+  if autosaved then
+    print("main: the autosave is written for mission " .. CurrentMission())
+  else
+    print("main: the autosave could not be written for mission " .. CurrentMission())
+    if HasAutosave() then
+      levelNote = "autosave_failed_older"
+    else
+      levelNote = "autosave_failed"
+    end
+  end
   LogSlot(AUTOSAVE_SLOT)
   PlayMission()
 end
@@ -268,6 +311,10 @@ local function ShowResult(how)
   lastResult = how
   state = "result"
   local params = how .. "," .. CurrentMission() .. "," .. (GetMoney() or 0) .. "," .. (GetScore() or 0)
+  if how ~= "won" and not missionStart then
+    -- Nothing holds the game as the mission found it: no retry is offered.
+    params = params .. ",noretry"
+  end
   SendCommandByName("result", "show", params)
   print("main: the result: " .. params)
 end
@@ -319,9 +366,8 @@ local function MenuChoice(choice)
     SendCommandByName("newgame", "show", "")
     print("main: easy or normal?")
   elseif choice == "continue" then
-    if HasAutosave() then
+    if HasAutosave() and LoadSaved(AUTOSAVE) then
       SendCommandByName("mainmenu", "hide", "")
-      LoadSaved(AUTOSAVE)
       OpenShop()
     else
       print("main: there is no autosave to continue")
@@ -351,10 +397,9 @@ local function ScreenClosed(name, result)
   end
   if name == "saveload" then
     local _, _, slot = string.find(result, "^load:(%d+)$")
-    if slot then
+    if slot and LoadSaved("save" .. slot .. ".sav") then
       SendCommandByName("saveload", "hide", "")
       openScreen = nil
-      LoadSaved("save" .. slot .. ".sav")
       OpenShop()
       return
     end
@@ -386,9 +431,16 @@ end
 
 local function ResultClosed(choice)
   SendCommandByName("result", "hide", "")
-  if choice == "retry" and lastResult ~= "won" then
-    print("main: retry from the autosave")
-    LoadSaved(AUTOSAVE)
+  if choice == "retry" and lastResult ~= "won" and missionStart then
+    -- Never an older game: the autosave only when it was written for this
+    -- mission and still loads, else the game as the mission found it.
+    if autosaved then
+      print("main: retry from the autosave")
+    end
+    if not (autosaved and LoadSaved(AUTOSAVE)) then
+      print("main: retry from the start of the mission as the game kept it")
+      RestoreMissionStart()
+    end
     PlayMission()
   elseif choice == "next" and lastResult == "won" then
     local mission = CurrentMission()

@@ -1,7 +1,8 @@
 -- Saving and loading: thirteen slots with the titles of the games in them
 -- (GetSaves); slot 13 is the autosave, which the game writes itself and the
--- player can only load. main shows the screen with "show" and "save" or
--- "load".
+-- player can only load. A slot whose file is damaged says so: it cannot be
+-- loaded, and saving into it replaces what is left of it. main shows the
+-- screen with "show" and "save" or "load".
 --
 -- Saving: a picked slot is written at once (SaveGame into "save<n>.sav")
 -- and main hears "saveload_closed" with "saved:<n>"; a save that fails
@@ -33,10 +34,12 @@ end
 -- The titles, the heading and the line at the bottom for the mode; the
 -- slots that cannot be picked are locked and greyed.
 local function ShowSlots()
-  local _, titles = GetSaves()
+  local _, titles, damaged = GetSaves()
   for slot = 1, SLOTS do
     local title = titles and titles[slot] or ""
-    if title == "" then
+    if damaged and damaged[slot] then
+      SetTextString(screen, "slot" .. slot .. "_title", "sl_damaged")
+    elseif title == "" then
       SetTextString(screen, "slot" .. slot .. "_title", "sl_empty")
     else
       SetText(screen, "slot" .. slot .. "_title", title)

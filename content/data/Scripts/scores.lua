@@ -3,8 +3,10 @@
 -- at the end of a game: the score goes into the table (AddScore) when it
 -- is good enough, and the player types a name into its row (the typed
 -- characters arrive as "key"); Enter (or Esc) keeps the name, an empty one
--- as "noname", and the table shows with it. main hears "scores_closed"
--- when the player leaves with Back or Esc.
+-- as "noname", and the table shows with it. When the stored table could not
+-- be read, the game began a new one (the old file is kept aside) and the
+-- line at the bottom says so. main hears "scores_closed" when the player
+-- leaves with Back or Esc.
 
 local KEY_BACKSPACE = 8
 local KEY_ENTER = 13
@@ -45,7 +47,8 @@ local function ShowRows()
     SetTextString(screen, "prompt", "sc_new")
     LockButton(screen, "back")
   else
-    SetTextString(screen, "prompt", "sc_hint")
+    local _, _, anew = GetScoreLine(0)
+    SetTextString(screen, "prompt", anew and "sc_anew" or "sc_hint")
     UnlockButton(screen, "back")
   end
   SetWindowVisible(screen, "mark", entry.place ~= nil)
