@@ -206,34 +206,34 @@ TEST_F(EnemyLevelPlayTest, AGunnerStopsWithinItsRangeAndItsRoundsReachTheCarsScr
   EXPECT_LT(Vec3Length(scav->model->position - before), 0.5f);
 }
 
-// The little tank comes at the car from ahead (where the camera looks: an
-// enemy strikes only on frames its model is drawn), stops within its range
-// and its rockets' blasts reach the car's script.
-TEST_F(EnemyLevelPlayTest, TheLittleTankStopsInRangeAndItsRocketsReachTheCar) {
-  CPLevel* level = Level();
-  CPRef<AI_Entity> tank = ai->AddEnemy("tankjr", 0.0f, -50.0f);
-  ASSERT_TRUE(tank);
-  float distance = 0.0f;
-  const float seconds = SecondsUntilCarDamaged(*level, 20.0f, tank, &distance);
-  ASSERT_GT(seconds, 0.0f) << "no rocket reached the car; the tank is at " << tank->model->position.y << " in state "
-                           << (tank->currentState ? tank->currentState->id : -1);
-  EXPECT_LT(distance, tank->fireRange);
-  EXPECT_GT(distance, tank->keepAwayDistance) << "it fires from a distance";
-}
-
-// The cybe, a gunner with a heavy machine gun, comes at the car from ahead,
-// stops within its range and its rounds reach the car's script.
-TEST_F(EnemyLevelPlayTest, TheCybeStopsInRangeAndItsRoundsReachTheCar) {
-  CPLevel* level = Level();
-  CPRef<AI_Entity> cybe = ai->AddEnemy("cybe", 0.0f, -45.0f);
-  ASSERT_TRUE(cybe);
-  ASSERT_GT(45.0f, cybe->fireRange) << "it starts out of range";
-  float distance = 0.0f;
-  const float seconds = SecondsUntilCarDamaged(*level, 15.0f, cybe, &distance);
-  ASSERT_GT(seconds, 0.0f) << "no round reached the car; the cybe is at " << cybe->model->position.y << " in state "
-                           << (cybe->currentState ? cybe->currentState->id : -1);
-  EXPECT_LT(distance, cybe->fireRange);
-  EXPECT_GT(distance, cybe->keepAwayDistance) << "it fires from a distance";
+// The little tank and the cybe come at the car from ahead (where the camera
+// looks: an enemy strikes only on frames its model is drawn), stop within
+// their range, and the tank's rockets' blasts and the cybe's rounds reach the
+// car's script.
+TEST_F(EnemyLevelPlayTest, TheLittleTankAndTheCybeStopInRangeAndTheirShotsReachTheCar) {
+  const struct {
+    const char* kind;
+    float y;
+    float seconds;
+  } cases[] = {{"tankjr", -50.0f, 20.0f}, {"cybe", -45.0f, 15.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CPLevel* level = Level();
+    CPRef<AI_Entity> gunner = ai->AddEnemy(c.kind, 0.0f, c.y);
+    ASSERT_TRUE(gunner);
+    ASSERT_GT(-c.y, gunner->fireRange) << "it starts out of range";
+    float distance = 0.0f;
+    const float seconds = SecondsUntilCarDamaged(*level, c.seconds, gunner, &distance);
+    ASSERT_GT(seconds, 0.0f) << "nothing it fired reached the car; it is at " << gunner->model->position.y
+                             << " in state " << (gunner->currentState ? gunner->currentState->id : -1);
+    EXPECT_LT(distance, gunner->fireRange);
+    EXPECT_GT(distance, gunner->keepAwayDistance) << "it fires from a distance";
+    gunner->remove = true;
+    Pass();
+    level->Stop();
+    delete level;
+    Heard("jeep");
+  }
 }
 
 // The exploder runs at the parked car and blows itself up near it on its

@@ -239,24 +239,29 @@ std::string BmpClaiming(uint32_t width, uint32_t height) {
   file += std::string(24, '\0');
   return file + "tiny";
 }
-std::string PngClaiming(uint32_t width, uint32_t height) {
+// A PNG of the given picture with the compressed stream in one data chunk
+// whose length field claims `claimed` bytes (the stream's own length when 0).
+std::string PngOf(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour, const std::string& stream,
+                  uint32_t claimed = 0) {
   std::string file = "\x89PNG\r\n\x1a\n";
   PutBe(file, 13);
   file += "IHDR";
   PutBe(file, width);
   PutBe(file, height);
-  // Eight-bit grey: the decoder's own limit (a gigabyte of samples) lets
-  // such a picture through to the size check.
-  file += std::string("\x08\0\0\0\0", 5);
+  file += std::string{static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0};
   PutBe(file, 0);  // the checksum, which the decoder does not check
-  const std::string emptyStream("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
-  PutBe(file, static_cast<uint32_t>(emptyStream.size()));
-  file += "IDAT" + emptyStream;
+  PutBe(file, claimed != 0 ? claimed : static_cast<uint32_t>(stream.size()));
+  file += "IDAT" + stream;
   PutBe(file, 0);
   PutBe(file, 0);
   file += "IEND";
   PutBe(file, 0);
   return file;
+}
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  // Eight-bit grey: the decoder's own limit (a gigabyte of samples) lets
+  // such a picture through to the size check. The stream is empty.
+  return PngOf(width, height, 8, 0, std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
 }
 
 TEST(ImageHeaders, HugeClaimedSizesAreRefusedBeforeDecoding) {
@@ -321,26 +326,6 @@ TEST(ImageHeaders, PicturesTheFileCannotHoldAreRefusedBeforeDecoding) {
     ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image, error)) << error;
     EXPECT_EQ(image.levels.size(), 1u);
   }
-}
-
-// A PNG of the given picture with the compressed stream in one data chunk
-// whose length field claims `claimed` bytes (the stream's own length when 0).
-std::string PngOf(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour, const std::string& stream,
-                  uint32_t claimed = 0) {
-  std::string file = "\x89PNG\r\n\x1a\n";
-  PutBe(file, 13);
-  file += "IHDR";
-  PutBe(file, width);
-  PutBe(file, height);
-  file += std::string{static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0};
-  PutBe(file, 0);  // the checksum, which the decoder does not check
-  PutBe(file, claimed != 0 ? claimed : static_cast<uint32_t>(stream.size()));
-  file += "IDAT" + stream;
-  PutBe(file, 0);
-  PutBe(file, 0);
-  file += "IEND";
-  PutBe(file, 0);
-  return file;
 }
 
 // The bytes stored plainly in a zlib stream of one block.
