@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "AI/AIWorld.h"
 #include "AI/PAI.h"
@@ -211,7 +212,10 @@ void AI_Entity::OnKilled() {
       std::snprintf(text, sizeof(text), "%f", data->money);
       scripts->SendCommandByName("gamemenu", "change_money", text);
     }
-    data->score += reward;
+    // Held between 0 and the largest score: a large reward near the top
+    // must not wrap round, and a kind that costs points leaves no debt.
+    data->score = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(data->score) + reward, 0, std::numeric_limits<int32_t>::max()));
   }
   if (gibOnDeath && hitEffect == "blood1") {
     BurstIntoDebris();

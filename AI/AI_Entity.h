@@ -33,6 +33,11 @@ constexpr float AI_IDLE_STATE_DURATION = 1.0f;  // states 5, 6 and 7
 // Below this life a ram by the player's car hurts (twice over).
 constexpr float AI_RAM_LIFE_LIMIT = 5.0f;
 
+// A hand-to-hand attack begins while the car's near side lies within the
+// attack's reach divided by this factor, and its blow reaches as far, so
+// that a blow struck where the attack began meets the car.
+constexpr float AI_REACH_HIT_FACTOR = 0.8333333f;
+
 class AI_Entity : public IPMMObject, public AIStateMachine {
  public:
   // An enemy of the named kind standing at position and facing heading (its
@@ -177,6 +182,8 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
   void DriveBody();
   // The strike of a report frame with the first or the second attack point.
   void Strike(bool second);
+  // Whether the current state is hand to hand.
+  bool InMelee() const;
   void Blow(const AIAttack& attack, const Vec3& point, const std::string& soundKey, bool explode, float facing);
   void Shoot(const Vec3& point, float facing);
   // The changes of a new state chosen: stop and let its sound start anew.

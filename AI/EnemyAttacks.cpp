@@ -91,12 +91,16 @@ void AI_Entity::PlayAnimation(const std::string& animationName, bool withReports
 void AI_Entity::OnAnimationEnd() {
   const std::string ended = animation.name;
   if (ended == "melee1" || ended == "melee2") {
-    // Only the two blows have attack records: larger counts pick among them.
-    const int32_t count = std::clamp(meleeAnimationCount, 1, 2);
-    const int32_t k = RandomInt() % count + 1;
-    meleeAnimation = k == 1 ? "melee1" : "melee2";
-    const AIAttack& attack = k == 1 ? melee1Attack : melee2Attack;
-    PlayAnimation(meleeAnimation, true, true, attack.firstStrikeFrame, attack.secondStrikeFrame);
+    // Blows follow one another only in melee: a tipped enemy, whose state
+    // plays no animation of its own, would otherwise chain them for ever.
+    if (InMelee()) {
+      // Only the two blows have attack records: larger counts pick among them.
+      const int32_t count = std::clamp(meleeAnimationCount, 1, 2);
+      const int32_t k = RandomInt() % count + 1;
+      meleeAnimation = k == 1 ? "melee1" : "melee2";
+      const AIAttack& attack = k == 1 ? melee1Attack : melee2Attack;
+      PlayAnimation(meleeAnimation, true, true, attack.firstStrikeFrame, attack.secondStrikeFrame);
+    }
     ChooseNextState();
   } else if (ended == "fire") {
     if (firePhase == 1) {
@@ -119,6 +123,8 @@ void AI_Entity::OnAnimationEnd() {
   soundStarted = false;
 }
 
+bool AI_Entity::InMelee() const { return currentState != nullptr && currentState->id == AI_STATE_MELEE; }
+
 void AI_Entity::OnAnimationFrame1(float /*value*/) { Strike(false); }
 
 void AI_Entity::OnAnimationFrame2(float /*value*/) { Strike(true); }
@@ -129,9 +135,11 @@ void AI_Entity::Strike(bool second) {
   }
   const float facing = SignedAngleAboutZ(heading, FlattenDirection(vehicle->GetForward()));
   const auto pointOf = [second](const AIAttack& attack) { return second ? attack.secondPoint : attack.firstPoint; };
-  if (animation.name == "melee1") {
+  // A blow lands only in melee: a blow animation still playing after the
+  // enemy left it strikes nothing.
+  if (animation.name == "melee1" && InMelee()) {
     Blow(melee1Attack, pointOf(melee1Attack), "hit1", weaponKind == "explosion", facing);
-  } else if (animation.name == "melee2") {
+  } else if (animation.name == "melee2" && InMelee()) {
     Blow(melee2Attack, pointOf(melee2Attack), "hit2", false, facing);
   } else if (animation.name == "fire") {
     Shoot(pointOf(fireAttack), facing);
@@ -150,7 +158,7 @@ void AI_Entity::Blow(const AIAttack& attack, const Vec3& point, const std::strin
   CPRayQuery query;
   query.origin = Vec3(own.x, own.y, kBlowHeight);
   query.direction = FlattenDirection(toPlayer);
-  query.length = Vec3Length(point);
+  query.length = Vec3Length(point) / AI_REACH_HIT_FACTOR;
   query.ignored = model;
   const bool hitPlayer = world->IntersectRayWithPlayer(query, true) && query.hitOwner.Get() == player;
   const Vec3 strike = TurnAboutZ(point, facing) + own;

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr float kReachRayHeight = 1.5f;
-constexpr float kReachHitFactor = 0.8333333f;
 constexpr float kFireMargin = 2.0f;
 constexpr float kProgressInterval = 0.75f;
 constexpr float kLeastProgress = 1.0f;
@@ -78,7 +77,7 @@ void AI_Entity::ChooseNextState() {
     if (meleeAnimationCount > 1) {
       r = std::min(r, Vec3Length(melee2Attack.firstPoint));
     }
-    reach = reachRay.length * kReachHitFactor <= r;
+    reach = reachRay.length * AI_REACH_HIT_FACTOR <= r;
   }
 
   CPRayQuery sightRay;

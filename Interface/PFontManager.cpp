@@ -4,6 +4,7 @@
 
 #include "Core/File.h"
 #include "Core/Log.h"
+#include "Core/StringUtils.h"
 #include "Game/World/PGameObject.h"
 #include "Interface/FontFiles.h"
 #include "Platform/FileSystem.h"
@@ -64,7 +65,9 @@ void CPFontManager::LoadFonts() {
     }
     const float textureWidth = static_cast<float>(metrics.textureWidth);
     const float textureHeight = static_cast<float>(metrics.textureHeight);
-    const float cellWidth = static_cast<float>(metrics.cellWidth + entry.extraCellWidth);
+    // Added wide: the file's two widths may each be as large as an int.
+    const float cellWidth =
+        static_cast<float>(static_cast<double>(metrics.cellWidth) + static_cast<double>(entry.extraCellWidth));
     const float cellHeight = static_cast<float>(metrics.cellHeight);
     const float uStep = cellWidth / textureWidth;
     const float vStep = cellHeight / textureHeight;
@@ -84,7 +87,9 @@ void CPFontManager::LoadFonts() {
       font->advances[glyph.character] = glyph.width + entry.spacing;
     }
     if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
-      font->material = materials->GetMaterial(kFontBaseLayer + entry.layerOffset, kFontEffect, {entry.name + ".tga"});
+      // An offset near the largest int takes the last layer rather than wrapping round to the first.
+      const int layer = SaturateToInt(static_cast<double>(kFontBaseLayer) + static_cast<double>(entry.layerOffset));
+      font->material = materials->GetMaterial(layer, kFontEffect, {entry.name + ".tga"});
     }
     fonts[entry.name] = font;
   }

@@ -111,7 +111,7 @@ bool JpegTablesFit(const uint8_t* bytes, size_t size) {
 }
 
 // The fewest bytes a TGA, BMP or JPEG file of that header can hold its
-// pixels in; 0 for PNG, whose decoder stops at the end of its data.
+// pixels in; 0 for PNG, whose data is measured by PngDataMisfit.
 // The decoder reads what is missing as zeros, so a header of a few bytes
 // would otherwise cost the work of the whole picture it claims.
 uint64_t SmallestFileFor(const uint8_t* file, size_t size, int width, int height) {
@@ -146,6 +146,66 @@ uint64_t SmallestFileFor(const uint8_t* file, size_t size, int width, int height
     return start + (pixels + 127) / 128 * (1 + pixelBytes);
   }
   return start + pixels * pixelBytes;
+}
+
+uint32_t ReadU32Be(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+bool LooksLikePng(const uint8_t* bytes, size_t size) {
+  return size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+// Why a PNG's data is out of proportion to the picture its header claims,
+// or null when it is not. The decoder sets aside what a chunk's length
+// claims before it reads the chunk, reserves the whole picture before it
+// inflates the data, and inflates all the data however little of it the
+// picture needs; so every chunk must lie inside the file, the data must be
+// able to hold the picture (deflate packs at most 1032 bytes into one), and
+// it must not be far larger than the picture (stored plainly it is barely
+// larger). The picture's samples, 16-bit ones included, must also fit in as
+// many bytes as the largest texture.
+const char* PngDataMisfit(const uint8_t* bytes, size_t size, int width, int height) {
+  constexpr uint64_t kDeflateMostPerByte = 1032;
+  constexpr uint64_t kLargestSamples = 1ull << 30;
+  uint64_t bitsPerPixel = 0;
+  uint64_t data = 0;
+  size_t at = 8;
+  while (size - at >= 8) {
+    const uint64_t length = ReadU32Be(bytes + at);
+    const uint8_t* type = bytes + at + 4;
+    if (length > size - at - 8) {
+      return "image data cut short";
+    }
+    if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13 && bitsPerPixel == 0) {
+      // Samples per pixel by colour type: grey, -, colour, palette index,
+      // grey and alpha, -, colour and alpha.
+      static constexpr uint64_t kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
+      const uint8_t* header = bytes + at + 8;
+      bitsPerPixel = header[9] < 7 ? header[8] * kSamples[header[9]] : 0;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      data += length;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      break;
+    }
+    at += 8 + static_cast<size_t>(length);
+    at += std::min<size_t>(4, size - at);  // the checksum
+  }
+  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  const uint64_t pixelBytes = (pixels * bitsPerPixel + 7) / 8;
+  // With a filter byte and rounding for each row of each interlace pass.
+  const uint64_t rawBytes = pixelBytes + 4 * static_cast<uint64_t>(height) + 16;
+  if (pixelBytes > kLargestSamples) {
+    return "image size out of range";
+  }
+  if (data * kDeflateMostPerByte < pixelBytes) {
+    return "image data cut short";
+  }
+  if (data > 2 * rawBytes + 65536) {
+    return "image data far larger than its picture";
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -313,6 +373,10 @@ bool DecodeImage(const uint8_t* bytes, size_t size, GfxImage& out, std::string& 
   }
   if (size < SmallestFileFor(bytes, size, width, height)) {
     error = "image data cut short";
+    return false;
+  }
+  if (const char* misfit = LooksLikePng(bytes, size) ? PngDataMisfit(bytes, size, width, height) : nullptr) {
+    error = misfit;
     return false;
   }
   if (DecodePlainTga(bytes, size, out)) {

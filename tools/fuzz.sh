@@ -102,6 +102,9 @@ seed fuzz_script_list list "$data/Scripts/list.dat"
 seed fuzz_bindings actions "$root/content/data/DefaultActions.cfg"
 seed fuzz_url_file shipped "$root/content/game/play.url"
 seed_text fuzz_url_file link "[InternetShortcut]\r\nURL=https://example.org/\r\n"
+seed fuzz_fonts list "$gdata/Fonts/fonts.dat" 000
+for f in "$gdata"/Fonts/*.fnt; do seed fuzz_fonts "$(basename "$f")" "$f" 001; done
+for f in "$gdata"/Interface/*.int; do seed fuzz_interface "$(basename "$f")" "$f"; done
 for f in "$gdata"/Levels/*.lvl; do seed fuzz_level_file "$(basename "$f")" "$f"; done
 seed fuzz_ai_files kinds "$data/ai.dat" 000
 for f in "$data"/Ai/*.atk; do seed fuzz_ai_files "$(basename "$f")" "$f" 001; done

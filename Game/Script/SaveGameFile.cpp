@@ -139,7 +139,8 @@ bool ReadSaveGame(CPFile& file, const CPGameData& data, SaveGameRecord& record) 
   if (file.HasOverrun() || file.GetBytesLeft() != 0) {
     return false;
   }
-  if (read.mission < 1 || read.car.superWeaponCount < 0 || (read.difficult != 0 && read.difficult != 1)) {
+  if (read.mission < 1 || read.car.superWeaponCount < 0 || read.score < 0 ||
+      (read.difficult != 0 && read.difficult != 1)) {
     return false;
   }
   if (!IsKnownCar(data, read.car)) {

@@ -35,6 +35,11 @@ bool CPRocket::Update() {
   const float t0 = flightTime;
   const Vec3 from = ArcPoint(t0);
   const float t1 = t0 + CLOCK_RATE * deltaTime;
+  // A stopped clock (the pause) moves the rocket nowhere: its arc starts at
+  // height 0, so the end test would burst it at once on the ground.
+  if (t1 == t0) {
+    return true;
+  }
   flightTime = t1;
   const Vec3 to = ArcPoint(t1);
   Vec3 landed = to;

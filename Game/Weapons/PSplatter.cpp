@@ -1,5 +1,6 @@
 #include "Game/Weapons/PSplatter.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "Core/Log.h"
@@ -12,13 +13,19 @@ bool CPSplatter::SetParams(const std::vector<std::string>& params) {
     return false;
   }
   const float largest = static_cast<float>(std::atof(params[4].c_str()));
-  if (!(largest > 0.0f)) {
-    LOG_PRINT(0, "Splatter %s: a largest size of %g never ends a trail\n", shotName.c_str(), largest);
+  if (!(largest >= MIN_LARGEST_SIZE) || !std::isfinite(largest)) {
+    LOG_PRINT(0, "Splatter %s: a largest size of %g is below %g or not a number\n", shotName.c_str(), largest,
+              MIN_LARGEST_SIZE);
+    return false;
+  }
+  const int trails = std::atoi(params[2].c_str());
+  if (trails > MAX_TRAILS) {
+    LOG_PRINT(0, "Splatter %s: %d trails are too many\n", shotName.c_str(), trails);
     return false;
   }
   spotName = params[0];
   extraText = params[1];
-  trailCount = std::atoi(params[2].c_str());
+  trailCount = trails;
   minSize = static_cast<float>(std::atof(params[3].c_str()));
   maxSize = largest;
   spread = static_cast<float>(std::atof(params[5].c_str()));

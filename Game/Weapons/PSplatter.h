@@ -6,7 +6,9 @@
 //
 // weapons.dat parameters: spot type; a text nothing reads; trail count;
 // smallest trail size; largest trail size (also the largest step along a
-// trail, so it must be above 0); spread angle (degrees).
+// trail, so it must be at least MIN_LARGEST_SIZE); spread angle (degrees).
+// A launch lays at most MAX_TRAILS trails of about 2 x MAX_TRAIL /
+// largest size spots each.
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ class CPSplatter : public CPShot {
   CPRef<CPShot> Clone() override;
   bool Update() override { return false; }
   size_t GetParamCount() const override { return 6; }
-  // Refuses a largest size of 0 or less: a trail would never end.
+  // Refuses a largest size below MIN_LARGEST_SIZE (a trail of steps that
+  // small lays spots without end) and more than MAX_TRAILS trails.
   bool SetParams(const std::vector<std::string>& params) override;
   void Launch(const Vec3& position, const Vec3& launchDirection, float launchDamage,
               const CPRef<CPGameObject>& owner, const float* launcherSpeed) override;
@@ -27,6 +30,10 @@ class CPSplatter : public CPShot {
 
   // The longest a trail runs from its first spot.
   static constexpr float MAX_TRAIL = 2.5f;
+  // The smallest largest size and the most trails: a launch then lays some
+  // three thousand spots at the very most.
+  static constexpr float MIN_LARGEST_SIZE = 0.1f;
+  static constexpr int MAX_TRAILS = 64;
 
   std::string spotName;
   std::string extraText;

@@ -45,8 +45,12 @@ struct LevelFileData {
 // The bytes of one further light and of the first light with its colour.
 constexpr size_t LEVEL_FURTHER_LIGHT_SIZE = 28;
 constexpr size_t LEVEL_FIRST_LIGHT_SIZE = 52;
-// The largest half-size the game builds a level for (a grid of 1000 cells a side).
-constexpr float LEVEL_MAX_HALF_SIZE = 5000.0f;
+// The largest half-size the game builds a level for: a level of 2000 units
+// a side, ten times the missions' own, whose ground is a grid of 200 cells a
+// side, 40,000 tiles. A level's ground costs about 4 KB and 40 us of one
+// core for each of its cells, so the widest level loads in under two
+// seconds and in some 160 MB.
+constexpr float LEVEL_MAX_HALF_SIZE = 1000.0f;
 
 // Reads a level file. False, with the reason, when the file is cut short, a
 // count is negative or claims more than the bytes left, a name runs past

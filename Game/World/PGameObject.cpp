@@ -29,6 +29,10 @@ const Mat4* CPGameObject::shadowMatrix = nullptr;
 CPGameObject::CPGameObject(const std::string& name) : name(name) {}
 
 CPGameObject::~CPGameObject() {
+  // An object that goes while active (nothing holds it for its activation)
+  // leaves its script as a deactivation does: "delete_object" follows the
+  // "add_object" it sent.
+  Deactivate();
   // The physics task keeps plain pointers to moving objects and hands bodies'
   // owners to the collision report: neither may outlive the object.
   if (CPPhysics* physicsTask = CPPhysics::GetInstance()) {

@@ -82,7 +82,8 @@ class CPLevel : public IPDeviceResource, public IPSourcePointTable {
   // the level's two tasks join the kernel, the camera and the shadow take
   // their layers, the car and the level's model wake, the first checkpoint
   // shows, the clock starts at 600 s, and the scripts hear the money, the
-  // interface start and the engine.
+  // interface start and the engine. A level that runs already is left as
+  // it is.
   void Start();
   // Undoes the start: shots, particles, active objects, enemies, the tasks
   // and the grid go; the car, the level's model and the tree fall asleep.

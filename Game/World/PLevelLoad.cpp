@@ -66,6 +66,30 @@ void Place(const CPRef<CPGameObject>& object, const Vec3& position, const Quat& 
 
 bool IsPhysical(const CPGameObject& object) { return object.physics && object.physics->mass > 0.0f; }
 
+// Gives a copy what copying leaves behind, node by node: the model boxes
+// (the tree culls and sorts each node by them), "param" and collidable.
+void TakeModelBounds(CPGameObject& copy, const CPGameObject& model) {
+  copy.SetBoundingData(model.modelBox);
+  copy.param = model.param;
+  copy.collidable = model.collidable;
+  auto from = model.children.begin();
+  for (auto to = copy.children.begin(); to != copy.children.end() && from != model.children.end(); ++to, ++from) {
+    TakeModelBounds(**to, **from);
+  }
+}
+
+// One more of a model that is read once and placed many times (the ground
+// tiles, the fog pieces): a copy that stands as the loaded model would.
+CPRef<CPGameObject> CopyOfModel(const CPRef<CPGameObject>& model) {
+  if (!model) {
+    return CPRef<CPGameObject>();
+  }
+  CPRef<CPGameObject> copy(new CPGameObject(model->name));
+  copy->CopyFrom(model);
+  TakeModelBounds(*copy, *model);
+  return copy;
+}
+
 }  // namespace
 
 bool CPLevel::Load(const std::string& levelName) {
@@ -249,8 +273,11 @@ void CPLevel::PlaceModel(const std::string& baseName, const LevelFileObject& rec
 }
 
 void CPLevel::BuildFogBorder() {
-  auto piece = [&](const char* model, float x, float y, float angle) {
-    CPRef<CPGameObject> fog = LoadModel(model, MODEL_LAYER);
+  // Each model is read once and copied for every piece.
+  const CPRef<CPGameObject> corner = LoadModel("fogu.rdf", MODEL_LAYER);
+  const CPRef<CPGameObject> side = LoadModel("fog.rdf", MODEL_LAYER);
+  auto piece = [&](const CPRef<CPGameObject>& model, float x, float y, float angle) {
+    CPRef<CPGameObject> fog = CopyOfModel(model);
     if (fog) {
       Place(fog, Vec3(x, y, FOG_HEIGHT), QuaternionRotationYawPitchRoll(0.0f, 0.0f, angle));
       staticObjects.push_back(fog);
@@ -258,21 +285,21 @@ void CPLevel::BuildFogBorder() {
   };
   const float hx = sizeX * 0.5f;
   const float hy = sizeY * 0.5f;
-  piece("fogu.rdf", 5.0f - hx, 5.0f - hy, 0.0f);
-  piece("fogu.rdf", hx - 5.0f, 5.0f - hy, HALF_PI);
-  piece("fogu.rdf", hx - 5.0f, hy - 5.0f, PI);
-  piece("fogu.rdf", 5.0f - hx, hy - 5.0f, 3.0f * HALF_PI);
+  piece(corner, 5.0f - hx, 5.0f - hy, 0.0f);
+  piece(corner, hx - 5.0f, 5.0f - hy, HALF_PI);
+  piece(corner, hx - 5.0f, hy - 5.0f, PI);
+  piece(corner, 5.0f - hx, hy - 5.0f, 3.0f * HALF_PI);
   const float alongX = (sizeX - 40.0f) * 0.1f - 0.1f;
   for (int i = 0; static_cast<float>(i) < alongX; ++i) {
     const float x = 25.0f - hx + 10.0f * static_cast<float>(i);
-    piece("fog.rdf", x, hy - 5.0f, 3.0f * HALF_PI);
-    piece("fog.rdf", x, 5.0f - hy, HALF_PI);
+    piece(side, x, hy - 5.0f, 3.0f * HALF_PI);
+    piece(side, x, 5.0f - hy, HALF_PI);
   }
   const float alongY = (sizeY - 40.0f) * 0.1f - 0.1f;
   for (int i = 0; static_cast<float>(i) < alongY; ++i) {
     const float y = 25.0f - hy + 10.0f * static_cast<float>(i);
-    piece("fog.rdf", hx - 5.0f, y, PI);
-    piece("fog.rdf", 5.0f - hx, y, 0.0f);
+    piece(side, hx - 5.0f, y, PI);
+    piece(side, 5.0f - hx, y, 0.0f);
   }
 }
 
@@ -285,11 +312,14 @@ void CPLevel::BuildTerrain(const std::string& levelName) {
   }
   const float hx = sizeX * 0.5f;
   const float hy = sizeY * 0.5f;
+  // The tile is read once; each cell gets a copy of its own, which the tree
+  // culls on its own.
+  const CPRef<CPGameObject> land = LoadModel("land.rdf", MODEL_LAYER);
   for (int j = 0; j < gridDepth; ++j) {
     const float y = 5.0f - hy + 10.0f * static_cast<float>(j);
     for (int i = 0; i < gridWidth; ++i) {
       const float x = 5.0f - hx + 10.0f * static_cast<float>(i);
-      CPRef<CPGameObject> tile = LoadModel("land.rdf", MODEL_LAYER);
+      CPRef<CPGameObject> tile = CopyOfModel(land);
       if (!tile) {
         continue;
       }

@@ -48,6 +48,13 @@ void ClearParticles() {
 }  // namespace
 
 void CPLevel::Start() {
+  // A level runs once per loading: a second start would leave the first
+  // start's tasks running beside new ones, each stepping the level, and
+  // nothing could stop them before the level is gone.
+  if (IsRunning()) {
+    LOG_PRINT(0, "Level: it already runs; a second start is refused\n");
+    return;
+  }
   // The first frame after a long load counts as empty.
   deltaTime = 0.0f;
 

@@ -119,10 +119,14 @@ void CPPlayer::SelectWeapon() {
   if (weaponModel) {
     weaponModel->visible = false;
   }
+  // Until a weapon is mounted there is none in hand: no record, no kind, no
+  // muzzle flashes, whatever model a script hands the car later.
   weaponModel = nullptr;
   for (CPRef<CPGameObject>& flare : flares) {
     flare = nullptr;
   }
+  weaponRecord = WeaponRecord();
+  weaponKind = WEAPON_NONE;
   if (weaponSlot >= 0 && weaponSlot < static_cast<int>(ammo.size())) {
     const CPGameData* data = CPGameData::GetInstance();
     weaponName = data != nullptr ? data->committedCar.weapons[static_cast<size_t>(weaponSlot)] : std::string();
@@ -230,7 +234,9 @@ void CPPlayer::UpdateWeapons(const Vec3& aim, const CPRef<CPGameObject>& target)
     DrawLaserSight(flare ? WorldPosition(*flare) : mount, d);
   }
 
-  if (weaponReloading || !weaponTrigger || !(weaponCooldown < 0.0f)) {
+  // A weapon that was refused has no magazine and fires nothing, whatever
+  // model stands in its place.
+  if (weaponReloading || !weaponTrigger || !(weaponCooldown < 0.0f) || weaponRecord.ammoCapacity <= 0) {
     return;
   }
   const size_t slot = static_cast<size_t>(weaponSlot);
@@ -238,15 +244,19 @@ void CPPlayer::UpdateWeapons(const Vec3& aim, const CPRef<CPGameObject>& target)
                      (static_cast<float>(weaponRecord.ammoCapacity) * capacityFactor);
   const float left = ammo[slot] - cost;
   if (ammo[slot] >= cost) {
-    flares[static_cast<size_t>(flareIndex)]->visible = false;
+    if (const CPRef<CPGameObject>& shown = flares[static_cast<size_t>(flareIndex)]) {
+      shown->visible = false;
+    }
     flareIndex = (flareIndex + 1) % static_cast<int>(flares.size());
     const CPRef<CPGameObject>& flare = flares[static_cast<size_t>(flareIndex)];
-    flare->visible = true;
+    if (flare) {
+      flare->visible = true;
+    }
     flareTimer = FLARE_TIME;
     flareVisible = true;
     const CPCar* vehicle = static_cast<const CPCar*>(car.Get());
     launcherSpeed = vehicle != nullptr ? vehicle->speed : 0.0f;
-    FireWeapon(WorldPosition(*flare), Vec3Normalize(d), elevation);
+    FireWeapon(flare ? WorldPosition(*flare) : mount, Vec3Normalize(d), elevation);
     if (weaponKind != WEAPON_NONE) {
       weaponCooldown = 1.0f / (fireRateFactor * weaponRecord.fireRate);
       ammo[slot] = left;

@@ -19,7 +19,8 @@ float AngleBetween(const Vec3& a, const Vec3& b) {
 
 class EnemyAttackTest : public EnemyFixture {
  protected:
-  // A striker at the origin facing the car; its blow reaches 2.
+  // A striker at the origin facing the car; its attack reaches 2, its blow
+  // 2 / 0.8333333 = 2.4.
   AIKind StrikerKind() {
     AIKind kind = MakeMeleeKind();
     kind.melee1Attack.firstPoint = Vec3(0, -2, 0);
@@ -27,6 +28,13 @@ class EnemyAttackTest : public EnemyFixture {
     kind.melee1Attack.pushStrength = 5.0f;
     kind.melee1Attack.damage = 8.0f;
     return kind;
+  }
+  // An enemy of the kind at (x, y) that has begun hand-to-hand fighting:
+  // only then do its blows land.
+  CPRef<AI_Entity> MakeStriker(const AIKind& kind, float x, float y) {
+    CPRef<AI_Entity> enemy = MakeEnemy(kind, x, y);
+    enemy->EnterState(AI_STATE_MELEE);
+    return enemy;
   }
 };
 
@@ -69,7 +77,7 @@ TEST_F(EnemyAttackTest, ABlowMustMeetTheCarFirst) {
       {"the car within reach", Vec3(0, 2.5f, 1), false, 1},
       {"a wall between", Vec3(0, 2.5f, 1), true, 0},
       {"the car past the reach", Vec3(0, 4, 1), false, 0},
-      {"the car aside", Vec3(3, 0.5f, 1), false, 0},
+      {"the car aside", Vec3(3.5f, 0.5f, 1), false, 0},
   };
   for (const Case& c : cases) {
     world.boxes.resize(1);
@@ -78,7 +86,7 @@ TEST_F(EnemyAttackTest, ABlowMustMeetTheCarFirst) {
     if (c.wall) {
       world.AddBox("wall", Vec3(0, 1.2f, 1), Vec3(3, 0.1f, 2));
     }
-    CPRef<AI_Entity> enemy = MakeEnemy(StrikerKind(), 0.0f, 0.0f);
+    CPRef<AI_Entity> enemy = MakeStriker(StrikerKind(), 0.0f, 0.0f);
     enemy->vehicle->SetForward(Vec3(0, 1, 0));
     enemy->PlayAnimation("melee1", true, true, 6, -1);
     enemy->OnAnimationFrame1(1.0f);
@@ -89,7 +97,7 @@ TEST_F(EnemyAttackTest, ABlowMustMeetTheCarFirst) {
 
 TEST_F(EnemyAttackTest, AHitStrikesAtTheTurnedPointOncePerReport) {
   PlaceCar(Vec3(0, 2.5f, 1));
-  CPRef<AI_Entity> enemy = MakeEnemy(StrikerKind(), 0.0f, 0.0f);
+  CPRef<AI_Entity> enemy = MakeStriker(StrikerKind(), 0.0f, 0.0f);
   enemy->vehicle->SetForward(Vec3(0, 1, 0));  // half a turn from the heading (0, -1, 0)
   enemy->PlayAnimation("melee1", true, true, 6, -1);
   enemy->OnAnimationFrame1(1.0f);
@@ -100,16 +108,65 @@ TEST_F(EnemyAttackTest, AHitStrikesAtTheTurnedPointOncePerReport) {
   EXPECT_FALSE(car->flagsSet) << "the three flags are false";
 }
 
+// Melee begins while the car's near side is within 1.2 times the reach; a
+// blow struck from there meets the car. Cases: the near side at 1.5, at 2.3
+// (past the reach of 2 but within 1.2 times it), and at 2.6 (beyond).
+TEST_F(EnemyAttackTest, ABlowStruckWhereMeleeBeganMeetsTheCar) {
+  const struct {
+    float nearSide;
+    bool melee;
+  } cases[] = {{1.5f, true}, {2.3f, true}, {2.6f, false}};
+  for (const auto& c : cases) {
+    car->hits.clear();
+    PlaceCar(Vec3(0, c.nearSide + 1.0f, 1));
+    AIKind kind = StrikerKind();
+    kind.meleeAnimationCount = 1;
+    CPRef<AI_Entity> enemy = MakeEnemy(kind, 0.0f, 0.0f);
+    enemy->vehicle->SetForward(Vec3(0, 1, 0));
+    ASSERT_EQ(enemy->currentState->id, AI_STATE_PURSUIT);
+    enemy->ChooseNextState();
+    ASSERT_EQ(enemy->currentState->id == AI_STATE_MELEE, c.melee) << c.nearSide;
+    if (c.melee) {
+      enemy->PlayAnimation("melee1", true, true, 6, -1);
+      enemy->OnAnimationFrame1(1.0f);
+      EXPECT_EQ(car->hits.size(), 1u) << "near side at " << c.nearSide;
+    }
+    world.enemyObjects.clear();
+  }
+}
+
+// A tipped enemy runs no state of its own, so a blow animation it was
+// playing when it fell over goes on while it pursues: it must neither
+// strike the car nor start the next blow.
+TEST_F(EnemyAttackTest, AnEnemyOutOfMeleeNeitherStrikesNorChainsBlows) {
+  for (const float carAt : {2.5f, 40.0f}) {
+    car->hits.clear();
+    PlaceCar(Vec3(0, carAt, 1));
+    CPRef<AI_Entity> enemy = MakeEnemy(StrikerKind(), 0.0f, 0.0f);
+    enemy->vehicle->SetForward(Vec3(0, 1, 0));
+    ASSERT_EQ(enemy->currentState->id, AI_STATE_PURSUIT);
+    enemy->PlayAnimation("melee2", true, true, 99, -1);
+    for (int blow = 0; blow < 10; ++blow) {
+      enemy->OnAnimationFrame1(1.0f);
+      enemy->OnAnimationFrame2(1.0f);
+      enemy->OnAnimationEnd();
+    }
+    EXPECT_TRUE(car->hits.empty()) << "the car " << carAt << " away";
+    EXPECT_EQ(enemy->animation.firstReport, 99) << "no next blow was started, the car " << carAt << " away";
+    world.enemyObjects.clear();
+  }
+}
+
 TEST_F(EnemyAttackTest, TheExploderBlowsUpOutOfReachOnce) {
   PlaceCar(Vec3(0, 15, 1));
   AIKind kind = StrikerKind();
   kind.weaponKind = "explosion";
-  CPRef<AI_Entity> enemy = MakeEnemy(kind, 0.0f, 0.0f);
+  CPRef<AI_Entity> enemy = MakeStriker(kind, 0.0f, 0.0f);
   LevelCommands();
   enemy->PlayAnimation("melee1", true, true, 6, -1);
   enemy->OnAnimationFrame1(1.0f);
   enemy->OnAnimationFrame1(1.0f);
-  EXPECT_EQ(weapons.Names(), (std::vector<std::string>{"rocket_exp2", "rocket_exp2"}));
+  EXPECT_EQ(weapons.Names(), (std::vector<std::string>{"rocket_exp2"})) << "the second report finds it dying";
   EXPECT_TRUE(car->hits.empty()) << "no blow, no hit sound";
   ASSERT_NE(enemy->currentState, nullptr);
   EXPECT_EQ(enemy->currentState->id, AI_STATE_DEATH);
@@ -122,7 +179,7 @@ TEST_F(EnemyAttackTest, TwoExplodersGiveTheirKindCountBack) {
   kind.weaponKind = "explosion";
   // Made here, not through the task, so the count starts at 0 and each
   // release takes one off.
-  std::vector<CPRef<AI_Entity>> enemies = {MakeEnemy(kind, 0.0f, 0.0f), MakeEnemy(kind, 3.0f, 0.0f)};
+  std::vector<CPRef<AI_Entity>> enemies = {MakeStriker(kind, 0.0f, 0.0f), MakeStriker(kind, 3.0f, 0.0f)};
   for (const CPRef<AI_Entity>& enemy : enemies) {
     enemy->PlayAnimation("melee1", true, true, 6, -1);
     enemy->OnAnimationFrame1(1.0f);
@@ -234,10 +291,13 @@ TEST_F(EnemyAttackTest, AnAimStraightAlongOrAgainstYStillSpreads) {
 }
 
 TEST_F(EnemyAttackTest, TheNextBlowIsPickedAmongTheTwoThatExist) {
+  // The car stays within reach, so the enemy stays in melee.
+  PlaceCar(Vec3(0, 2.5f, 1));
   for (const int count : {0, 1, 2, 5}) {
     AIKind kind = StrikerKind();
+    kind.melee2Attack.firstPoint = kind.melee1Attack.firstPoint;
     kind.meleeAnimationCount = count;
-    CPRef<AI_Entity> enemy = MakeEnemy(kind, 0.0f, 0.0f);
+    CPRef<AI_Entity> enemy = MakeStriker(kind, 0.0f, 0.0f);
     for (int blow = 0; blow < 30; ++blow) {
       enemy->PlayAnimation(enemy->meleeAnimation, true, true, 6, -1);
       enemy->OnAnimationEnd();
@@ -247,6 +307,7 @@ TEST_F(EnemyAttackTest, TheNextBlowIsPickedAmongTheTwoThatExist) {
         EXPECT_EQ(enemy->meleeAnimation, "melee1") << count;
       }
       EXPECT_FALSE(enemy->soundStarted);
+      EXPECT_EQ(enemy->animation.name, enemy->meleeAnimation) << count << ": the picked blow plays";
     }
   }
 }

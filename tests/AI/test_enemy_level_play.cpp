@@ -2,9 +2,10 @@
 // as the game loads one (its ground of shipped tiles, its walls, the car),
 // the AI task reading the shipped kinds, the real physics, the enemies'
 // tracers from the shipped shot table, and frames run in the game's order.
-// A striker runs at a parked car and hits it, a gunner stops within its
-// range and its rounds reach the car's script, and an enemy with a wall
-// between it and the car goes round the wall.
+// A striker runs at a parked car and hits it, the gunners stop within their
+// range and their rounds and rockets reach the car's script, the exploder
+// blows up near the car, and an enemy with a wall between it and the car
+// goes round the wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,19 +206,62 @@ TEST_F(EnemyLevelPlayTest, AGunnerStopsWithinItsRangeAndItsRoundsReachTheCarsScr
   EXPECT_LT(Vec3Length(scav->model->position - before), 0.5f);
 }
 
-// The little tank comes at the car from ahead (where the camera looks: an
-// enemy strikes only on frames its model is drawn), stops within its range
-// and its rockets' blasts reach the car's script.
-TEST_F(EnemyLevelPlayTest, TheLittleTankStopsInRangeAndItsRocketsReachTheCar) {
+// The little tank and the cybe come at the car from ahead (where the camera
+// looks: an enemy strikes only on frames its model is drawn), stop within
+// their range, and the tank's rockets' blasts and the cybe's rounds reach the
+// car's script.
+TEST_F(EnemyLevelPlayTest, TheLittleTankAndTheCybeStopInRangeAndTheirShotsReachTheCar) {
+  const struct {
+    const char* kind;
+    float y;
+    float seconds;
+  } cases[] = {{"tankjr", -50.0f, 20.0f}, {"cybe", -45.0f, 15.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CPLevel* level = Level();
+    CPRef<AI_Entity> gunner = ai->AddEnemy(c.kind, 0.0f, c.y);
+    ASSERT_TRUE(gunner);
+    ASSERT_GT(-c.y, gunner->fireRange) << "it starts out of range";
+    float distance = 0.0f;
+    const float seconds = SecondsUntilCarDamaged(*level, c.seconds, gunner, &distance);
+    ASSERT_GT(seconds, 0.0f) << "nothing it fired reached the car; it is at " << gunner->model->position.y
+                             << " in state " << (gunner->currentState ? gunner->currentState->id : -1);
+    EXPECT_LT(distance, gunner->fireRange);
+    EXPECT_GT(distance, gunner->keepAwayDistance) << "it fires from a distance";
+    gunner->remove = true;
+    Pass();
+    level->Stop();
+    delete level;
+    Heard("jeep");
+  }
+}
+
+// The exploder runs at the parked car and blows itself up near it on its
+// first blow: the level hears its death once, and it dies.
+TEST_F(EnemyLevelPlayTest, TheExploderRunsAtTheCarAndBlowsUpNearIt) {
   CPLevel* level = Level();
-  CPRef<AI_Entity> tank = ai->AddEnemy("tankjr", 0.0f, -50.0f);
-  ASSERT_TRUE(tank);
-  float distance = 0.0f;
-  const float seconds = SecondsUntilCarDamaged(*level, 20.0f, tank, &distance);
-  ASSERT_GT(seconds, 0.0f) << "no rocket reached the car; the tank is at " << tank->model->position.y << " in state "
-                           << (tank->currentState ? tank->currentState->id : -1);
-  EXPECT_LT(distance, tank->fireRange);
-  EXPECT_GT(distance, tank->keepAwayDistance) << "it fires from a distance";
+  CPRef<AI_Entity> boomer = ai->AddEnemy("boomer", 0.0f, -25.0f);
+  ASSERT_TRUE(boomer);
+  Heard("levelscript");
+  float distance = -1.0f;
+  for (int frame = 0; frame < static_cast<int>(15.0f / kFrame) && distance < 0.0f; ++frame) {
+    Pass();
+    if (boomer->deathReported) {
+      distance = Vec3Length(boomer->model->position - level->player->position);
+    }
+  }
+  ASSERT_GE(distance, 0.0f) << "it never blew up; it is at " << boomer->model->position.x << ","
+                            << boomer->model->position.y << " in state "
+                            << (boomer->currentState ? boomer->currentState->id : -1);
+  EXPECT_LT(distance, 8.0f) << "it blew up near the car";
+  for (int frame = 0; frame < 30; ++frame) {
+    Pass();
+  }
+  const std::vector<std::string> heard = Heard("levelscript");
+  EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                          [](const std::string& line) { return line.rfind("enemy_death:boomer,", 0) == 0; }),
+            1);
+  EXPECT_TRUE(boomer->dead);
 }
 
 // The little tank cannot strike, so a car that rushes it inside its

@@ -1,6 +1,6 @@
 // The enemy list: stepping in order while enemies leave, damage to every
-// enemy from the super weapon, removing them all when a level stops, and the
-// count the scripts read.
+// enemy from the super weapon (a flash's blow reaching the list itself),
+// removing them all when a level stops, and the count the scripts read.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +10,7 @@
 #include "AITestHelpers.h"
 #include "AI/PEnemyList.h"
 #include "Core/GlobalTimer.h"
+#include "Game/Weapons/PWeaponsSystem.h"
 #include "Game/Data/PGameData.h"
 #include "Platform/Random.h"
 #include "tests/support/PhysicsDemo.h"
@@ -115,6 +116,26 @@ TEST_F(EnemyListTest, DamageAllLeavesADeadEnemyAlone) {
   list.DamageAll(10.0f);
   EXPECT_FLOAT_EQ(enemies[0]->life, life);
   EXPECT_FLOAT_EQ(enemies[1]->life, life - 10.0f);
+}
+
+// The super weapon's blow, with no stand-in in its way, reaches the enemies
+// of the list itself: a tough one survives it, a weak one is killed and pays.
+TEST_F(EnemyListTest, TheSuperWeaponsBlowReachesTheListsEnemies) {
+  std::vector<CPRef<AI_Entity>> enemies = AddEnemies(2);
+  enemies[0]->life = 150.0f;
+  data.score = 0;
+  CPRef<CPWeaponsSystem> weapons(new CPWeaponsSystem());
+  CPRef<CPShot> flash = weapons->CreateShot("super", "super", "super");
+  ASSERT_TRUE(flash);
+  flash->Launch(Vec3(), Vec3(0, 0, 1), -1.0f, CPRef<CPGameObject>(), nullptr);
+  deltaTime = 0.25f;
+  flash->Update();
+  EXPECT_FLOAT_EQ(enemies[0]->life, 50.0f) << "the blow is 100";
+  EXPECT_FALSE(enemies[0]->killed);
+  EXPECT_TRUE(enemies[1]->killed);
+  EXPECT_EQ(data.score, 100) << "the weak one's reward";
+  flash->Update();
+  EXPECT_FLOAT_EQ(enemies[0]->life, 50.0f) << "one blow per flash";
 }
 
 // With a level's simulator, so that the enemies have bodies to lose.

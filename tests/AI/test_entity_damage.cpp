@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,25 @@ TEST_F(EntityDamageTest, DamageAsATable) {
       EXPECT_EQ(pieces, 0) << c.what;
     }
     EXPECT_EQ(enemy->model->visible, !c.debris) << c.what << ": a burst enemy's model is hidden";
+  }
+}
+
+// The killing blow adds the reward to the score without wrapping round past
+// the largest score, and a kind that costs points takes it no lower than 0.
+TEST_F(EntityDamageTest, TheRewardIsAddedToTheScoreWithinItsRange) {
+  constexpr int32_t top = std::numeric_limits<int32_t>::max();
+  const struct {
+    int32_t score;
+    int32_t reward;
+    int32_t after;
+  } cases[] = {{top - 50, 100, top}, {10, top, top}, {top, top, top}, {30, -100, 0}, {300, -100, 200}};
+  for (const auto& c : cases) {
+    data.score = c.score;
+    CPRef<AI_Entity> enemy = MakeEnemy(1.0f, "blood1");
+    enemy->reward = c.reward;
+    enemy->Damage(Vec3(1, 2, 1.5f), Vec3(0, 1, 0), 5.0f, false, false, false);
+    ASSERT_TRUE(enemy->killed);
+    EXPECT_EQ(data.score, c.after) << c.score << " + " << c.reward;
   }
 }
 

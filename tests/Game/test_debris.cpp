@@ -120,9 +120,14 @@ TEST_F(DebrisTest, LinesThatWouldNeverEndOrShowNoFrameAreRefused) {
       {"gib1", Gib1Params("1"), true, "one spot frame"},
       {"gib1", Gib1Params("0"), false, "no spot frame"},
       {"gib1", Gib1Params("-3"), false, "negative spot frames"},
-      {"blood", SplatterParams(2, "0.01"), true, "a tiny largest size"},
+      {"blood", SplatterParams(2, "0.1"), true, "the smallest largest size"},
+      {"blood", SplatterParams(2, "0.01"), false, "a tiny largest size: hundreds of spots a trail"},
+      {"blood", SplatterParams(2, "1e-8"), false, "a largest size that lays spots without end"},
       {"oil", SplatterParams(2, "0"), false, "a largest size of 0"},
       {"alien", SplatterParams(2, "-1"), false, "a negative largest size"},
+      {"alien", SplatterParams(2, "inf"), false, "an endless largest size"},
+      {"oil", SplatterParams(64), true, "64 trails"},
+      {"oil", SplatterParams(65), false, "65 trails"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<bool>(weapons->CreateShot("x", c.type, [&] {

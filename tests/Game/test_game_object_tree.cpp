@@ -143,6 +143,18 @@ TEST_F(ActivationTest, OneAddAndOneDeletePerActivationWhileTheScriptRuns) {
   EXPECT_TRUE(TakeCommands(*script).empty()) << "a stopped script gets no \"delete_object\"";
 }
 
+// Activation holds no reference, so the last owner can let an active tree
+// go: its scripted node still hears "delete_object" after its "add_object".
+TEST_F(ActivationTest, AnActiveTreeThatGoesSaysDeleteObject) {
+  const std::string id = PointerToString(child.Get());
+  root->Activate(300);
+  EXPECT_EQ(TakeCommands(*script), std::vector<std::string>{"add_object:" + id});
+  root = nullptr;
+  child = nullptr;
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(TakeCommands(*script), std::vector<std::string>{"delete_object:" + id});
+}
+
 TEST_F(ActivationTest, AlreadyRunningTasksStayAsTheyAreButTheScriptStillHears) {
   CPRef<CPPartAnimation> idle(new CPPartAnimation());
   idle->SetKeys({Mat4(), Mat4(), Mat4()}, {1.0f, 1.0f, 1.0f});

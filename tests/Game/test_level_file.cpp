@@ -108,7 +108,7 @@ TEST(LevelFile, DamagedFilesAreRefusedWithTheirReason) {
   PutU32At(bytes, objectCountAt + 4, 0xFFFFFFF0u);
   cases.push_back({"a name longer than the file", bytes});
   for (float half : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                     LEVEL_MAX_HALF_SIZE * 2.0f}) {
+                     std::nextafter(LEVEL_MAX_HALF_SIZE, 1e9f), LEVEL_MAX_HALF_SIZE * 2.0f}) {
     LevelFileData data = SmallLevel();
     data.halfY = half;
     cases.push_back({"a half-size that is no size", WriteLevelFile(data)});
@@ -118,6 +118,10 @@ TEST(LevelFile, DamagedFilesAreRefusedWithTheirReason) {
     EXPECT_FALSE(Reads(test.bytes, &why)) << test.what;
     EXPECT_FALSE(why.empty()) << test.what << ": a refusal says why";
   }
+  LevelFileData widest = SmallLevel();
+  widest.halfX = LEVEL_MAX_HALF_SIZE;
+  widest.halfY = LEVEL_MAX_HALF_SIZE;
+  EXPECT_TRUE(Reads(WriteLevelFile(widest))) << "the widest level the game builds";
 }
 
 TEST(LevelFile, NamesGiveBaseNamesCheckpointNumbersAndSourceKeys) {
@@ -180,4 +184,40 @@ TEST(LevelFile, TheLightMatrixForADirectionGivesThatDirectionBack) {
   for (const Vec3& direction : {Vec3(0, 0, -1), Vec3(0.3f, -0.2f, -0.9f), Vec3(-1, 0, 0), Vec3(0, 0, 1)}) {
     EXPECT_TRUE(Near(LevelSunDirection(LevelLightMatrixFor(direction)), Vec3Normalize(direction), 1e-5f));
   }
+}
+
+// The first light's matrix as the file lays it out: three columns of four,
+// m00 m10 m20 m30, m01 m11 m21 m31, m02 m12 m22 m32; the sun lies along
+// (m20, -m21, -m22), the values at places 2, 6 and 10.
+TEST(LevelFile, TheLightMatrixIsReadAndWrittenColumnByColumn) {
+  std::vector<uint8_t> bytes;
+  const auto put = [&bytes](const void* value) {
+    const auto* from = static_cast<const uint8_t*>(value);
+    bytes.insert(bytes.end(), from, from + 4);
+  };
+  for (const float header : {0.0f, 0.0f, 100.0f, 60.0f}) {
+    put(&header);
+  }
+  const int32_t lights = 1;
+  const uint32_t colour = 0xFF806040u;
+  put(&lights);
+  put(&colour);
+  for (int i = 1; i <= 12; ++i) {
+    const float value = static_cast<float>(i);
+    put(&value);
+  }
+  const int32_t objects = 0;
+  put(&objects);
+
+  LevelFileData read;
+  std::string error;
+  ASSERT_TRUE(ReadLevelFile(bytes.data(), bytes.size(), read, error)) << error;
+  EXPECT_EQ(read.lightMatrix, (std::array<float, 12>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})) << "in file order";
+  EXPECT_EQ(LevelSunDirection(read.lightMatrix), Vec3(3, -7, -11)) << "m20, -m21, -m22";
+  EXPECT_EQ(WriteLevelFile(read), bytes) << "written back byte for byte";
+
+  const std::array<float, 12> made = LevelLightMatrixFor(Vec3(0.6f, 0.0f, -0.8f));
+  EXPECT_NEAR(made[2], 0.6f, 1e-6f) << "m20";
+  EXPECT_NEAR(made[6], 0.0f, 1e-6f) << "m21";
+  EXPECT_NEAR(made[10], 0.8f, 1e-6f) << "m22";
 }

@@ -8,8 +8,12 @@
 #include "AI/PAI.h"
 #include "AI/PEnemyList.h"
 #include "Core/Kernel.h"
+#include "Game/World/PCamera.h"
 #include "LevelLoadTestHelpers.h"
+#include "MathsMatchers.h"
+#include "Physics/PCar.h"
 #include "Physics/PPhysicData.h"
+#include "Sound/NAudio.h"
 
 namespace {
 
@@ -128,6 +132,61 @@ TEST_F(LevelFrameTest, AnObjectInABorderCellBeyondEightyWaitsWithoutChurning) {
   }
 }
 
+// The frame places the listener in the car facing its way, points the
+// camera at the car with the car's heading (its model faces -y; the heading
+// angle runs from +x toward +y, kept within one turn for the camera) and
+// hands the AI a vehicle on the car along the heading, its speed the car's
+// negated unless the throttle is below 0. The car's speed being the length
+// of its velocity, that vehicle moves against the car's own motion, and the
+// enemies' evasion relies on it: turned round, a car rushing an enemy head
+// on would have the enemy flee from a point on itself.
+TEST_F(LevelFrameTest, TheListenerTheCameraAndTheAIsTargetStandOnTheCar) {
+  CNAudio audio;
+  CPRef<AI_Task> ai(new AI_Task());
+  CPLevel* level = LevelWithCarAt(3, -7);
+  CPPlayer& car = *level->player;
+  const float pi = 3.1415927f;
+  const struct {
+    float turn;  // about z
+    Vec3 front;
+    float heading;
+    float cameraYaw;
+  } turns[] = {
+      {0.0f, Vec3(0, -1, 0), -0.5f * pi, 1.5f * pi},   {0.5f * pi, Vec3(1, 0, 0), 0.0f, 0.0f},
+      {pi, Vec3(0, 1, 0), 0.5f * pi, 0.5f * pi},
+      {-0.75f * pi, Vec3(-0.70710678f, 0.70710678f, 0), 0.75f * pi, 0.75f * pi},
+      {0.25f * pi, Vec3(0.70710678f, -0.70710678f, 0), -0.25f * pi, 1.75f * pi},
+  };
+  for (const auto& t : turns) {
+    SCOPED_TRACE(::testing::Message() << "turned " << t.turn);
+    car.SetRotation(QuaternionRotationAxis(Vec3(0, 0, 1), t.turn));
+    car.UpdateTransform();
+    level->OnFrame();
+    const ListenerParameters& listener = audio.GetListener();
+    EXPECT_TRUE(Near(listener.front, t.front, 1e-5f));
+    EXPECT_TRUE(Near(listener.top, Vec3(0, 0, 1), 1e-5f));
+    EXPECT_EQ(listener.position, car.position);
+    EXPECT_NEAR(level->playerHeading, t.heading, 1e-5f);
+    EXPECT_NEAR(level->camera->targetYaw, t.cameraYaw, 1e-5f);
+    EXPECT_EQ(level->camera->target, Vec3(car.position.x, car.position.y, 0.1f));
+    EXPECT_TRUE(Near(ai->GetTarget()->GetForward(), t.front, 1e-5f)) << "a parked car";
+  }
+
+  // Facing +x, moving at 6 (the car measures the length of its velocity).
+  car.SetRotation(QuaternionRotationAxis(Vec3(0, 0, 1), 0.5f * pi));
+  car.UpdateTransform();
+  static_cast<CPCar*>(car.car.Get())->speed = 6.0f;
+  const struct {
+    float throttle;
+    Vec3 motion;
+  } drives[] = {{1.0f, Vec3(-6, 0, 0)}, {-1.0f, Vec3(6, 0, 0)}, {0.0f, Vec3(-6, 0, 0)}};
+  for (const auto& d : drives) {
+    car.throttle = d.throttle;
+    level->OnFrame();
+    EXPECT_TRUE(Near(ai->GetTarget()->GetVelocity(), d.motion, 1e-4f)) << "throttle " << d.throttle;
+  }
+}
+
 TEST_F(LevelFrameTest, TheStartTellsTheScriptsInOrder) {
   data->money = 250.0f;
   data->committedCar.engine = "engine1";
@@ -143,6 +202,36 @@ TEST_F(LevelFrameTest, TheStartTellsTheScriptsInOrder) {
   EXPECT_TRUE(level->currentCheckpoint->visible) << "the first gate shows at once";
   EXPECT_EQ(level->nextCheckpoint, 0u);
   level->Stop();
+}
+
+// StartLevel called twice: the level runs once, so its frame is not stepped
+// twice a frame and the stop leaves no task of it behind.
+TEST_F(LevelFrameTest, ASecondStartLeavesTheRunningLevelAlone) {
+  CPKernel kernel;
+  CPLevel* level = LevelWithCarAt(0, 0);
+  // The level's own tasks in the kernel that will still be updated.
+  const auto liveLevelTasks = [&]() {
+    return std::count_if(kernel.GetRunningTasks().begin(), kernel.GetRunningTasks().end(), [&](const auto& task) {
+      const auto* updater = dynamic_cast<const CPObjUpdater*>(task.Get());
+      return updater != nullptr && updater->GetTarget() == level && !updater->CanKill();
+    });
+  };
+  level->Start();
+  ASSERT_EQ(liveLevelTasks(), 2) << "the light task and the frame task";
+  CPRef<CPObjUpdater> frameTask = level->frameUpdater;
+  level->levelTime = 100.0f;
+  Heard("gamemenu");
+  Heard("jeep");
+
+  level->Start();
+  EXPECT_EQ(liveLevelTasks(), 2) << "no second pair of tasks";
+  EXPECT_EQ(level->frameUpdater.Get(), frameTask.Get());
+  EXPECT_EQ(level->levelTime, 100.0f) << "the clock runs on";
+  EXPECT_TRUE(Heard("gamemenu").empty());
+  EXPECT_TRUE(Heard("jeep").empty());
+
+  level->Stop();
+  EXPECT_EQ(liveLevelTasks(), 0) << "the stop reaches every task of the level";
 }
 
 TEST_F(LevelFrameTest, AStartWithoutAnEngineOrCheckpointsSendsNoCarFigures) {

@@ -1,13 +1,16 @@
 // The player's weapon firing through the weapons system: the slots it steps
 // through, the cooldown, the rocket's lob, the spread of the machine gun and
-// the shotgun, the flame thrower's burns and names of no known kind.
+// the shotgun, the flame thrower's burns (counted and end to end), names of
+// no known kind, and a weapon the car cannot mount.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "Game/Weapons/PShot.h"
 #include "LevelLoadTestHelpers.h"
+#include "LevelTestHelpers.h"
 #include "Platform/Random.h"
+#include "Render/PParticlesManager.h"
 #include "Script/LuaScript.h"
 #include "Script/ObjectRegistry.h"
 
@@ -191,4 +194,65 @@ TEST_F(PlayerFireTest, AWeaponOfNoKnownKindUsesNoRoundsAndFiresNothing) {
   EXPECT_TRUE(launches.empty());
   EXPECT_FLOAT_EQ(player.ammo[0], 1.0f);
   EXPECT_TRUE(player.flares[static_cast<size_t>(player.flareIndex)]->visible) << "only its flash shows";
+}
+
+// A weapon the car cannot mount leaves nothing of the one before it: a model
+// a script hands the car afterwards fires nothing and flashes no muzzle.
+TEST_F(PlayerFireTest, AfterARefusedMountAStandInModelFiresNothing) {
+  CPPlayer& player = CarWith({"lgun", "nonode", ""});
+  ASSERT_EQ(player.weaponModel->name, "lgun");
+  MakeScript("changer", "SetNextWeapon(StringToPointer('" + PointerToString(&player) + "'))")->Update();
+  ASSERT_EQ(player.weaponSlot, 1);
+  EXPECT_FALSE(player.weaponModel) << "the car has no node for it";
+  EXPECT_EQ(player.weaponKind, CPPlayer::WEAPON_NONE) << "the light gun's kind is not kept";
+  EXPECT_EQ(player.weaponRecord.ammoCapacity, 0) << "nor its record";
+
+  MakeScript("stand-in", "SetCurrentWeapon(StringToPointer('" + PointerToString(&player) + "'), 'lgun')")->Update();
+  ASSERT_TRUE(player.weaponModel) << "the script's model is in hand";
+  Fire(player, Mount(player) + Vec3(0, -20, 0));
+  EXPECT_TRUE(launches.empty());
+  EXPECT_FALSE(player.weaponReloading);
+  EXPECT_FLOAT_EQ(player.ammo[1], 1.0f);
+}
+
+// The flame thrower end to end: the trigger held, flames fly from the muzzle
+// as particles, the one that meets a crate ahead puts it among the burning,
+// and each fifth of a second the crate takes the weapon's damage and
+// catches fire.
+TEST_F(PlayerFireTest, FlamesThatReachACrateAheadBurnIt) {
+  CPRef<CPParticlesManager> particles(new CPParticlesManager());
+  const std::string types = "firethrower t.tga particle.fx 1 1 0 0 0\n";
+  particles->LoadParticleTypes(reinterpret_cast<const uint8_t*>(types.data()), types.size(), false);
+  const std::string flames = "x;0.5;0;0\n";
+  particles->LoadFlames(reinterpret_cast<const uint8_t*>(flames.data()), flames.size());
+  CPPlayer& player = CarWith({"firethrower", "", ""});
+  const Mat4& flash = player.flares[0]->worldMatrix;
+  const Vec3 muzzle(flash.m[3][0], flash.m[3][1], flash.m[3][2]);
+  CPRef<CPGameObject> crate = MakePlacedBox("crate", muzzle + Vec3(0, -6, 0));
+  crate->flameIndex = 0;
+  CPRef<CPLuaScript> heard = MakeScript("crate", "while true do Update() end");
+  crate->SetScript(heard.Get());
+  level->activeObjects.push_back(crate);
+
+  player.ammo[0] = 1.0f;
+  player.SetShot(true);
+  deltaTime = 1.0f / 60.0f;
+  std::vector<float> burns;
+  for (int frame = 1; frame <= 60; ++frame) {
+    player.weaponCooldown = -1.0f;
+    player.UpdateWeapons(muzzle + Vec3(0, -20, 0), CPRef<CPGameObject>());
+    particles->Update();
+    for (const std::string& command : TakeCommands(*heard)) {
+      if (command.rfind("damage:", 0) == 0) {
+        EXPECT_EQ(command, "damage:3.000000") << "the weapon's damage";
+        burns.push_back(static_cast<float>(frame) / 60.0f);
+      }
+    }
+  }
+  ASSERT_GE(burns.size(), 3u) << "the flames cover 6 units in a quarter of a second; one burn a fifth after that";
+  EXPECT_LE(burns.size(), 5u);
+  EXPECT_LT(burns.front(), 0.5f);
+  EXPECT_TRUE(crate->FindChild("flame")) << "the crate caught fire";
+  level->activeObjects.clear();
+  particles->ClearAll();
 }

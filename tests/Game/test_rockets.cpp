@@ -75,6 +75,30 @@ TEST_F(RocketTest, TheArcIsMeasuredFromHeightZeroAndEndsWhereItComesDown) {
   EXPECT_TRUE(Near(fired[0].direction, Vec3(0, 0, 0))) << "no heading, no direction";
 }
 
+// The pause stops the clock while shots still update: a rocket launched
+// then (or flying then) waits for the clock instead of bursting on the
+// ground where its arc starts.
+TEST_F(RocketTest, AStoppedClockHoldsTheRocketUntilTheClockMoves) {
+  CPRef<CPShot> shot = Fire("rocket", RocketLine("player", 20.0f), Vec3(0, 0, 0), Vec3(0, 2, 0.78539816f));
+  auto& rocket = static_cast<CPRocket&>(*shot);
+  const float frame = deltaTime;
+  for (int flown : {0, 40}) {
+    for (int i = 0; i < flown; ++i) {
+      ASSERT_TRUE(rocket.Update());
+    }
+    const float clock = rocket.flightTime;
+    deltaTime = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(rocket.Update()) << "paused after " << flown << " updates";
+    }
+    EXPECT_TRUE(fired.empty()) << "paused after " << flown << " updates";
+    EXPECT_EQ(rocket.flightTime, clock);
+    deltaTime = frame;
+  }
+  EXPECT_EQ(RunOut(shot), 86 - 40) << "the flight goes on as if there had been no pause";
+  EXPECT_EQ(FiredNames(), std::vector<std::string>{"rocket_exp"});
+}
+
 TEST_F(RocketTest, ALongFrameLaysSeveralTrailParticlesEachAtItsOwnClockTime) {
   CPRef<CPShot> shot = Fire("rocket", RocketLine("player", 20.0f, 0.0625f), Vec3(0, 0, 0), Vec3(1, 0, 0.5f));
   auto& rocket = static_cast<CPRocket&>(*shot);
@@ -116,6 +140,37 @@ CPRef<CPGameObject> PlaceEnemy(CPLevel& level, const std::string& name, const Ve
   enemy->physics->AddToPhysics();
   level.enemyObjects.push_back(enemy);
   return enemy;
+}
+
+// What the rockets' rays meet: an enemy's arcing rocket is meant for the
+// car and passes through enemies; its homing rocket strikes whatever it
+// meets, enemies included; the player's rockets strike enemies.
+TEST_F(HomingRocketTest, AnEnemysArcingRocketPassesThroughEnemiesItsHomingOneDoesNot) {
+  CPRef<CPGameObject> enemy = MakePlacedBox("enemy", Vec3(3, 0, 0));
+  level->enemyObjects.push_back(enemy);
+  CPRef<CPLuaScript> heard = Listen(enemy);
+  const struct {
+    const char* type;
+    const char* shooter;
+    Vec3 along;
+    bool strikes;
+  } cases[] = {
+      {"rocket", "enemy", Vec3(1, 0, 0.3f), false},
+      {"s_rocket", "enemy", Vec3(1, 0, 0), true},
+      {"rocket", "player", Vec3(1, 0, 0.3f), true},
+      {"s_rocket", "player", Vec3(1, 0, 0), true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.shooter) + " " + c.type;
+    fired.clear();
+    CPRef<CPShot> shot =
+        Fire(c.type, RocketLine(c.shooter, 20.0f), Vec3(0, 0, 0), c.along, -1.0f, CPRef<CPGameObject>(), what);
+    RunOut(shot);
+    EXPECT_EQ(TakeCommands(*heard).size(), c.strikes ? 1u : 0u) << what;
+    ASSERT_EQ(FiredNames(), std::vector<std::string>{"rocket_exp"}) << what;
+    EXPECT_EQ(fired[0].position.x < 2.5f, c.strikes) << what << ": burst at " << fired[0].position.x;
+    weapons->ClearShots();
+  }
 }
 
 TEST_F(HomingRocketTest, TheTargetIsKeptInsideTheWedgeThenTheNearestWithin316IsTaken) {

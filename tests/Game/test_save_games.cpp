@@ -174,6 +174,7 @@ TEST_F(SaveGameTest, ADamagedFileIsNotLoadedAndItsSlotSaysSo) {
       {"flag -1", withInt(flagOffset, "\xff\xff\xff\xff"s)},
       {"mission 0", withInt(12, "\0\0\0\0"s)},
       {"negative charges", withInt(countOffset, "\xff\xff\xff\xff"s)},
+      {"a negative score", withInt(flagOffset - 4, "\xff\xff\xff\xff"s)},
       {"an unknown mine", withInt(mineOffset, "\x04\0\0\0nope"s)},
       {"a weapon in the mine slot", withInt(mineOffset, "\x04\0\0\0lgun"s)},
   };

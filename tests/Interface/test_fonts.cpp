@@ -2,6 +2,7 @@
 // into quads.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,18 @@ TEST_F(FontTest, TheListedDefaultsAndExtraWidthApply) {
   EXPECT_FLOAT_EQ(font->glyphs[static_cast<unsigned char>('A')].uLeft, 32.0f / 256.0f) << "cells 16 + 16 wide";
   EXPECT_FLOAT_EQ(font->spacing, 1.0f);
   EXPECT_EQ(font->material->GetLayer(), 204);
+}
+
+// Offsets and widths at the top of what the file can say are added without
+// wrapping round to negative layers and widths.
+TEST_F(FontTest, TheLargestOffsetAndExtraWidthDoNotWrapRound) {
+  folder->WriteFile("Data/Fonts/wide.fnt", WriteFontMetrics(TestFontMetrics()));
+  Reload("wide\t2\t2147483647\t2147483647\r\n");
+  const SPFont* font = fonts->GetFont("wide");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->material->GetLayer(), INT_MAX) << "the last layer";
+  EXPECT_FLOAT_EQ(font->glyphs[static_cast<unsigned char>('A')].uLeft, (16.0f + 2147483647.0f) / 256.0f)
+      << "a cell as wide as the two widths together";
 }
 
 TEST_F(FontTest, ABadMetricsFileStopsTheFontsAfterIt) {

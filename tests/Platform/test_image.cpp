@@ -239,24 +239,29 @@ std::string BmpClaiming(uint32_t width, uint32_t height) {
   file += std::string(24, '\0');
   return file + "tiny";
 }
-std::string PngClaiming(uint32_t width, uint32_t height) {
+// A PNG of the given picture with the compressed stream in one data chunk
+// whose length field claims `claimed` bytes (the stream's own length when 0).
+std::string PngOf(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour, const std::string& stream,
+                  uint32_t claimed = 0) {
   std::string file = "\x89PNG\r\n\x1a\n";
   PutBe(file, 13);
   file += "IHDR";
   PutBe(file, width);
   PutBe(file, height);
-  // Eight-bit grey: the decoder's own limit (a gigabyte of samples) lets
-  // such a picture through to the size check.
-  file += std::string("\x08\0\0\0\0", 5);
+  file += std::string{static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0};
   PutBe(file, 0);  // the checksum, which the decoder does not check
-  const std::string emptyStream("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
-  PutBe(file, static_cast<uint32_t>(emptyStream.size()));
-  file += "IDAT" + emptyStream;
+  PutBe(file, claimed != 0 ? claimed : static_cast<uint32_t>(stream.size()));
+  file += "IDAT" + stream;
   PutBe(file, 0);
   PutBe(file, 0);
   file += "IEND";
   PutBe(file, 0);
   return file;
+}
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  // Eight-bit grey: the decoder's own limit (a gigabyte of samples) lets
+  // such a picture through to the size check. The stream is empty.
+  return PngOf(width, height, 8, 0, std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
 }
 
 TEST(ImageHeaders, HugeClaimedSizesAreRefusedBeforeDecoding) {
@@ -321,6 +326,95 @@ TEST(ImageHeaders, PicturesTheFileCannotHoldAreRefusedBeforeDecoding) {
     ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image, error)) << error;
     EXPECT_EQ(image.levels.size(), 1u);
   }
+}
+
+// The bytes stored plainly in a zlib stream of one block.
+std::string StoredStream(const std::string& raw) {
+  std::string stream("\x78\x01\x01", 3);
+  PutLe(stream, static_cast<uint32_t>(raw.size()), 2);
+  PutLe(stream, ~static_cast<uint32_t>(raw.size()), 2);
+  return stream + raw;
+}
+
+// A zlib stream of one block of fixed codes: a zero byte, then `matches`
+// copies of the 258 bytes before it, 13 bits each, so that the stream
+// inflates to about 160 times its size of zeros.
+std::string ZeroRunStream(int matches) {
+  std::string stream("\x78\x01", 2);
+  uint32_t pending = 0;
+  int filled = 0;
+  const auto bit = [&](uint32_t value) {
+    pending |= (value & 1u) << filled;
+    if (++filled == 8) {
+      stream.push_back(static_cast<char>(pending));
+      pending = 0;
+      filled = 0;
+    }
+  };
+  // Codes go most significant bit first, the block header least first.
+  const auto code = [&](uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+      bit(value >> i);
+    }
+  };
+  bit(1);     // the last block
+  bit(1);     // of fixed codes (type 1, low bit first)
+  bit(0);
+  code(0x30, 8);  // the literal 0
+  for (int i = 0; i < matches; ++i) {
+    code(0xC5, 8);  // length 258
+    code(0, 5);     // distance 1
+  }
+  code(0, 7);  // end of block
+  while (filled != 0) {
+    bit(0);
+  }
+  return stream;
+}
+
+// The decoder reserves what a data chunk's length claims and the whole
+// picture before it inflates anything, and inflates all the data however
+// little the picture needs: data out of proportion to the picture is
+// refused from the chunks' lengths alone.
+TEST(ImagePng, DataOutOfProportionToItsPictureIsRefusedBeforeDecoding) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"8192 x 8192 grey behind an empty stream", PngClaiming(8192, 8192), "image data cut short"},
+      {"a data chunk claiming a gigabyte", PngOf(1, 1, 8, 0, ZeroRunStream(1), 0x3FFFFFFF), "image data cut short"},
+      {"one grey pixel behind 70 KB inflating to 11 MB", PngOf(1, 1, 8, 0, ZeroRunStream(43000)),
+       "image data far larger than its picture"},
+      {"16-bit colour and alpha of 16384 x 16384: 2 GB of samples", PngOf(16384, 16384, 16, 6, ZeroRunStream(1)),
+       "image size out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GfxImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), image, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ImagePng, PicturesStoredPlainlyOrPackedTightDecode) {
+  // Two rows of two colour-and-alpha pixels, each row after its filter byte.
+  const std::string rows = std::string("\0\xff\0\0\xff\0\xff\0\x80", 9) + std::string("\0\0\0\0\0\xff\xff\xff\xff", 9);
+  const std::string plain = PngOf(2, 2, 8, 6, StoredStream(rows));
+  GfxImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), image, error)) << error;
+  ASSERT_EQ(image.levels.size(), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(image.levels[0].bytes.begin(), image.levels[0].bytes.end()),
+            (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 0, 0, 255, 255, 255, 255}));
+
+  // A megapixel of grey packed 160 to 1: about 6 KB of data.
+  const std::string packed = PngOf(1024, 1024, 8, 0, ZeroRunStream(4069));
+  ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), image, error)) << error;
+  EXPECT_EQ(image.levels[0].width, 1024);
+  EXPECT_EQ(image.levels[0].bytes[4 * 1024 * 1024 - 1], 255) << "opaque grey";
 }
 
 TEST(ImageJpeg, ACodeTableOfMoreThan256CodesIsRefusedBeforeTheDecoderBuildsIt) {

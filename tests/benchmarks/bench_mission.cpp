@@ -1,6 +1,6 @@
 // The shipped missions on the CPU: loading level1 from the demo game folder
 // (the ordinary build's build/game, made by the build; KORDAVAN_BENCH_GAME_DIR
-// names another), the level's frame with 100 physical objects in play round
+// names another) and the widest level a file may describe, the level's frame with 100 physical objects in play round
 // the car, and one frame of the three scripts that run a mission (the car's
 // "jeep", the mission's "level" with enemies about, the display "gamemenu")
 // with every call they make. The render task runs on the recording device:
@@ -19,6 +19,7 @@
 #include "Game/Data/PEnemyTypes.h"
 #include "Game/Data/PGameData.h"
 #include "Game/Weapons/PWeaponsSystem.h"
+#include "Game/World/LevelFile.h"
 #include "Game/World/PGameObject.h"
 #include "Game/World/PLevel.h"
 #include "Game/World/PPlayer.h"
@@ -55,10 +56,9 @@ fs::path GameDir() {
 class MissionGame {
  public:
   MissionGame() {
-    std::error_code error;
-    fs::create_directory_symlink(fs::absolute(GameDir() / "Data"), folder.Path() / "Data", error);
     // The text files (models, tables, scripts) are packed in the archive.
-    ready = !error && fs::exists(folder.Path() / "Data" / "Levels" / "level1.lvl") && SUCCEEDED(MountArchives());
+    ready = LinkGameData() && fs::exists(folder.Path() / "Data" / "Levels" / "level1.lvl") &&
+            SUCCEEDED(MountArchives());
     GetPlatformServices().createGfxDevice = [](NativeWindow*, const GfxDeviceDesc& desc) {
       return std::unique_ptr<IGfxDevice>(new CPRecordingDevice(desc.width, desc.height));
     };
@@ -94,6 +94,25 @@ class MissionGame {
     UnmountArchives();
     deltaTime = 0.0f;
     ResetPlatformServices();
+  }
+
+  // "Data" is the demo game's, entry by entry, with a folder of its own for
+  // the levels so that a benchmark can add one.
+  bool LinkGameData() const {
+    std::error_code error;
+    const fs::path game = fs::absolute(GameDir() / "Data");
+    const fs::path data = folder.Path() / "Data";
+    fs::create_directories(data / "Levels", error);
+    for (const fs::directory_entry& entry : fs::directory_iterator(game, error)) {
+      if (entry.path().filename() != "Levels") {
+        fs::create_symlink(entry.path(), data / entry.path().filename(), error);
+        continue;
+      }
+      for (const fs::directory_entry& level : fs::directory_iterator(entry.path(), error)) {
+        fs::create_symlink(level.path(), data / "Levels" / level.path().filename(), error);
+      }
+    }
+    return !error;
   }
 
   // Runs a few lines of script once, the way main does.
@@ -143,6 +162,35 @@ void LoadLevel1(benchmark::State& state) {
   }
 }
 BENCHMARK(LoadLevel1)->Unit(benchmark::kMillisecond);
+
+// The widest level a file may describe, empty but for the car: its ground
+// tiles and fog border, each model read once and copied, and its tree.
+void LoadTheWidestLevel(benchmark::State& state) {
+  MissionGame game;
+  if (!game.ready) {
+    state.SkipWithError("no built demo game folder with level1");
+    return;
+  }
+  LevelFileData file;
+  file.halfX = LEVEL_MAX_HALF_SIZE;
+  file.halfY = LEVEL_MAX_HALF_SIZE;
+  file.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
+  game.folder.WriteBytes("Data/Levels/widest.lvl", WriteLevelFile(file));
+  for (auto _ : state) {
+    CPLevel* level = new CPLevel();
+    if (!level->Load("widest")) {
+      state.SkipWithError("the widest level did not load");
+      delete level;
+      break;
+    }
+    state.PauseTiming();
+    state.counters["cells"] = static_cast<double>(level->gridWidth) * level->gridDepth;
+    delete level;
+    IPMMObject::CollectGarbage();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(LoadTheWidestLevel)->Unit(benchmark::kMillisecond);
 
 // level1 started, with 100 crates round the car that come into play on the
 // first frame (bodies, tasks, scripts), then the level's frame on and on.

@@ -11,8 +11,12 @@
 #include "Core/MMObject.h"
 #include "Platform/RecordingDevice.h"
 #include "Platform/Services.h"
+#include "Render/PAnimationLibrary.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PModelLoader.h"
 #include "Render/PRender.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
 
 namespace fuzz {
 
@@ -116,6 +120,16 @@ void ForgetRenderCalls() {
   if (recordingDevice != nullptr) {
     recordingDevice->ClearCalls();
   }
+}
+
+void EnterDemoGame() {
+  EnterScratchFolder();
+  CopyDemoData();
+  StartRecordingRender();
+  // Kept for the whole run: the fuzz program ends with the process.
+  new CPScriptManager();
+  new CPAnimationLibrary();
+  new CPModelLoader();
 }
 
 }  // namespace fuzz

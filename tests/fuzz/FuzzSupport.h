@@ -34,4 +34,10 @@ std::string Rest(const uint8_t* data, size_t size);
 void StartRecordingRender();
 void ForgetRenderCalls();
 
+// For readers whose files name models and the files those name: the scratch
+// folder with the demo data, the recording render task, and the managers
+// that loading a model needs (scripts, animations, the model loader), all
+// made once for the process.
+void EnterDemoGame();
+
 }  // namespace fuzz

@@ -16,14 +16,10 @@ CPModelLoader* loader = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::EnterScratchFolder();
-  fuzz::CopyDemoData();
-  fuzz::StartRecordingRender();
-  new CPScriptManager();
-  new CPAnimationLibrary();
+  fuzz::EnterDemoGame();
   static CPRef<CPParticlesManager> particles(new CPParticlesManager());
   particles->Start();
-  loader = new CPModelLoader();
+  loader = CPModelLoader::GetInstance();
   return 0;
 }
 

@@ -73,12 +73,7 @@ void FreeRemovedBodies() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::EnterScratchFolder();
-  fuzz::CopyDemoData();
-  fuzz::StartRecordingRender();
-  new CPScriptManager();
-  new CPAnimationLibrary();
-  new CPModelLoader();
+  fuzz::EnterDemoGame();
   (new CPGameData())->LoadDatabase();
   particles = new CPParticlesManager();
   particles->AddRef();
