@@ -3,8 +3,9 @@
 // the AI task reading the shipped kinds, the real physics, the enemies'
 // tracers from the shipped shot table, and frames run in the game's order.
 // A striker runs at a parked car and hits it, a gunner stops within its
-// range and its rounds reach the car's script, and an enemy with a wall
-// between it and the car goes round the wall.
+// range and its rounds reach the car's script, an enemy with a wall
+// between it and the car goes round the wall, the exploder reaches a
+// parked car from any side, and strikers at the car do not shove it along.
 #include <gtest/gtest.h>
 
 #include <algorithm>
