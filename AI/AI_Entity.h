@@ -180,6 +180,14 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
   void RunLivingState(float dt);
   void RunDeadStep(float dt);
   void DriveBody();
+  // The velocity the body is held at: its running velocity, or a step up
+  // to the player's car while it strikes, less what would press it into the
+  // car once it stands at the car.
+  Vec3 HoldVelocity(const Vec3& running) const;
+  // The way to the player's car across the ground and how far its side is
+  // from the enemy's centre; false without a car or when the car's boxes
+  // are not met.
+  bool FindCarSide(Vec3& toCar, float& gap) const;
   // The strike of a report frame with the first or the second attack point.
   void Strike(bool second);
   // Whether the current state is hand to hand.

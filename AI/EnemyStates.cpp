@@ -27,6 +27,10 @@ constexpr float kStillTime = 4.0f;
 constexpr float kSinkSpeed = 0.3f;
 constexpr float kSinkTime = 10.0f;
 constexpr float kUprightDownZ = -0.98f;
+// How near the car's side an enemy counts as standing at the car (beyond its
+// own half width), and the pace at which a striker steps up to it.
+constexpr float kCarContactMargin = 0.4f;
+constexpr float kStepUpSpeed = 2.0f;
 
 void ClearShadows(CPGameObject& object) {
   object.castsShadow = false;
@@ -258,11 +262,64 @@ void AI_Entity::DriveBody() {
   if (down.z < kUprightDownZ && !dead) {
     TurnModel(angle);
     if (physics != nullptr && physics->rigidBody != NO_PHYSICS_HANDLE) {
-      physics->storedLinearVelocity = flat * vehicle->GetSpeed();
+      physics->storedLinearVelocity = HoldVelocity(flat * vehicle->GetSpeed());
     }
   } else if (physics != nullptr) {
     physics->holdFlag = false;
   }
+}
+
+bool AI_Entity::FindCarSide(Vec3& toCar, float& gap) const {
+  IPAIWorld* world = GetAIWorld();
+  CPGameObject* player = world != nullptr ? world->GetPlayerObject() : nullptr;
+  if (player == nullptr || !model) {
+    return false;
+  }
+  toCar = player->position - model->position;
+  toCar.z = 0.0f;
+  const float distance = Vec3Length(toCar);
+  if (distance <= 0.0f) {
+    return false;
+  }
+  toCar = toCar / distance;
+  CPRayQuery side;
+  side.origin = Vec3(model->position.x, model->position.y, player->position.z);
+  side.direction = toCar;
+  side.length = distance;
+  side.ignored = model;
+  if (!player->IntersectRay(side)) {
+    return false;
+  }
+  gap = side.length;
+  return true;
+}
+
+// The hold keeps the body at its velocity whatever it runs into, so a body
+// held at running speed against the car pushes it with all the force the
+// hold needs: a pursuing striker shoved a parked car across the level. Once
+// the enemy stands at the car (the car's side within the enemy's own half
+// width and a margin), the part of the velocity that points into the car
+// is dropped: the enemy may go round the car and strike it, not lean on it.
+// A striker steps up to the car until it stands there: it chose to strike
+// where its reach ray first met the car, which may be short of where its
+// blows land, and standing still it would swing at the air.
+Vec3 AI_Entity::HoldVelocity(const Vec3& running) const {
+  Vec3 toCar;
+  float gap = 0.0f;
+  const CPPhysicData* physics = model ? model->physics.Get() : nullptr;
+  if (physics == nullptr || !FindCarSide(toCar, gap)) {
+    return running;
+  }
+  const bool atCar = gap <= 0.5f * std::max(physics->boxSize1, physics->boxSize3) + kCarContactMargin;
+  Vec3 velocity = running;
+  if (!atCar && currentState != nullptr && currentState->id == AI_STATE_MELEE) {
+    velocity = toCar * std::min(speed, kStepUpSpeed);
+  }
+  const float pressing = Vec3Dot(velocity, toCar);
+  if (atCar && pressing > 0.0f) {
+    velocity = velocity - toCar * pressing;
+  }
+  return velocity;
 }
 
 void AI_Entity::RunDeadStep(float dt) {

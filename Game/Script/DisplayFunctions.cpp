@@ -238,7 +238,7 @@ void ShowPlayer(CPInterface& screen, const CPPlayer& player, const CarConfig& ca
 
   if (player.mineMounted) {
     Show(screen, "mines", true);
-    Write(screen, "mines", Format("%02d", static_cast<float>(player.mineRecord.ammoCapacity) * player.mineAmmo));
+    Write(screen, "mines", Format("%02d", CPPlayer::WholeUnits(player.mineAmmo, static_cast<float>(player.mineRecord.ammoCapacity))));
     if (PlaceOf(screen, "no_mina", place)) {
       Move(screen, player.mineShotName, place);
     }

@@ -60,6 +60,11 @@ class CPPlayer : public CPGameObject {
   void SetMineShot(bool pressed);
   // What a weapon item fires, by its name; WEAPON_NONE for any other.
   static int WeaponKindOf(const std::string& itemName);
+  // The whole ammunition units a share of a load holds. The shares are
+  // single-precision, so a load of three spent a third at a time leaves
+  // 0.33333326 after two drops, a hair short of the third mine; the count
+  // forgives a thousandth of a unit. Never below 0.
+  static int WholeUnits(float share, float load);
   // Called by every flame particle each update: what the flame touches or
   // strikes joins the set that burns at the next tick; a flame that struck
   // something dies there.

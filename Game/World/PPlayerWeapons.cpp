@@ -33,17 +33,20 @@ void CPPlayer::UpdateAmmunition(float seconds) {
     } else {
       mineCooldown -= seconds;
       if (mineTrigger && mineCooldown <= 0.0f) {
-        const float cost = static_cast<float>(mineRecord.minesPerDrop) / load;
-        if (mineAmmo >= cost) {
+        // Counted in whole mines, not by comparing shares, so that the last
+        // mine of a load is not lost to rounding.
+        const int32_t perDrop = mineRecord.minesPerDrop;
+        const float cost = static_cast<float>(perDrop) / load;
+        if (WholeUnits(mineAmmo, load) >= perDrop) {
           mineCooldown = 1.0f / (fireRateFactor * mineRecord.dropRate);
-          mineAmmo -= cost;
+          mineAmmo = std::max(mineAmmo - cost, 0.0f);
           if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
             weapons->FireByName(mineShotName, Vec3TransformCoord(MINE_DROP_POINT, worldMatrix),
                                 Vec3TransformNormal(MINE_DROP_DIRECTION, worldMatrix), -1.0f, CPRef<CPGameObject>(),
                                 nullptr);
           }
         }
-        if (mineAmmo < cost) {
+        if (WholeUnits(mineAmmo, load) < perDrop) {
           mineReloading = true;
         }
         changed = true;
@@ -68,6 +71,11 @@ void CPPlayer::UpdateAmmunition(float seconds) {
       scripts->SendCommandByName("gamemenu", "update_game_interface", "");
     }
   }
+}
+
+int CPPlayer::WholeUnits(float share, float load) {
+  constexpr float kForgiven = 0.001f;
+  return std::max(0, static_cast<int>(std::floor(share * load + kForgiven)));
 }
 
 namespace {

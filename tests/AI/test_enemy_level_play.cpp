@@ -3,9 +3,9 @@
 // the AI task reading the shipped kinds, the real physics, the enemies'
 // tracers from the shipped shot table, and frames run in the game's order.
 // A striker runs at a parked car and hits it, the gunners stop within their
-// range and their rounds and rockets reach the car's script, the exploder
-// blows up near the car, and an enemy with a wall between it and the car
-// goes round the wall.
+// range and their rounds and rockets reach the car's script, an enemy with a
+// wall between it and the car goes round the wall, the exploder reaches a
+// parked car from any side, and strikers at the car do not shove it along.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -402,9 +402,7 @@ TEST_F(EnemyLevelPlayTest, AStrikerGetsPastARockOnItsWayNearOrFarFromTheCar) {
 }
 
 // The hits jolt the car; they do not throw it across the level (one blow
-// once sent the parked car 50 units off, a few rounds 6). A striker that
-// runs into the car before it stops to strike still shoves it a few units
-// (its body is held at its running speed), hence its looser bound.
+// once sent the parked car 50 units off, a few rounds 6).
 TEST_F(EnemyLevelPlayTest, BlowsAndRoundsJoltTheParkedCarWithoutThrowingItAway) {
   struct Case {
     const char* kind;
@@ -412,7 +410,7 @@ TEST_F(EnemyLevelPlayTest, BlowsAndRoundsJoltTheParkedCarWithoutThrowingItAway) 
     int hits;
     float farthest;
   };
-  for (const Case& c : {Case{"mute", 20.0f, 3, 10.0f}, Case{"scav", 30.0f, 6, 2.0f}}) {
+  for (const Case& c : {Case{"mute", 20.0f, 3, 2.0f}, Case{"scav", 30.0f, 6, 2.0f}}) {
     SCOPED_TRACE(c.kind);
     CPLevel* level = Level();
     CPRef<AI_Entity> enemy = ai->AddEnemy(c.kind, 0.0f, c.y);
@@ -423,6 +421,58 @@ TEST_F(EnemyLevelPlayTest, BlowsAndRoundsJoltTheParkedCarWithoutThrowingItAway) 
     ASSERT_GE(hits, c.hits) << "too few hits landed";
     EXPECT_GT(drift, 0.01f) << "the car felt nothing";
     enemy->remove = true;
+    Pass();
+    level->Stop();
+    delete level;
+    Heard("jeep");
+  }
+}
+
+// The exploder runs at a parked car from any side and blows itself up
+// against it, near enough for its blast to reach the car. (It used to circle
+// the car, overshoot and run off the level.)
+TEST_F(EnemyLevelPlayTest, TheExploderReachesAParkedCarFromEverySideAndItsBlastReachesTheCar) {
+  for (const Vec3& start : {Vec3(0.0f, -20.0f, 0.0f), Vec3(0.0f, 20.0f, 0.0f), Vec3(20.0f, 0.0f, 0.0f),
+                            Vec3(-20.0f, 0.0f, 0.0f), Vec3(6.0f, 5.0f, 0.0f)}) {
+    SCOPED_TRACE(::testing::Message() << "from " << start.x << "," << start.y);
+    CPLevel* level = Level();
+    CPRef<AI_Entity> boomer = ai->AddEnemy("boomer", start.x, start.y);
+    ASSERT_TRUE(boomer);
+    const float seconds = SecondsUntilCarDamaged(*level, 10.0f, boomer);
+    EXPECT_GT(seconds, 0.0f) << "no blast reached the car; the exploder is at " << boomer->model->position.x << ","
+                             << boomer->model->position.y << " in state "
+                             << (boomer->currentState ? boomer->currentState->id : -1);
+    EXPECT_TRUE(boomer->deathReported) << "the blast was the exploder's own";
+    boomer->remove = true;
+    Pass();
+    level->Stop();
+    delete level;
+    Heard("jeep");
+  }
+}
+
+// Strikers that reach the parked car stand at it and strike; they do not
+// lean on it. Twenty seconds of one striker, or of three from three sides,
+// leave the car near where it was parked. (A pursuing striker's body was
+// held at its running speed against the car and shoved it 33 units, over
+// the level's edge.)
+TEST_F(EnemyLevelPlayTest, StrikersAtTheParkedCarDoNotShoveItAlong) {
+  const std::vector<Vec3> sides = {Vec3(0.0f, 15.0f, 0.0f), Vec3(15.0f, 0.0f, 0.0f), Vec3(-15.0f, -2.0f, 0.0f)};
+  for (const size_t crowd : {size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(::testing::Message() << crowd << " strikers");
+    CPLevel* level = Level();
+    std::vector<CPRef<AI_Entity>> mutes;
+    for (size_t i = 0; i < crowd; ++i) {
+      mutes.push_back(ai->AddEnemy("mute", sides[i].x, sides[i].y));
+      ASSERT_TRUE(mutes.back());
+    }
+    int hits = 1000;
+    const float drift = FarthestCarDrift(*level, hits, 20.0f);
+    EXPECT_GE(hits, 5) << "the strikers hardly struck";
+    EXPECT_LT(drift, 2.5f) << "the car was pushed along";
+    for (const CPRef<AI_Entity>& mute : mutes) {
+      mute->remove = true;
+    }
     Pass();
     level->Stop();
     delete level;

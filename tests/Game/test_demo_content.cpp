@@ -130,8 +130,8 @@ TEST_F(DemoContent, CarsUseRealItems) {
 }
 
 TEST_F(DemoContent, CoefficientsRead) {
-  EXPECT_FLOAT_EQ(data.enemyLifeFactor, 1.2f);
-  EXPECT_FLOAT_EQ(data.damageFactor, 1.1f);
+  EXPECT_FLOAT_EQ(data.enemyLifeFactor, 1.3f);
+  EXPECT_FLOAT_EQ(data.damageFactor, 1.5f);
   EXPECT_FLOAT_EQ(data.bonusFactor, 0.8f);
   EXPECT_FLOAT_EQ(data.levelTimeFactor, 0.9f);
 }

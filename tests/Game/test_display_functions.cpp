@@ -184,6 +184,10 @@ TEST_F(DisplayFunctionsTest, CountersShowArmourBombsAndMines) {
   } cases[] = {
       {37.5f, 100.0f, true, 10, 0.55f, "037", "05", false},
       {100.0f, 100.0f, true, 3, 1.0f, "100", "03", false},
+      // A load of three after one and two drops: 3 x 0.6666666 is a hair
+      // under 2, and 3 x 0.33333326 a hair under 1.
+      {100.0f, 100.0f, true, 3, 1.0f - 1.0f / 3.0f, "100", "02", false},
+      {100.0f, 100.0f, true, 3, 1.0f - 1.0f / 3.0f - 1.0f / 3.0f, "100", "01", false},
       {50.0f, 0.0f, false, 10, 1.0f, "000", "00", true},
       {0.0f, 150.0f, false, 0, 0.0f, "000", "00", true},
   };

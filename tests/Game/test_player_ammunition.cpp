@@ -62,7 +62,8 @@ TEST_F(PlayerAmmunitionTest, MinesDropUntilTheLoadRunsShortThenReload) {
     const char* what;
   } cases[] = {
       {8, 8, "eight units make eight mines; the last leaves 0"},
-      {10, 9, "a tenth is not exact: nine mines leave just under it"},
+      {10, 10, "a tenth is not exact, yet the tenth mine still drops"},
+      {3, 3, "a third is not exact: two drops leave a hair under it, and the third mine still drops"},
       {2, 2, "two mines before the reload"},
       {1, 1, "a load of one reloads after each mine"},
   };
@@ -77,6 +78,7 @@ TEST_F(PlayerAmmunitionTest, MinesDropUntilTheLoadRunsShortThenReload) {
     }
     EXPECT_EQ(drops.size(), c.drops) << c.what;
     EXPECT_LT(player->mineAmmo, 1.0f / static_cast<float>(c.load)) << c.what;
+    EXPECT_GE(player->mineAmmo, 0.0f) << c.what << ": the last drop leaves nothing, not less";
   }
 }
 

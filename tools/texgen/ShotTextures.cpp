@@ -20,12 +20,13 @@ void SetGlow(uint8_t* p, double r, double g, double b, double a) {
 }
 
 // A band laid along u from its tail (u = 0) to its head (u = 1), v across:
-// a white core in a coloured glow whose strength follows reach (0 to 1).
-void PaintBand(int y, int height, double reach, double r, double g, double b, uint8_t* p) {
+// a white core in a coloured glow whose strength follows reach (0 to 1);
+// boost above 1 widens the opaque middle of the band.
+void PaintBand(int y, int height, double reach, double r, double g, double b, uint8_t* p, double boost = 1.0) {
   const double across = std::fabs((y + 0.5) / height - 0.5) * 2.0;
   const double core = std::exp(-across * across * 30.0);
   const double glow = std::exp(-across * across * 5.0);
-  SetGlow(p, glow * r + core, glow * g + core, glow * b + core, std::min(1.0, glow) * reach);
+  SetGlow(p, glow * r + core, glow * g + core, glow * b + core, std::min(1.0, glow * boost) * reach);
 }
 
 // A round glow of the cell, swirled by phase: bright core, rim of wisps.
@@ -47,10 +48,12 @@ void PaintPlasmaCell(double u, double v, double phase, uint8_t* p) {
 bool PaintShotTextures(const std::string& folder) {
   const char* tool = "kordavan_texgen";
   bool ok = true;
-  // The tracer's streak: a yellow-white glow growing toward its head.
+  // The tracer's streak: a yellow-white glow growing toward its head, full
+  // across most of its width and most of its length, so that a round shows
+  // against the bright ground at 640 x 480.
   ok = ok && PaintTga(folder, "tracer.tga", 64, 16, [](int x, int y, uint8_t* p) {
     const double u = (x + 0.5) / 64.0;
-    PaintBand(y, 16, std::pow(u, 1.5), 1.0, 0.8, 0.35, p);
+    PaintBand(y, 16, std::pow(u, 0.7), 1.0, 0.8, 0.35, p, 1.8);
   }, tool);
   // The gauss beam: a blue glow that holds its strength to the muzzle and
   // thins to a point at the head.
