@@ -101,7 +101,7 @@ CPAutoplay::~CPAutoplay() {
   Listen(false);
   ListenToLog(false);
   if (IsStarted()) {
-    CPGlobalTimer::SetLongestStep(0.0);
+    CPGlobalTimer::SetLongestStep(formerLongestStep);
   }
 }
 
@@ -109,6 +109,7 @@ bool CPAutoplay::Start() {
   if (!IPTask::Start()) {
     return false;
   }
+  formerLongestStep = CPGlobalTimer::GetLongestStep();
   CPGlobalTimer::SetLongestStep(LONGEST_FRAME);
   Listen(true);
   ListenToLog(true);
@@ -123,7 +124,7 @@ void CPAutoplay::Stop() {
   ReleaseHeldKeys();
   Listen(false);
   ListenToLog(false);
-  CPGlobalTimer::SetLongestStep(0.0);
+  CPGlobalTimer::SetLongestStep(formerLongestStep);
   IPTask::Stop();
 }
 

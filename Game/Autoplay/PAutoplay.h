@@ -15,8 +15,8 @@
 //
 // The plan's waits and timeouts count the game's own time, so that a busy
 // or slow machine plays the same game, only slower: each frame counts the
-// frame time the global timer gave it, and while a plan plays no frame
-// counts more than LONGEST_FRAME. A frame in which the game's clock stands
+// frame time the global timer gave it, and while a plan plays (and in any
+// test run, Core/Application) no frame counts more than LONGEST_FRAME. A frame in which the game's clock stands
 // still (the timer stopped for the pause) counts the time it took on the
 // wall clock, up to LONGEST_FRAME too, so a step in the pause still ends.
 // Only a step that takes WALL_LIMIT_FACTOR times its timeout on the wall
@@ -135,6 +135,8 @@ class CPAutoplay : public IPTask {
   // wall clock at the last frame (negative before the first).
   double playTime = 0.0;
   double lastWall = -1.0;
+  // The timer's longest step before the plan bounded it, given back at its end.
+  double formerLongestStep = 0.0;
   // Frames, the plan's clock and the wall clock when the current step
   // began, and how far it got.
   int stepFrames = 0;

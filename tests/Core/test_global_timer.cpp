@@ -9,7 +9,10 @@ namespace {
 
 class GlobalTimerTest : public ::testing::Test {
  protected:
-  void SetUp() override { timeScale = 1.0f; }
+  void SetUp() override {
+    timeScale = 1.0f;
+    CPGlobalTimer::SetLongestStep(0.0);
+  }
   void TearDown() override {
     timeScale = 1.0f;
     CPGlobalTimer::SetLongestStep(0.0);

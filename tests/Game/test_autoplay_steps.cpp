@@ -220,6 +220,8 @@ TEST_F(AutoplayStepsTest, WaitsAndTimeoutsCountTheGamesOwnTime) {
       {"in the pause too a long frame counts the longest frame's time", 0.5, 1.0f, true, 20},
   };
   ASSERT_DOUBLE_EQ(CPAutoplay::LONGEST_FRAME, 0.05) << "the cases count long frames at a twentieth of a second";
+  // A test run's own bound (Core/Application), given back when the plan ends.
+  const double formerBound = 0.25;
   for (const FrameClock& c : cases) {
     for (const char* plan : {"wait 1 second\n", "wait screen nowhere timeout 1\n"}) {
       frameSeconds = c.frameSeconds;
@@ -227,6 +229,7 @@ TEST_F(AutoplayStepsTest, WaitsAndTimeoutsCountTheGamesOwnTime) {
       int lastFrame = 0;
       float longestDelta = 0.0f;
       double longestStep = 0.0;
+      CPGlobalTimer::SetLongestStep(formerBound);
       Play(plan, nullptr, [&](int frame) {
         if (frame == 1 && c.paused) {
           // What StopGlobalTimer does.
@@ -243,7 +246,7 @@ TEST_F(AutoplayStepsTest, WaitsAndTimeoutsCountTheGamesOwnTime) {
       EXPECT_LE(longestDelta, CPAutoplay::LONGEST_FRAME * c.scale + 1e-6)
           << c.what << ": no frame moves the game further than the longest frame";
       EXPECT_DOUBLE_EQ(longestStep, CPAutoplay::LONGEST_FRAME) << c.what << ": the timer is bounded while the plan plays";
-      EXPECT_EQ(CPGlobalTimer::GetLongestStep(), 0.0) << c.what << ": and free again once it is over";
+      EXPECT_EQ(CPGlobalTimer::GetLongestStep(), formerBound) << c.what << ": and as before once it is over";
       autoplay = nullptr;
       input = nullptr;
       timer = nullptr;
