@@ -100,6 +100,16 @@ class AutoplayFixture : public InterfaceFixture {
     kernel.Execute();
   }
 
+  // Lets go of the last run, for a test that plays again.
+  void ForgetRun() {
+    autoplay = nullptr;
+    input = nullptr;
+    timer = nullptr;
+    IPMMObject::CollectGarbage();
+    CPAutoplay::ResetExitStatus();
+    LetGo();
+  }
+
   // Every command the script "main" got since the last call, as "command p1|p2".
   std::vector<std::string> TakeMainCommands() { return DrainCommandLines(mainScript); }
 

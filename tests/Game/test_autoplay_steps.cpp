@@ -33,10 +33,7 @@ TEST_F(AutoplayStepsTest, ClicksReachTheButtonsThroughTheMouseAtAnySpeed) {
     EXPECT_EQ(CPAutoplay::GetExitStatus(), 0);
     screen->Deactivate();
     screen = nullptr;
-    autoplay = nullptr;
-    input = nullptr;
-    IPMMObject::CollectGarbage();
-    LetGo();
+    ForgetRun();
   }
 }
 
@@ -70,11 +67,7 @@ TEST_F(AutoplayStepsTest, AClickThatCannotHappenFailsTheRunAfterItsTimeout) {
     EXPECT_NEAR(frameCount, 31, 2) << "the run ends when the half second is up: " << c.plan;
     screen->Deactivate();
     screen = nullptr;
-    autoplay = nullptr;
-    input = nullptr;
-    IPMMObject::CollectGarbage();
-    CPAutoplay::ResetExitStatus();
-    LetGo();
+    ForgetRun();
   }
 }
 
@@ -247,12 +240,7 @@ TEST_F(AutoplayStepsTest, WaitsAndTimeoutsCountTheGamesOwnTime) {
           << c.what << ": no frame moves the game further than the longest frame";
       EXPECT_DOUBLE_EQ(longestStep, CPAutoplay::LONGEST_FRAME) << c.what << ": the timer is bounded while the plan plays";
       EXPECT_EQ(CPGlobalTimer::GetLongestStep(), formerBound) << c.what << ": and as before once it is over";
-      autoplay = nullptr;
-      input = nullptr;
-      timer = nullptr;
-      IPMMObject::CollectGarbage();
-      CPAutoplay::ResetExitStatus();
-      LetGo();
+      ForgetRun();
     }
   }
 }
