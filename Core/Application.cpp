@@ -247,6 +247,11 @@ int CPApplication::Run() {
     Step("add timer");
     timer = new CPGlobalTimer();
     timer->SetPriority(10);
+    // Under test a busy machine plays the same game as a quick one, only
+    // slower: no frame counts more than the unattended player's longest.
+    if (IsTestRun()) {
+      CPGlobalTimer::SetLongestStep(CPAutoplay::LONGEST_FRAME);
+    }
     kernel->AddTask(timer);
 
     Step("add main script");

@@ -8,6 +8,7 @@ int32_t frameCount = 0;
 float timeScale = 1.0f;
 
 CPGlobalTimer* CPGlobalTimer::instance = nullptr;
+double CPGlobalTimer::longestStep = 0.0;
 
 CPGlobalTimer::CPGlobalTimer() { instance = this; }
 
@@ -49,6 +50,9 @@ void CPGlobalTimer::Update() {
     step = static_cast<double>(static_cast<uint32_t>(now - last)) * 0.001;
   }
   last = now;
+  if (longestStep > 0.0 && step > longestStep) {
+    step = longestStep;
+  }
   deltaTime = static_cast<float>(step) * timeScale;
   totalTime += deltaTime;
 }

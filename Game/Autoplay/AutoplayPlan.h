@@ -16,7 +16,8 @@
 //   hold <key>                       presses a key and keeps it down
 //   release <key>                    lets a held key go
 //   wait <n> frames                  lets n frames pass
-//   wait <seconds> seconds           lets that much wall-clock time pass
+//   wait <seconds> seconds           lets that much of the game's own time
+//                                    pass (PAutoplay.h says how it counts)
 //   wait screen <screen>             until a screen of that name is active
 //   wait command <script> <command> [<parameters>]
 //                                    until the script takes that command (with
@@ -36,8 +37,9 @@
 // A key is a key name of the control bindings ("Esc", "Space", "NumPad 8" in
 // quotes, "LCtrl"...) or "action <name>": the key that the bindings give the
 // action when the step runs. The waiting steps (click, wait screen, wait
-// command, wait log, drive, drive to, aim) may end in "timeout <seconds>"; a
-// step that is not done in time fails the run. "wait command" and "wait log"
+// command, wait log, drive, drive to, aim) may end in "timeout <seconds>" (of
+// the game's own time, as the waits count); a step that is not done in time
+// fails the run. "wait command" and "wait log"
 // hear what came since the last step that acted (click, type, press, hold,
 // release, drive, drive to, aim) began, so a wait placed after the click
 // that causes the command still sees it.
@@ -86,7 +88,7 @@ struct AutoplayStep {
   // drive to, aim: the point of the ground (level units).
   float x = 0.0f;
   float y = 0.0f;
-  // Seconds a waiting step may take before the run fails.
+  // Seconds of the game's time a waiting step may take before the run fails.
   double timeout = 0.0;
 };
 

@@ -1,5 +1,6 @@
 #include "Game/Autoplay/PAutoplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -99,12 +100,17 @@ CPAutoplay::CPAutoplay(std::string planName, std::vector<AutoplayStep> steps, st
 CPAutoplay::~CPAutoplay() {
   Listen(false);
   ListenToLog(false);
+  if (IsStarted()) {
+    CPGlobalTimer::SetLongestStep(formerLongestStep);
+  }
 }
 
 bool CPAutoplay::Start() {
   if (!IPTask::Start()) {
     return false;
   }
+  formerLongestStep = CPGlobalTimer::GetLongestStep();
+  CPGlobalTimer::SetLongestStep(LONGEST_FRAME);
   Listen(true);
   ListenToLog(true);
   LOG_PRINT(3, "Autoplay: playing %s, %zu steps\n", planName.c_str(), steps.size());
@@ -118,6 +124,7 @@ void CPAutoplay::Stop() {
   ReleaseHeldKeys();
   Listen(false);
   ListenToLog(false);
+  CPGlobalTimer::SetLongestStep(formerLongestStep);
   IPTask::Stop();
 }
 
@@ -168,7 +175,7 @@ void CPAutoplay::ListenToLog(bool on) {
   });
 }
 
-double CPAutoplay::Now() const {
+double CPAutoplay::WallNow() {
   IClock& clock = GetClock();
   const int64_t frequency = clock.GetCounterFrequency();
   if (frequency > 0) {
@@ -177,10 +184,43 @@ double CPAutoplay::Now() const {
   return clock.GetMilliseconds() / 1000.0;
 }
 
+void CPAutoplay::AdvanceClock() {
+  const double wall = WallNow();
+  const double wallStep = lastWall < 0.0 ? 0.0 : std::max(0.0, wall - lastWall);
+  lastWall = wall;
+  // Runs just after the global timer: deltaTime is this frame's, as every
+  // task after it reads it.
+  const CPGlobalTimer* timer = CPGlobalTimer::GetInstance();
+  if (timer != nullptr && timer->IsStarted() && !timer->IsStopped()) {
+    playTime += deltaTime;
+  } else {
+    playTime += std::min(wallStep, LONGEST_FRAME);
+  }
+}
+
+void CPAutoplay::CheckTimeout(const AutoplayStep& step) {
+  if (step.timeout <= 0.0) {
+    return;
+  }
+  const double taken = playTime - stepStart;
+  if (taken > step.timeout) {
+    Fail(waitingFor + " within " + Seconds(step.timeout));
+    return;
+  }
+  const double wallLimit = std::max(WALL_LIMIT_LEAST, step.timeout * WALL_LIMIT_FACTOR);
+  if (WallNow() - stepWallStart > wallLimit) {
+    char gameTime[32];
+    std::snprintf(gameTime, sizeof(gameTime), "%.1f s", taken);
+    Fail(waitingFor + " within " + Seconds(wallLimit) + " on the wall clock, in which the game's own time ran only " +
+         gameTime);
+  }
+}
+
 void CPAutoplay::Update() {
   if (finished) {
     return;
   }
+  AdvanceClock();
   if (stepBegun) {
     ++stepFrames;
   }
@@ -194,9 +234,7 @@ void CPAutoplay::Update() {
       return;
     }
     if (progress == Progress::Waiting) {
-      if (step.timeout > 0.0 && Now() - stepStart > step.timeout) {
-        Fail(waitingFor + " within " + Seconds(step.timeout));
-      }
+      CheckTimeout(step);
       return;
     }
     ++current;
@@ -211,7 +249,8 @@ void CPAutoplay::Update() {
 void CPAutoplay::BeginStep(const AutoplayStep& step) {
   stepBegun = true;
   stepFrames = 0;
-  stepStart = Now();
+  stepStart = playTime;
+  stepWallStart = WallNow();
   phase = 0;
   stepKey = 0;
   waitingFor.clear();
@@ -236,7 +275,7 @@ CPAutoplay::Progress CPAutoplay::RunStep(const AutoplayStep& step) {
     case AutoplayStep::Kind::WaitFrames:
       return stepFrames >= step.frames ? Progress::Done : Progress::Waiting;
     case AutoplayStep::Kind::WaitSeconds:
-      return Now() - stepStart >= step.seconds ? Progress::Done : Progress::Waiting;
+      return playTime - stepStart >= step.seconds ? Progress::Done : Progress::Waiting;
     case AutoplayStep::Kind::WaitScreen:
       for (const CPInterface* screen : LiveInterfaces) {
         if (screen->IsScreenActive() && screen->name == step.name) {
@@ -460,8 +499,8 @@ CPAutoplay::Progress CPAutoplay::RunDriveTo(const AutoplayStep& step) {
   }
   stuckWatch.Apply(view.position, deltaTime, controls);
   ApplyDriveControls(controls);
-  if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
-    lastDriveLog = Now();
+  if (playTime - lastDriveLog >= DRIVE_LOG_INTERVAL) {
+    lastDriveLog = playTime;
     LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f)%s%s%s\n", view.position.x, view.position.y,
               view.forward.x, view.forward.y, controls.back ? ", backing out" : "", controls.left ? ", left" : "",
               controls.right ? ", right" : "");
@@ -510,8 +549,8 @@ CPAutoplay::Progress CPAutoplay::RunDrive(const AutoplayStep&) {
   DriveControls controls = DecideDrive(view);
   stuckWatch.Apply(view.position, deltaTime, controls);
   ApplyDriveControls(controls);
-  if (Now() - lastDriveLog >= DRIVE_LOG_INTERVAL) {
-    lastDriveLog = Now();
+  if (playTime - lastDriveLog >= DRIVE_LOG_INTERVAL) {
+    lastDriveLog = playTime;
     float upright = 1.0f;
     world->GetUpright(upright);
     LOG_PRINT(3, "Autoplay: the car at (%.1f, %.1f) facing (%.2f, %.2f), the next checkpoint %s (%.1f, %.1f), %.0f s left, armour %.0f%%%s%s%s%s%s%s\n",

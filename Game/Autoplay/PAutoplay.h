@@ -12,6 +12,16 @@
 // a plan that cannot be read, or a game that ends before the plan is done
 // fails the run: a line on stderr and in the log names the step, the game
 // closes, and the process ends with a failure status.
+//
+// The plan's waits and timeouts count the game's own time, so that a busy
+// or slow machine plays the same game, only slower: each frame counts the
+// frame time the global timer gave it, and while a plan plays (and in any
+// test run, Core/Application) no frame counts more than LONGEST_FRAME. A frame in which the game's clock stands
+// still (the timer stopped for the pause) counts the time it took on the
+// wall clock, up to LONGEST_FRAME too, so a step in the pause still ends.
+// Only a step that takes WALL_LIMIT_FACTOR times its timeout on the wall
+// clock (WALL_LIMIT_LEAST at the least) fails for that alone: a game whose
+// clock has all but stopped.
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -38,6 +48,11 @@ class CPAutoplay : public IPTask {
   static constexpr int EXIT_FAILED = 2;
   // The commands heard between two acting steps are kept up to this many.
   static constexpr size_t HEARD_LIMIT = 4096;
+  // The most game time one frame counts while a plan plays (seconds, before
+  // slow motion): about the frame time the driving was tuned with.
+  static constexpr double LONGEST_FRAME = 0.05;
+  static constexpr double WALL_LIMIT_FACTOR = 20.0;
+  static constexpr double WALL_LIMIT_LEAST = 60.0;
 
   CPAutoplay(std::string planName, std::vector<AutoplayStep> steps, std::unique_ptr<IAutoplayWorld> world);
   ~CPAutoplay() override;
@@ -99,27 +114,40 @@ class CPAutoplay : public IPTask {
   void HoldKey(int code, bool down);
   void ReleaseHeldKeys();
 
+  // Fails a waiting step whose time is up.
+  void CheckTimeout(const AutoplayStep& step);
   void Fail(const std::string& message);
   void FinishPlan();
   void Listen(bool on);
   // Hears the engine's log too, passing every line on to the sink it had.
   void ListenToLog(bool on);
-  double Now() const;
+  // Adds this frame's time to the plan's clock (see the top of this file).
+  void AdvanceClock();
+  // The wall clock, in seconds.
+  static double WallNow();
 
   std::string planName;
   std::vector<AutoplayStep> steps;
   std::unique_ptr<IAutoplayWorld> world;
   size_t current = 0;
   bool stepBegun = false;
-  // Frames and wall-clock time since the current step began, and how far it got.
+  // The plan's clock: the game's seconds since the plan began; and the
+  // wall clock at the last frame (negative before the first).
+  double playTime = 0.0;
+  double lastWall = -1.0;
+  // The timer's longest step before the plan bounded it, given back at its end.
+  double formerLongestStep = 0.0;
+  // Frames, the plan's clock and the wall clock when the current step
+  // began, and how far it got.
   int stepFrames = 0;
   double stepStart = 0.0;
+  double stepWallStart = 0.0;
   int phase = 0;
   // Backs the car out of where it sticks.
   CPStuckWatch stuckWatch;
   // A drive to a point is backing out of the circle it would turn in.
   bool backingOutOfTurn = false;
-  // When the drive last logged where the car is (wall-clock seconds).
+  // When the drive last logged where the car is (on the plan's clock).
   double lastDriveLog = -1.0e9;
   static constexpr double DRIVE_LOG_INTERVAL = 1.0;
   int stepKey = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Core/Application.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
+#include "Game/Autoplay/PAutoplay.h"
 #include "Platform/GfxDevice.h"
 #include "Platform/RecordingDevice.h"
 #include "Platform/Services.h"
@@ -243,6 +245,27 @@ TEST_F(ShellTest, UnreadableBindingsAreNotOverwritten) {
   const Steps steps = RunShell();
   EXPECT_NE(std::find(steps.begin(), steps.end(), "keep unreadable Actions.cfg"), steps.end());
   EXPECT_EQ(folder.ReadFile("Actions.cfg/inside"), "x");
+}
+
+// Under test a busy machine plays the same game, only slower; a player's
+// frames count all the time they took.
+TEST_F(ShellTest, OnlyATestRunBoundsTheFrameTime) {
+  folder.WriteFile("play.url", "");
+  folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
+  const std::string testing = std::getenv("KORDAVAN_TESTING") != nullptr ? std::getenv("KORDAVAN_TESTING") : "";
+  const std::string ci = std::getenv("CI") != nullptr ? std::getenv("CI") : "";
+  for (const bool test : {true, false}) {
+    setenv("KORDAVAN_TESTING", test ? "1" : "", 1);
+    setenv("CI", "", 1);
+    CPGlobalTimer::SetLongestStep(0.0);
+    RunShell();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_DOUBLE_EQ(CPGlobalTimer::GetLongestStep(), test ? CPAutoplay::LONGEST_FRAME : 0.0)
+        << (test ? "a test run" : "a player's run");
+  }
+  setenv("KORDAVAN_TESTING", testing.c_str(), 1);
+  setenv("CI", ci.c_str(), 1);
+  CPGlobalTimer::SetLongestStep(0.0);
 }
 
 TEST_F(ShellTest, MissingLinkFileShowsTheMessageAndFailsWithoutWriting) {

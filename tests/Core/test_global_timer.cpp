@@ -9,9 +9,13 @@ namespace {
 
 class GlobalTimerTest : public ::testing::Test {
  protected:
-  void SetUp() override { timeScale = 1.0f; }
+  void SetUp() override {
+    timeScale = 1.0f;
+    CPGlobalTimer::SetLongestStep(0.0);
+  }
   void TearDown() override {
     timeScale = 1.0f;
+    CPGlobalTimer::SetLongestStep(0.0);
     IPMMObject::CollectGarbage();
   }
   ManualClock clock;
@@ -81,6 +85,24 @@ TEST_F(GlobalTimerTest, SecondStartRestartsTheFrameAndFails) {
   clock.AdvanceSeconds(0.1);
   timer->Update();
   EXPECT_FLOAT_EQ(deltaTime, 0.1f) << "measurement restarted at the failed start";
+}
+
+TEST_F(GlobalTimerTest, ALongestStepBoundsLongFramesOnly) {
+  CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
+  kernel.AddTask(timer);
+  CPGlobalTimer::SetLongestStep(0.05);
+  timeScale = 0.5f;
+  clock.AdvanceSeconds(2.0);
+  timer->Update();
+  EXPECT_FLOAT_EQ(deltaTime, 0.025f) << "two seconds count as the longest step, slowed like any other";
+  EXPECT_NEAR(totalTime, 0.025, 1e-7) << "the total counts what the frame counted";
+  clock.AdvanceSeconds(0.02);
+  timer->Update();
+  EXPECT_FLOAT_EQ(deltaTime, 0.01f) << "a shorter frame counts all of its time";
+  CPGlobalTimer::SetLongestStep(0.0);
+  clock.AdvanceSeconds(2.0);
+  timer->Update();
+  EXPECT_FLOAT_EQ(deltaTime, 1.0f) << "without a limit a frame counts all the time it took";
 }
 
 // Without a high-resolution counter the millisecond clock is used, across its wrap.

@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 
 # Plays a plan; the status is left in $status, the output in out.txt.
 play() {
-  (cd "$work/game" && KORDAVAN_AUTOPLAY="$1" KORDAVAN_LOG=1 timeout 300 ./kordavan >"$work/out.txt" 2>&1)
+  (cd "$work/game" && KORDAVAN_AUTOPLAY="$1" KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
   status=$?
 }
 

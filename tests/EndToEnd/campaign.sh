@@ -20,7 +20,7 @@ source "$(dirname "$0")/common.sh"
 play() {
   local name="$1"
   shift
-  (cd "$work/game" && env "$@" KORDAVAN_LOG=1 timeout 900 ./kordavan >"$work/$name.out" 2>&1)
+  (cd "$work/game" && env "$@" KORDAVAN_LOG=1 timeout "$((HANG_LIMIT * 3))" ./kordavan >"$work/$name.out" 2>&1)
   status=$?
 }
 

@@ -2,7 +2,21 @@
 # the headless environment, and the count of failed cases. Source it with the
 # game folder in $game.
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# KORDAVAN_E2E_LOGS=<folder> keeps each run's log there (<script>-<file>).
+keep_logs() {
+  if [ -n "${KORDAVAN_E2E_LOGS:-}" ]; then
+    mkdir -p "$KORDAVAN_E2E_LOGS"
+    for log in "$work"/*.txt "$work"/*.out; do
+      [ -f "$log" ] && cp "$log" "$KORDAVAN_E2E_LOGS/$(basename "$0" .sh)-$(basename "$log")"
+    done
+  fi
+  rm -rf "$work"
+}
+trap keep_logs EXIT
+# What a game run may take on the wall clock before it counts as hung. Only
+# a hang meets it: the plans count the game's own time, and a busy machine
+# plays the same game, only slower.
+HANG_LIMIT=1200
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORDAVAN_TESTING=1
 # Mesa keeps allocations until exit; leaks of our own are caught by the unit tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

@@ -36,7 +36,7 @@ end_case
 # 2. Without the link file: the message, a failure status, nothing written.
 fresh
 rm -f "$work/game/play.url"
-(cd "$work/game" && timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" != 0 ] || fail "a missing play.url must end with a failure status"
 grep -q "Some files are corrupt" "$work/out.txt" || fail "the message is not on stderr"
@@ -48,7 +48,7 @@ end_case
 #    leaves an empty Actions.cfg so that the next start runs.
 fresh
 rm -f "$work/game/Actions.cfg"
-(cd "$work/game" && timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" != 0 ] || fail "a start without Actions.cfg must end with a failure status"
 grep -q "Actions.cfg" "$work/out.txt" || fail "the player is not told that the bindings are missing"
@@ -59,7 +59,7 @@ end_case
 # 4. The scripts drive the program: main opens the menu, they talk, and main
 #    ends the game by killing every task.
 fresh
-(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the scripted run exited with $status"
 grep -q "main: the menu shows 7 buttons, 2 of them locked" "$work/out.txt" || fail "main and the menu did not exchange commands"
@@ -73,7 +73,7 @@ end_case
 #    script hears it; the shots it fires come from a weapons.dat that loaded
 #    whole, and the run ends with the game.
 fresh
-(cd "$work/game" && KORDAVAN_DEMO_MISSION=30 KORDAVAN_LOG=1 timeout 150 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_MISSION=30 KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the unattended mission exited with $status"
 grep -q "main: level1 begins" "$work/out.txt" || fail "mission 1 did not begin"
@@ -91,7 +91,7 @@ end_case
 #    and writes a width that works back.
 fresh
 printf 'screenWidth = 100000\r\nscreenHeight = 768\r\n' >"$work/game/config.cfg"
-(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the run with an unusable width exited with $status"
 grep -q "config.cfg: screenWidth = 100000 cannot be used; the default 640 is taken" "$work/out.txt" ||
@@ -106,7 +106,7 @@ end_case
 #    failed are not saved.
 fresh
 printf 'screenWidth = 1024\r\nscreenHeight = 768\r\n+fullScreen\r\n' >"$work/game/config.cfg"
-(cd "$work/game" && SDL_VIDEODRIVER=dummy timeout 20 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && SDL_VIDEODRIVER=dummy timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" != 0 ] && [ "$status" != 124 ] || fail "a start without a graphics device exited with $status"
 grep -q "Kordavan: The graphics device cannot be created at 1024x768" "$work/out.txt" ||

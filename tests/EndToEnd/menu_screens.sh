@@ -14,7 +14,7 @@ fresh
 # Loose files come before the archive's: the stand-in takes main's place.
 mkdir -p "$work/game/Data/Scripts"
 cp "$here/menu_screens_main.lua" "$work/game/Data/Scripts/main.lua"
-(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/screens.plan" KORDAVAN_LOG=1 timeout 300 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/screens.plan" KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the screens plan exited with $status: $(grep 'Autoplay' "$work/out.txt" | tail -n 3)"
 # A script that fails names its chunk ([string "name"]:line:) in the log.

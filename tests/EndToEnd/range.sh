@@ -13,7 +13,7 @@ source "$(dirname "$0")/common.sh"
 
 fresh
 started=$(date +%s)
-(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/range.plan" KORDAVAN_LOG=1 timeout 300 ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/range.plan" KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
 out="$work/out.txt"
 echo "the range took $(($(date +%s) - started)) s"

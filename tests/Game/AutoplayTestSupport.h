@@ -2,8 +2,9 @@
 // The unattended player in a real main loop: the kernel, a message queue
 // with the game's window procedure (typed characters become "key"), the
 // input task on the platform's own keyboard and mouse state, and the screens
-// of the interface tests. A first task moves a hand-driven clock a sixtieth
-// of a second a frame, so timeouts come in frames the tests can count.
+// of the interface tests. A first task moves a hand-driven clock (a sixtieth
+// of a second a frame unless a test says otherwise) and the global timer
+// measures it, so timeouts come in frames the tests can count.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "../Interface/InterfaceTestSupport.h"
 #include "Core/Application.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Game/Autoplay/PAutoplay.h"
 #include "Input/NInput.h"
@@ -40,6 +42,9 @@ class AutoplayFixture : public InterfaceFixture {
     kernel.SetWindow(nullptr, nullptr);
     autoplay = nullptr;
     input = nullptr;
+    timer = nullptr;
+    timeScale = 1.0f;
+    CPGlobalTimer::SetLongestStep(0.0);
     mainScript = nullptr;
     LetGo();
     CPAutoplay::ResetExitStatus();
@@ -75,7 +80,7 @@ class AutoplayFixture : public InterfaceFixture {
     input->SetPriority(12);
     ASSERT_TRUE(kernel.AddTask(input));
     CPRef<IPTask> frames(new FrameTask([this, onFrame](int frame) {
-      clock->AdvanceSeconds(1.0 / 60.0);
+      clock->AdvanceSeconds(frameSeconds);
       frameCount = frame;
       if (onFrame) {
         onFrame(frame);
@@ -87,9 +92,22 @@ class AutoplayFixture : public InterfaceFixture {
     }));
     frames->SetPriority(1);
     kernel.AddTask(frames);
+    timer = new CPGlobalTimer();
+    timer->SetPriority(10);
+    kernel.AddTask(timer);
     autoplay = new CPAutoplay("test.plan", std::move(steps), std::move(world));
     ASSERT_TRUE(kernel.AddTask(autoplay));
     kernel.Execute();
+  }
+
+  // Lets go of the last run, for a test that plays again.
+  void ForgetRun() {
+    autoplay = nullptr;
+    input = nullptr;
+    timer = nullptr;
+    IPMMObject::CollectGarbage();
+    CPAutoplay::ResetExitStatus();
+    LetGo();
   }
 
   // Every command the script "main" got since the last call, as "command p1|p2".
@@ -101,5 +119,8 @@ class AutoplayFixture : public InterfaceFixture {
   CPRef<CPLuaScript> mainScript;
   CPRef<CNInput> input;
   CPRef<CPAutoplay> autoplay;
+  CPRef<CPGlobalTimer> timer;
+  // The wall-clock time each frame takes.
+  double frameSeconds = 1.0 / 60.0;
   int frameCount = 0;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AutoplayTestSupport.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Log.h"
 #include "Core/Settings.h"
 
@@ -32,10 +33,7 @@ TEST_F(AutoplayStepsTest, ClicksReachTheButtonsThroughTheMouseAtAnySpeed) {
     EXPECT_EQ(CPAutoplay::GetExitStatus(), 0);
     screen->Deactivate();
     screen = nullptr;
-    autoplay = nullptr;
-    input = nullptr;
-    IPMMObject::CollectGarbage();
-    LetGo();
+    ForgetRun();
   }
 }
 
@@ -69,11 +67,7 @@ TEST_F(AutoplayStepsTest, AClickThatCannotHappenFailsTheRunAfterItsTimeout) {
     EXPECT_NEAR(frameCount, 31, 2) << "the run ends when the half second is up: " << c.plan;
     screen->Deactivate();
     screen = nullptr;
-    autoplay = nullptr;
-    input = nullptr;
-    IPMMObject::CollectGarbage();
-    CPAutoplay::ResetExitStatus();
-    LetGo();
+    ForgetRun();
   }
 }
 
@@ -198,6 +192,73 @@ TEST_F(AutoplayStepsTest, WaitScreenAndWaitsOfTime) {
   EXPECT_EQ(screenFrame, 6) << "the screen shown in frame 5 ends the wait in that frame";
   EXPECT_NEAR(frameAtEnd, 6 + 10 + 60, 2) << "ten frames, then sixty frames of a sixtieth of a second";
   later->Deactivate();
+}
+
+struct FrameClock {
+  const char* what;
+  double frameSeconds;  // on the wall clock
+  float scale;          // the game's slow motion
+  bool paused;          // the global timer stopped, as the pause stops it
+  int frames;           // that a second of the plan's time takes
+};
+
+// A busy machine plays the same game, only slower: a wait or a timeout
+// counts the game's own time, in frames no longer than the longest.
+TEST_F(AutoplayStepsTest, WaitsAndTimeoutsCountTheGamesOwnTime) {
+  const FrameClock cases[] = {
+      {"a quick frame counts its time", 1.0 / 60.0, 1.0f, false, 60},
+      {"in slow motion the game's second is two", 1.0 / 60.0, 0.5f, false, 120},
+      {"a long frame counts the longest frame's time", 0.5, 1.0f, false, 20},
+      {"in the pause the wall clock counts", 1.0 / 60.0, 1.0f, true, 60},
+      {"in the pause too a long frame counts the longest frame's time", 0.5, 1.0f, true, 20},
+  };
+  ASSERT_DOUBLE_EQ(CPAutoplay::LONGEST_FRAME, 0.05) << "the cases count long frames at a twentieth of a second";
+  // A test run's own bound (Core/Application), given back when the plan ends.
+  const double formerBound = 0.25;
+  for (const FrameClock& c : cases) {
+    for (const char* plan : {"wait 1 second\n", "wait screen nowhere timeout 1\n"}) {
+      frameSeconds = c.frameSeconds;
+      timeScale = c.scale;
+      int lastFrame = 0;
+      float longestDelta = 0.0f;
+      double longestStep = 0.0;
+      CPGlobalTimer::SetLongestStep(formerBound);
+      Play(plan, nullptr, [&](int frame) {
+        if (frame == 1 && c.paused) {
+          // What StopGlobalTimer does.
+          timer->Stop();
+          deltaTime = 0.0f;
+        }
+        longestDelta = std::max(longestDelta, deltaTime);
+        longestStep = std::max(longestStep, CPGlobalTimer::GetLongestStep());
+        lastFrame = frame;
+      });
+      const bool waits = plan[5] != 's';
+      EXPECT_EQ(autoplay->HasFailed(), !waits) << c.what << ": " << plan << autoplay->GetFailure();
+      EXPECT_NEAR(lastFrame, c.frames, 2) << c.what << ": " << plan;
+      EXPECT_LE(longestDelta, CPAutoplay::LONGEST_FRAME * c.scale + 1e-6)
+          << c.what << ": no frame moves the game further than the longest frame";
+      EXPECT_DOUBLE_EQ(longestStep, CPAutoplay::LONGEST_FRAME) << c.what << ": the timer is bounded while the plan plays";
+      EXPECT_EQ(CPGlobalTimer::GetLongestStep(), formerBound) << c.what << ": and as before once it is over";
+      ForgetRun();
+    }
+  }
+}
+
+// Only a game whose clock has all but stopped fails for the wall clock alone.
+TEST_F(AutoplayStepsTest, AStepFailsOnTheWallClockOnlyFarBeyondItsTimeout) {
+  frameSeconds = 1.0;
+  timeScale = 0.0f;
+  Play("wait screen nowhere timeout 2\n");
+  EXPECT_EQ(autoplay->GetFailure(), "Autoplay: test.plan line 1 (wait screen nowhere timeout 2): no screen \"nowhere\" "
+                                    "became active within 60 s on the wall clock, in which the game's own time ran "
+                                    "only 0.0 s");
+  EXPECT_NEAR(frameCount, 61, 2) << "the least limit on the wall clock is a minute";
+  frameSeconds = 2.0;
+  timeScale = 0.001f;
+  Play("wait screen nowhere timeout 5\n");
+  EXPECT_NE(autoplay->GetFailure().find("within 100 s on the wall clock"), std::string::npos)
+      << "twenty times the timeout: " << autoplay->GetFailure();
 }
 
 TEST_F(AutoplayStepsTest, AGameThatEndsBeforeThePlanFailsTheRun) {
