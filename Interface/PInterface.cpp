@@ -1,5 +1,6 @@
 #include "Interface/PInterface.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Core/File.h"
@@ -12,6 +13,7 @@
 #include "Interface/PFontManager.h"
 #include "Interface/PWindow.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Image.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PModelLoader.h"
 #include "Render/PRenderObject.h"
@@ -125,6 +127,10 @@ bool CPInterface::Load(const std::string& screenName, int layerBase) {
         light.range = 10000.0f;
       }
       const char* effect = Field(lighting, 9) == "smooth" ? kSmoothEffect : kPlainEffect;
+      textureFile = textureName;
+      fileTextureWidth = textureWidth;
+      fileTextureHeight = textureHeight;
+      plainQuads = effect == kPlainEffect;
       if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
         quadObject->material = materials->GetMaterial(layerBase + WINDOW_LAYER, effect, {textureName});
         // A hidden screen's picture (up to 8 MB on the device) is read again
@@ -232,18 +238,116 @@ void CPInterface::Deactivate() {
   picture->Evict();
 }
 
+namespace {
+
+// The window's four corners differ in nothing but place and texture
+// coordinates, so that any piece of it can be drawn with the same colours.
+bool EvenQuad(const std::array<Vertex48, 4>& vertices) {
+  for (const Vertex48& vertex : vertices) {
+    if (vertex.diffuse != vertices[0].diffuse || vertex.specular != vertices[0].specular ||
+        !(vertex.normal == vertices[0].normal)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void CPInterface::ReadOpaqueParts() {
+  opaquePartsRead = true;
+  if (!plainQuads || textureFile.empty() || !(fileTextureWidth > 0.0f) || !(fileTextureHeight > 0.0f)) {
+    return;
+  }
+  CPFile file("Data\\Textures\\" + textureFile, false);
+  GfxImage image;
+  std::string error;
+  if (FAILED(file.Load()) || !DecodeImage(file.GetData(), file.GetSize(), image, error) ||
+      image.format != GfxFormat::RGBA8 || image.levels.empty()) {
+    return;
+  }
+  const GfxImageLevel& level = image.levels.front();
+  const float scaleX = static_cast<float>(level.width);
+  const float scaleY = static_cast<float>(level.height);
+  auto add = [&](const CPWindow& picture) {
+    const std::array<Vertex48, 4>& quad = picture.CPWindow::GetVertices();
+    const std::array<float, 4> key{quad[0].tex0.x, quad[0].tex0.y, quad[2].tex0.x, quad[2].tex0.y};
+    if (opaqueParts.count(key) != 0) {
+      return;
+    }
+    // Pictures lie on whole texels of the screen's texture.
+    const int x0 = static_cast<int>(std::lround(key[0] * scaleX));
+    const int y0 = static_cast<int>(std::lround(key[1] * scaleY));
+    const int x1 = static_cast<int>(std::lround(key[2] * scaleX));
+    const int y1 = static_cast<int>(std::lround(key[3] * scaleY));
+    const PictureRect inside = OpaqueInside(level, x0, y0, x1, y1);
+    opaqueParts[key] = inside.Empty() ? PictureRect()
+                                      : PictureRect{inside.left / scaleX, inside.top / scaleY,
+                                                    inside.right / scaleX, inside.bottom / scaleY};
+  };
+  for (const CPRef<CPWindow>& window : windowList) {
+    if (const CPButton* button = dynamic_cast<const CPButton*>(window.Get())) {
+      for (const CPRef<CPWindow>& face : button->images) {
+        if (face) {
+          add(*face);
+        }
+      }
+    } else {
+      add(*window);
+    }
+  }
+}
+
+PictureRect CPInterface::OpaqueCover(const CPWindow& window) {
+  const std::array<Vertex48, 4>& quad = window.GetVertices();
+  if (window.angle != 0.0f || !EvenQuad(quad) || (quad[0].diffuse >> 24) != 0xFFu) {
+    return PictureRect();
+  }
+  if (!opaquePartsRead) {
+    ReadOpaqueParts();
+  }
+  const auto found = opaqueParts.find({quad[0].tex0.x, quad[0].tex0.y, quad[2].tex0.x, quad[2].tex0.y});
+  if (found == opaqueParts.end() || found->second.Empty()) {
+    return PictureRect();
+  }
+  // From the picture's texture coordinates to the screen, along the quad.
+  const PictureRect& part = found->second;
+  const float du = quad[2].tex0.x - quad[0].tex0.x;
+  const float dv = quad[2].tex0.y - quad[0].tex0.y;
+  if (!(du > 0.0f) || !(dv > 0.0f)) {
+    return PictureRect();
+  }
+  const float x0 = window.x + quad[0].position.x;
+  const float y0 = window.y + quad[0].position.y;
+  const float w = quad[2].position.x - quad[0].position.x;
+  const float h = quad[2].position.y - quad[0].position.y;
+  return PictureRect{x0 + (part.left - quad[0].tex0.x) / du * w, y0 + (part.top - quad[0].tex0.y) / dv * h,
+                     x0 + (part.right - quad[0].tex0.x) / du * w, y0 + (part.bottom - quad[0].tex0.y) / dv * h};
+}
+
 void CPInterface::UpdateBuffers() {
   quadObject->modelVertices.clear();
   quadObject->worldVertices.clear();
   quadObject->indices.clear();
-  size_t quads = 0;
+  // Where each shown window is covered by the opaque part of one shown after
+  // it: only the rest of it is drawn. Only plain quads, untouched by light,
+  // are left out, and only under pictures whose texels there are all opaque.
+  std::vector<const CPWindow*> shown;
   for (const CPRef<CPWindow>& window : windowList) {
-    if (!window->visible) {
-      continue;
+    if (window->visible) {
+      shown.push_back(window.Get());
     }
-    if (quads == kMaxQuads) {
-      break;
+  }
+  std::vector<PictureRect> covers(shown.size());
+  if (plainQuads && shown.size() > 1) {
+    for (size_t i = 1; i < shown.size(); ++i) {
+      covers[i] = OpaqueCover(*shown[i]);
     }
+  }
+  size_t quads = 0;
+  std::vector<PictureRect> holes;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const CPWindow* window = shown[i];
     const std::array<Vertex48, 4>& vertices = window->GetVertices();
     const std::array<uint16_t, 6>& indices = window->GetIndices();
     const bool turned = window->angle != 0.0f;
@@ -253,21 +357,70 @@ void CPInterface::UpdateBuffers() {
       turn = MatrixTranslation(-window->x - window->w / 2.0f, -window->y - window->h / 2.0f, 0.0f) *
              MatrixRotationZ(window->angle) * MatrixTranslation(window->x, window->y, 0.0f);
     }
-    for (Vertex48 vertex : vertices) {
-      vertex.position.x += window->x;
-      vertex.position.y += window->y;
-      if (turned) {
-        const Vec3 moved = Vec3TransformCoord(Vec3(vertex.position.x, vertex.position.y, 0.0f), turn);
-        vertex.position.x = moved.x;
-        vertex.position.y = moved.y;
+    holes.clear();
+    const PictureRect whole{window->x + vertices[0].position.x, window->y + vertices[0].position.y,
+                            window->x + vertices[2].position.x, window->y + vertices[2].position.y};
+    if (!turned && EvenQuad(vertices) && !whole.Empty()) {
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        if (!covers[j].Empty()) {
+          holes.push_back(covers[j]);
+        }
       }
-      quadObject->modelVertices.push_back(vertex);
     }
-    const uint16_t base = static_cast<uint16_t>(quads * 4);
-    for (uint16_t index : indices) {
-      quadObject->indices.push_back(static_cast<uint16_t>(index + base));
+    std::vector<PictureRect> pieces;
+    if (!holes.empty()) {
+      pieces = CutAway(whole, holes);
     }
-    ++quads;
+    if (holes.empty() || (pieces.size() == 1 && pieces[0].left == whole.left && pieces[0].top == whole.top &&
+                          pieces[0].right == whole.right && pieces[0].bottom == whole.bottom)) {
+      if (quads == kMaxQuads) {
+        break;
+      }
+      for (Vertex48 vertex : vertices) {
+        vertex.position.x += window->x;
+        vertex.position.y += window->y;
+        if (turned) {
+          const Vec3 moved = Vec3TransformCoord(Vec3(vertex.position.x, vertex.position.y, 0.0f), turn);
+          vertex.position.x = moved.x;
+          vertex.position.y = moved.y;
+        }
+        quadObject->modelVertices.push_back(vertex);
+      }
+      const uint16_t base = static_cast<uint16_t>(quads * 4);
+      for (uint16_t index : indices) {
+        quadObject->indices.push_back(static_cast<uint16_t>(index + base));
+      }
+      ++quads;
+      continue;
+    }
+    // The pieces round the holes, each with its share of the picture.
+    const float width = whole.right - whole.left;
+    const float height = whole.bottom - whole.top;
+    for (const PictureRect& piece : pieces) {
+      if (quads == kMaxQuads) {
+        break;
+      }
+      const float xs[4] = {piece.left, piece.right, piece.right, piece.left};
+      const float ys[4] = {piece.top, piece.top, piece.bottom, piece.bottom};
+      for (int corner = 0; corner < 4; ++corner) {
+        Vertex48 vertex = vertices[0];
+        const float fx = (xs[corner] - whole.left) / width;
+        const float fy = (ys[corner] - whole.top) / height;
+        vertex.position.x = xs[corner];
+        vertex.position.y = ys[corner];
+        vertex.position.z = vertices[0].position.z;
+        vertex.tex0 = Vec2((1.0f - fx) * vertices[0].tex0.x + fx * vertices[2].tex0.x,
+                           (1.0f - fy) * vertices[0].tex0.y + fy * vertices[2].tex0.y);
+        vertex.tex1 = Vec2((1.0f - fx) * vertices[0].tex1.x + fx * vertices[2].tex1.x,
+                           (1.0f - fy) * vertices[0].tex1.y + fy * vertices[2].tex1.y);
+        quadObject->modelVertices.push_back(vertex);
+      }
+      const uint16_t base = static_cast<uint16_t>(quads * 4);
+      for (uint16_t index : indices) {
+        quadObject->indices.push_back(static_cast<uint16_t>(index + base));
+      }
+      ++quads;
+    }
   }
   quadObject->worldVertices = quadObject->modelVertices;
 }

@@ -12,12 +12,15 @@
 // Layers: a screen loaded with layer base L draws its windows in L + 200 and
 // its cursors from L + 206; the fonts draw in 201 and up. The 2-D camera of
 // layer 195 (pixels, origin at the top left) stays in force for all of them.
+#include <array>
 #include <list>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Game/World/PGameObject.h"
+#include "Interface/CoveredPictures.h"
 #include "Interface/PWindow.h"
 #include "Platform/GfxDevice.h"
 
@@ -88,10 +91,25 @@ class CPInterface : public CPGameObject {
 
  private:
   void LoadWindow(class CPLineReader& reader, float textureWidth, float textureHeight, bool button);
+  // Where on the screen a window covers what lies under it with fully
+  // opaque texels; empty when it does not (see CoveredPictures.h).
+  PictureRect OpaqueCover(const CPWindow& window);
+  // Reads the screen's picture once to find the opaque parts of its pictures.
+  void ReadOpaqueParts();
   void LoadCursor(const std::string& line, int layerBase);
   void LoadText(const std::string& line);
 
   bool screenActive = false;
+  // The screen's picture and its size in the screen file, and whether its
+  // quads are drawn plain (blended by alpha, unlit).
+  std::string textureFile;
+  float fileTextureWidth = 0.0f;
+  float fileTextureHeight = 0.0f;
+  bool plainQuads = false;
+  // The opaque part of each picture of the screen's windows and buttons,
+  // as texture coordinates, by the picture's own (u0, v0, u1, v1).
+  std::map<std::array<float, 4>, PictureRect> opaqueParts;
+  bool opaquePartsRead = false;
 };
 
 // Every screen that exists, in creation order (plain pointers: a screen

@@ -169,6 +169,18 @@ class EffectReader {
     return true;
   }
 
+  // The next token, left to be read again.
+  bool Peek(std::string& token) {
+    const size_t savedPosition = position;
+    const int savedLine = line;
+    const int savedTokenLine = tokenLine;
+    const bool found = Next(token);
+    position = savedPosition;
+    line = savedLine;
+    tokenLine = savedTokenLine;
+    return found;
+  }
+
   // After an opening brace: the raw text up to the matching closing brace.
   // Braces inside GLSL comments do not count.
   bool ReadBody(std::string& body, int& bodyLine) {
@@ -389,11 +401,13 @@ bool ParsePassStatement(EffectReader& reader, const std::string& keyword, Effect
       }
     }
   } else if (key == "stencil") {
-    // "stencil off", "stencil mark 1" (write 1 where the pass draws) or
-    // "stencil equal 1" (draw only where the stored value is 1).
+    // "stencil off", "stencil mark 1" (write 1 where the pass draws),
+    // "stencil equal 1" (draw only where the stored value is 1) or
+    // "stencil equal 1 clear" (the same, setting the value to 0 where it draws).
     state.stencilMark = false;
     state.stencilFunc = GfxCompare::Always;
     state.stencilRef = 0;
+    state.stencilClear = false;
     if (ToLowerAscii(value) != "off") {
       std::string reference;
       float number = 0.0f;
@@ -403,10 +417,17 @@ bool ParsePassStatement(EffectReader& reader, const std::string& keyword, Effect
         state.stencilMark = true;
       } else {
         ok = ok && ParseCompare(value, state.stencilFunc);
+        std::string after;
+        if (ok && reader.Peek(after) && ToLowerAscii(after) == "clear") {
+          reader.Next(after);
+          state.stencilClear = true;
+        }
       }
       state.stencilRef = ok ? static_cast<uint8_t>(number) : 0;
       if (!ok) {
-        error = LineError(line, "'stencil' needs 'off', 'mark' and a value, or a comparison and a value (0 to 255)");
+        error = LineError(line,
+                          "'stencil' needs 'off', 'mark' and a value, or a comparison and a value (0 to 255), "
+                          "then 'clear' if the pass clears what it draws over");
         return false;
       }
     }

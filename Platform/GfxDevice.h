@@ -69,10 +69,13 @@ struct GfxRenderState {
   // The stencil, which every clear sets to 0: a marking pass writes
   // stencilRef wherever it draws (through the depth test); a testing pass
   // draws only where the stored value compares as stencilFunc with
-  // stencilRef (stencilRef stencilFunc stored, as GL counts it).
+  // stencilRef (stencilRef stencilFunc stored, as GL counts it); a testing
+  // pass that clears sets the value to 0 wherever it draws, so that a pixel
+  // it passes once is not drawn again by the same pass.
   bool stencilMark = false;
   GfxCompare stencilFunc = GfxCompare::Always;
   uint8_t stencilRef = 0;
+  bool stencilClear = false;
 
   bool operator==(const GfxRenderState&) const = default;
 };

@@ -1027,7 +1027,7 @@ class GlDevice : public IGfxDevice {
       BindSamplers(value.address);
     }
     if (force || value.stencilMark != state.stencilMark || value.stencilFunc != state.stencilFunc ||
-        value.stencilRef != state.stencilRef) {
+        value.stencilRef != state.stencilRef || value.stencilClear != state.stencilClear) {
       ApplyStencil(value);
     }
     state = value;
@@ -1041,8 +1041,9 @@ class GlDevice : public IGfxDevice {
     }
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(ToGl(value.stencilFunc), value.stencilRef, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, value.stencilMark ? GL_REPLACE : GL_KEEP);
-    glStencilMask(value.stencilMark ? 0xFF : 0x00);
+    const bool writes = value.stencilMark || value.stencilClear;
+    glStencilOp(GL_KEEP, GL_KEEP, value.stencilMark ? GL_REPLACE : (value.stencilClear ? GL_ZERO : GL_KEEP));
+    glStencilMask(writes ? 0xFF : 0x00);
   }
 
   // The clamping sampler overrides each texture's own repeating edges.

@@ -14,6 +14,7 @@ CPMaterial::~CPMaterial() {
     manager->RemoveMaterial(this);
   }
   queue.clear();
+  follower = nullptr;
   textures = nullptr;
   effect = nullptr;
 }
@@ -24,6 +25,9 @@ std::string CPMaterial::GetClassName() const {
 
 void CPMaterial::AddToQueue(CPIVBlock* batch) {
   queue.push_back(batch);
+  if (follower && follower.Get() != this) {
+    follower->AddToQueue(batch);
+  }
   if (!queued) {
     if (CPRender* render = CPRender::GetInstance()) {
       render->QueueMaterial(this);

@@ -26,6 +26,11 @@ class CPMaterial : public IPMMObject {
   void AddToQueue(CPIVBlock* batch);
   // Empties the queue; nothing is released.
   void ClearQueue() { queue.clear(); }
+  // A material that is given every batch queued for this one, to draw the
+  // same geometry again at its own layer: a shadow marks the ground with one
+  // material before the ground is drawn and darkens it with the next after.
+  void SetFollower(const CPRef<CPMaterial>& material) { follower = material; }
+  CPMaterial* GetFollower() const { return follower.Get(); }
 
   int GetLayer() const { return layer; }
   CPEffect* GetEffect() const { return effect.Get(); }
@@ -38,6 +43,7 @@ class CPMaterial : public IPMMObject {
  private:
   CPRef<CPEffect> effect;
   CPRef<CPTextureBlock> textures;
+  CPRef<CPMaterial> follower;
   std::vector<CPIVBlock*> queue;
   int layer = 0;
   bool queued = false;

@@ -401,7 +401,10 @@ void CPModelLoader::ApplySection(CPGameObject& object, ModelSection& section, in
   // applied: a section that turns the shadow off still gets one.
   if (object.castsShadow) {
     if (effect == "holey.fx" && materials != nullptr) {
-      object.shadowMaterial = materials->GetMaterial(16, "holey_shadow.fx", textures);
+      object.shadowMaterial = materials->GetMaterial(SHADOW_LAYER, "holey_shadow.fx", textures);
+      if (CPRender* render = CPRender::GetInstance()) {
+        object.shadowMaterial->SetFollower(render->GetShadeMaterial());
+      }
     } else if (CPRender* render = CPRender::GetInstance()) {
       object.shadowMaterial = render->GetShadowMaterial();
     }

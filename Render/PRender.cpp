@@ -38,6 +38,7 @@ CPRender::CPRender() { instance = this; }
 CPRender::~CPRender() {
   renderBlock = nullptr;
   shadowMaterial = nullptr;
+  shadeMaterial = nullptr;
   rebuildList.clear();
   renderQueue.clear();
   if (bloom) {
@@ -113,6 +114,8 @@ bool CPRender::Start() {
   bloomEnabled = static_cast<bool>(bloomHook);
   if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
     shadowMaterial = materials->GetMaterial(SHADOW_LAYER, "shad.fx", {});
+    shadeMaterial = materials->GetMaterial(SHADE_LAYER, "shade.fx", {});
+    shadowMaterial->SetFollower(shadeMaterial);
   }
   SetBrightness(brightness);
   return IPTask::Start();
@@ -213,68 +216,114 @@ void CPRender::DrawQueue() {
       device->SetTransform(GfxTransform::View, layer.camera->GetViewMatrix());
       device->SetTransform(GfxTransform::Projection, layer.camera->GetProjectionMatrix());
     }
+    if (number == earlyBefore && earlyLayer > number) {
+      // The depth of the later layer's solid materials, under this layer's
+      // camera and in their own layer's world.
+      auto early = renderQueue.find(earlyLayer);
+      if (early != renderQueue.end() && early->second.count >= 1 && !early->second.camera) {
+        device->SetTransform(GfxTransform::World, early->second.hasWorld ? early->second.world : Mat4());
+        worldDirty = false;
+        depthOnly = true;
+        DrawEffectNodes(early->second, true);
+        depthOnly = false;
+        // This layer's own world, or identity at its first batch.
+        worldDirty = !layer.hasWorld;
+      }
+    }
     if (layer.hasWorld) {
       device->SetTransform(GfxTransform::World, layer.world);
     }
     layer.lastFrameUsed = frame;
-
-    for (auto effectIt = layer.effectNodes.begin(); effectIt != layer.effectNodes.end();) {
-      CPEffectNode& effectNode = effectIt->second;
-      if (effectNode.count < 1) {
-        if (frame - effectNode.lastFrameUsed > 10u) {
-          effectIt = layer.effectNodes.erase(effectIt);
-        } else {
-          ++effectIt;
-        }
-        continue;
-      }
-      int passes = 0;
-      if (!effectNode.effect || !effectNode.effect->Begin(&passes)) {
-        // An effect that cannot draw (not even "error.fx" built) is skipped,
-        // and its materials' batches of this frame are dropped so that they
-        // do not pile up and all draw at once later.
-        for (auto& [block, textureNode] : effectNode.textureNodes) {
-          if (textureNode.material) {
-            textureNode.material->ClearQueue();
-          }
-        }
-        ++effectIt;
-        continue;
-      }
-      effectNode.lastFrameUsed = frame;
-      for (auto textureIt = effectNode.textureNodes.begin(); textureIt != effectNode.textureNodes.end();) {
-        CPTextureNode& textureNode = textureIt->second;
-        CPMaterial* material = textureNode.material.Get();
-        if (material == nullptr || material->GetQueue().empty()) {
-          if (frame - textureNode.lastFrameUsed > 10u) {
-            if (material != nullptr) {
-              material->SetQueued(false);
-            }
-            textureIt = effectNode.textureNodes.erase(textureIt);
-            --effectNode.count;
-            --layer.count;
-          } else {
-            ++textureIt;
-          }
-          continue;
-        }
-        if (textureNode.textureBlock) {
-          effectNode.effect->SetTextures(*textureNode.textureBlock);
-        }
-        textureNode.lastFrameUsed = frame;
-        for (CPIVBlock* batch : material->GetQueue()) {
-          DrawBatch(*batch, layer, *effectNode.effect, passes);
-        }
-        material->ClearQueue();
-        ++textureIt;
-      }
-      effectNode.effect->End();
-      ++effectIt;
-    }
+    DrawEffectNodes(layer, false);
     if (number == DEBUG_LAYER && camerasSet == 1 && debugListsHook) {
       debugListsHook();
     }
   }
+}
+
+void CPRender::DrawEffectNodes(CPLayerNode& layer, bool depthAhead) {
+  const uint32_t frame = static_cast<uint32_t>(frameCount);
+  for (auto effectIt = layer.effectNodes.begin(); effectIt != layer.effectNodes.end();) {
+    CPEffectNode& effectNode = effectIt->second;
+    if (depthAhead) {
+      // The first pass of each opaque material lays its depth; the queues
+      // stay for the layer's own turn.
+      int passes = 0;
+      if (effectNode.count >= 1 && effectNode.effect && effectNode.effect->IsOpaque() &&
+          effectNode.effect->Begin(&passes)) {
+        for (auto& [block, textureNode] : effectNode.textureNodes) {
+          CPMaterial* material = textureNode.material.Get();
+          if (material == nullptr || material->GetQueue().empty()) {
+            continue;
+          }
+          if (textureNode.textureBlock) {
+            effectNode.effect->SetTextures(*textureNode.textureBlock);
+          }
+          for (CPIVBlock* batch : material->GetQueue()) {
+            DrawBatch(*batch, layer, *effectNode.effect, 1);
+          }
+        }
+        effectNode.effect->End();
+      }
+      ++effectIt;
+      continue;
+    }
+    if (effectNode.count < 1) {
+      if (frame - effectNode.lastFrameUsed > 10u) {
+        effectIt = layer.effectNodes.erase(effectIt);
+      } else {
+        ++effectIt;
+      }
+      continue;
+    }
+    int passes = 0;
+    if (!effectNode.effect || !effectNode.effect->Begin(&passes)) {
+      // An effect that cannot draw (not even "error.fx" built) is skipped,
+      // and its materials' batches of this frame are dropped so that they
+      // do not pile up and all draw at once later.
+      for (auto& [block, textureNode] : effectNode.textureNodes) {
+        if (textureNode.material) {
+          textureNode.material->ClearQueue();
+        }
+      }
+      ++effectIt;
+      continue;
+    }
+    effectNode.lastFrameUsed = frame;
+    for (auto textureIt = effectNode.textureNodes.begin(); textureIt != effectNode.textureNodes.end();) {
+      CPTextureNode& textureNode = textureIt->second;
+      CPMaterial* material = textureNode.material.Get();
+      if (material == nullptr || material->GetQueue().empty()) {
+        if (frame - textureNode.lastFrameUsed > 10u) {
+          if (material != nullptr) {
+            material->SetQueued(false);
+          }
+          textureIt = effectNode.textureNodes.erase(textureIt);
+          --effectNode.count;
+          --layer.count;
+        } else {
+          ++textureIt;
+        }
+        continue;
+      }
+      if (textureNode.textureBlock) {
+        effectNode.effect->SetTextures(*textureNode.textureBlock);
+      }
+      textureNode.lastFrameUsed = frame;
+      for (CPIVBlock* batch : material->GetQueue()) {
+        DrawBatch(*batch, layer, *effectNode.effect, passes);
+      }
+      material->ClearQueue();
+      ++textureIt;
+    }
+    effectNode.effect->End();
+    ++effectIt;
+  }
+}
+
+void CPRender::DrawOpaqueEarly(int layer, int before) {
+  earlyLayer = before >= 0 ? layer : -1;
+  earlyBefore = before;
 }
 
 void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes) {
@@ -292,7 +341,7 @@ void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect,
     }
     BindBuffers(batch.vertexBuffer, batch.indexBuffer);
     for (int pass = 0; pass < passes; ++pass) {
-      if (!effect.BeginPass(pass)) {
+      if (!effect.BeginPass(pass, depthOnly)) {
         continue;
       }
       ++drawCalls;
@@ -314,7 +363,7 @@ void CPRender::DrawSeparateObjects(const CPIVBlock& batch, const CPLayerNode& la
   // layer flattens them too). The world transform is left dirty: the next
   // batched range puts its layer's matrix back. Not counted in the statistics.
   for (int pass = 0; pass < passes; ++pass) {
-    if (!effect.BeginPass(pass)) {
+    if (!effect.BeginPass(pass, depthOnly)) {
       continue;
     }
     for (const CPRef<IPSceneObject>& object : batch.separateObjects) {

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int IDENTITY_LAYER = 17;
+constexpr int MODEL_LAYER = 20;
 // Where the starting time bonus lies from the car.
 const Vec3 TIME_BONUS_OFFSET(10.0f, 10.0f, 0.0f);
 
@@ -76,6 +77,13 @@ void CPLevel::Start() {
     shadowMatrix =
         MatrixShadow(Vec4(sunDirection.x, sunDirection.y, sunDirection.z, 0.0f), Plane(0.0f, 0.0f, -1.0f, 0.0f));
     render->SetLayerTransform(&shadowMatrix, SHADOW_LAYER);
+    // The shadows are drawn again through the same matrix after the ground,
+    // and what follows them is drawn untransformed again. The models' solid
+    // surfaces come before the shadows and the ground, which then need not
+    // be drawn where they hide it.
+    render->SetLayerTransform(&shadowMatrix, SHADE_LAYER);
+    render->SetLayerTransform(&identity, MODEL_LAYER);
+    render->DrawOpaqueEarly(MODEL_LAYER, SHADOW_LAYER);
   }
 
   lightUpdater = nullptr;
@@ -171,4 +179,7 @@ void CPLevel::Stop() {
   frameUpdater = nullptr;
   FreeGrid();
   ClearParticles();
+  if (CPRender* render = CPRender::GetInstance()) {
+    render->DrawOpaqueEarly(MODEL_LAYER, -1);
+  }
 }

@@ -68,11 +68,16 @@ TEST(EffectParser, StencilMarksOrTests) {
     bool mark;
     GfxCompare func;
     int ref;
+    bool clear = false;
   } kCases[] = {
       {"stencil mark 1", true, GfxCompare::Always, 1},
       {"stencil equal 1", false, GfxCompare::Equal, 1},
       {"stencil NotEqual 255", false, GfxCompare::NotEqual, 255},
       {"stencil mark 1  stencil off", false, GfxCompare::Always, 0},
+      {"stencil equal 1 clear", false, GfxCompare::Equal, 1, true},
+      {"stencil equal 1 CLEAR  zwrite off", false, GfxCompare::Equal, 1, true},
+      {"stencil equal 1 clear  stencil off", false, GfxCompare::Always, 0},
+      {"stencil equal 1  zwrite off", false, GfxCompare::Equal, 1},
   };
   for (const auto& c : kCases) {
     EffectDesc effect;
@@ -82,6 +87,7 @@ TEST(EffectParser, StencilMarksOrTests) {
     EXPECT_EQ(state.stencilMark, c.mark) << c.pass;
     EXPECT_EQ(state.stencilFunc, c.func) << c.pass;
     EXPECT_EQ(state.stencilRef, c.ref) << c.pass;
+    EXPECT_EQ(state.stencilClear, c.clear) << c.pass << ": whether the pass clears what it passes";
   }
 }
 
@@ -140,6 +146,7 @@ TEST(EffectParser, ErrorsNameTheirLine) {
       {"technique { pass { stencil mark } }", "'stencil' needs"},
       {"technique { pass { stencil equal 256 } }", "'stencil' needs"},
       {"technique { pass { stencil equal 1.5 } }", "'stencil' needs"},
+      {"technique { pass { stencil mark 1 clear } }", "'clear' needs a value"},
       {"technique { pass { stencil above 1 } }", "'stencil' needs"},
       {"technique { pass { reach 6 } }", "'reach' needs two whole numbers"},
       {"technique { pass { reach 6 -1 } }", "'reach' needs two whole numbers"},

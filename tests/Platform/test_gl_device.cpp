@@ -455,6 +455,48 @@ technique { pass { vertex unlit  lighting off  zenable off  zwrite off  stencil 
   }
 }
 
+// The shadows drawn again after the ground instead of the ground again:
+// the shapes themselves halve the marked ground, clearing the marks as they
+// pass, so that where two overlap the ground is halved once; a shape drawn
+// over ground no shape marked leaves it alone.
+TEST_F(GlDeviceTest, ShadowShapesDrawnAgainDarkenTheMarkedGroundOnce) {
+  GfxRenderState mark;
+  const GfxHandle marker = BuildFirstPass(*device, R"(
+technique { pass { vertex unlit  lighting off  zwrite off  colourwrite off  cull none  stencil mark 1 } })",
+                                          &mark);
+  GfxRenderState ground;
+  const GfxHandle groundProgram = BuildFirstPass(*device, kUnlitColour, &ground);
+  GfxRenderState shade;
+  const GfxHandle shader = BuildFirstPass(*device, R"(
+technique { pass { vertex unlit  lighting off  zenable off  zwrite off  cull none  stencil equal 1 clear
+                   blend zero srccolor } })",
+                                          &shade);
+  ASSERT_TRUE(shade.stencilClear);
+  UseScreenCamera();
+  device->Clear(0xFF000000u, 1.0f);
+  device->SetProgram(marker);
+  device->SetRenderState(mark);
+  Rect(0, 0, 24, kHeight, 0.5f, 0xFFFFFFFFu);
+  Rect(16, 0, 40, kHeight, 0.5f, 0xFFFFFFFFu);
+  device->SetProgram(groundProgram);
+  device->SetRenderState(ground);
+  Rect(0, 0, kWidth, kHeight, 0.5f, 0xFFC8C8C8u);
+  device->SetProgram(shader);
+  device->SetRenderState(shade);
+  Rect(0, 0, 24, kHeight, 0.5f, 0xFF808080u);
+  Rect(16, 0, 40, kHeight, 0.5f, 0xFF808080u);
+  // A shape that marked nothing (drawn only now) darkens nothing.
+  Rect(48, 0, 64, kHeight, 0.5f, 0xFF808080u);
+  EXPECT_TRUE(PixelNear(*device, 8, 24, 100, 100, 100)) << "one shadow halves the ground";
+  EXPECT_TRUE(PixelNear(*device, 20, 24, 100, 100, 100)) << "two shadows that overlap halve it once";
+  EXPECT_TRUE(PixelNear(*device, 32, 24, 100, 100, 100)) << "the second shadow alone";
+  EXPECT_TRUE(PixelNear(*device, 44, 24, 200, 200, 200)) << "no shadow";
+  EXPECT_TRUE(PixelNear(*device, 56, 24, 200, 200, 200)) << "a shape with no mark under it";
+  // The marks are gone: the same shapes again change nothing.
+  Rect(0, 0, 40, kHeight, 0.5f, 0xFF808080u);
+  EXPECT_TRUE(PixelNear(*device, 8, 24, 100, 100, 100)) << "the darkening cleared its marks";
+}
+
 TEST_F(GlDeviceTest, HalfFadeOverWhiteGivesMidGrey) {
   device->Clear(0xFFFFFFFFu, 1.0f);
   const uint32_t colour = 127u << 24;

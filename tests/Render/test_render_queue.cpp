@@ -38,6 +38,106 @@ TEST_F(RenderQueueTest, LayersDrawInAscendingOrderWithBloomJustBefore195) {
   EXPECT_EQ(DrawOrder(), expected) << "queued as 200, 16, 195; drawn 16, bloom, 195, 200";
 }
 
+// A level lays the depth of its models' solid surfaces before the shadows
+// and the ground: layer 20's opaque materials right after layer 16's
+// camera, in layer 20's world, writing no colour; then layer 20 is drawn
+// whole in its place as ever, the see-through materials among the solid
+// ones in the same order as without it.
+TEST_F(RenderQueueTest, ALayersOpaqueDepthMayBeLaidInAnEarlierLayer) {
+  WriteEffect("see.fx", "texture tex0\ntechnique { pass { zwrite off  blend srcalpha invsrcalpha } }\n");
+  CPRef<CPBaseCamera> camera(new CPBaseCamera());
+  camera->SetViewMatrix(MatrixTranslation(1, 2, 3));
+  render->SetLayerCamera(16, camera);
+  const Mat4 shadow = MatrixScaling(1, 1, 0);
+  const Mat4 identity;
+  render->SetLayerTransform(&shadow, 16);
+  render->SetLayerTransform(&identity, 17);
+  render->SetLayerTransform(&shadow, 19);
+  render->SetLayerTransform(&identity, 20);
+  CPRef<CPMaterial> marks = materials->GetMaterial(16, "a.fx", {});
+  CPRef<CPMaterial> ground = materials->GetMaterial(18, "a.fx", {});
+  CPRef<CPMaterial> shade = materials->GetMaterial(19, "a.fx", {});
+  CPRef<CPMaterial> solid = materials->GetMaterial(20, "two.fx", {});
+  CPRef<CPMaterial> glow = materials->GetMaterial(20, "see.fx", {});
+  ASSERT_FALSE(solid->GetEffect()->IsOpaque()) << "two.fx blends in its second pass";
+  CPRef<CPMaterial> plain = materials->GetMaterial(20, "b.fx", {});
+  CPRef<CPIVBlock> b16 = Batch(16), b18 = Batch(18), b19 = Batch(19), b20 = Batch(20), b21 = Batch(21),
+                   b22 = Batch(22);
+  auto queueAll = [&]() {
+    marks->AddToQueue(b16.Get());
+    ground->AddToQueue(b18.Get());
+    shade->AddToQueue(b19.Get());
+    solid->AddToQueue(b20.Get());
+    glow->AddToQueue(b21.Get());
+    plain->AddToQueue(b22.Get());
+  };
+  // Without it: layer 20 in its place, in the queue's own order.
+  queueAll();
+  device->ClearCalls();
+  Frame();
+  std::vector<std::string> inPlace = DrawOrder();
+  ASSERT_EQ(inPlace.size(), 7u) << "two.fx draws twice";
+  const std::vector<std::string> layer20(inPlace.begin() + 3, inPlace.end());
+
+  render->DrawOpaqueEarly(20, 16);
+  for (int frame = 0; frame < 12; ++frame) {
+    queueAll();
+    device->ClearCalls();
+    device->draws.clear();
+    Frame();
+    std::vector<std::string> expected = {DrawOf(22), DrawOf(16), DrawOf(18), DrawOf(19)};
+    expected.insert(expected.end(), layer20.begin(), layer20.end());
+    ASSERT_EQ(DrawOrder(), expected) << "frame " << frame
+                                     << ": the opaque depth, marks, ground, shade, then layer 20 as before";
+    ASSERT_EQ(device->draws.size(), 8u);
+    EXPECT_FALSE(device->draws[0].state.colourWrite) << "the depth alone";
+    EXPECT_TRUE(device->draws[0].state.zWrite);
+    EXPECT_EQ(device->draws[0].world, identity) << "in its own layer's world";
+    EXPECT_EQ(device->draws[0].view, MatrixTranslation(1, 2, 3)) << "through the earlier layer's camera";
+    EXPECT_EQ(device->draws[1].world, shadow) << "the earlier layer's own world after it";
+    for (size_t i = 4; i < 8; ++i) {
+      EXPECT_TRUE(device->draws[i].state.colourWrite) << "layer 20 in its place draws its colours, draw " << i;
+      EXPECT_EQ(device->draws[i].world, identity);
+    }
+  }
+  EXPECT_EQ(render->GetRenderQueue().at(20).effectNodes.size(), 3u) << "drawn every frame, no node expires";
+
+  // Ended, nothing is drawn ahead.
+  render->DrawOpaqueEarly(20, -1);
+  queueAll();
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(DrawOrder(), inPlace);
+
+  // A later layer with a camera of its own is not drawn under another's.
+  render->SetLayerCamera(20, camera);
+  render->DrawOpaqueEarly(20, 16);
+  queueAll();
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(DrawOrder().size(), 7u) << "layer 20 has its own camera: nothing ahead";
+}
+
+// The shadows are drawn twice from one batch: marking at their layer and
+// darkening once the ground is down, with no second copy of the geometry.
+TEST_F(RenderQueueTest, AShadowsBatchIsDrawnAgainAtTheShadeLayer) {
+  CPRef<CPMaterial> shadow = render->GetShadowMaterial();
+  CPRef<CPMaterial> shade = render->GetShadeMaterial();
+  ASSERT_TRUE(shadow && shade);
+  EXPECT_EQ(shadow->GetLayer(), SHADOW_LAYER);
+  EXPECT_EQ(shade->GetLayer(), SHADE_LAYER);
+  EXPECT_EQ(shadow->GetFollower(), shade.Get());
+  CPRef<CPMaterial> ground = materials->GetMaterial(18, "a.fx", {});
+  CPRef<CPIVBlock> b16 = Batch(16), b18 = Batch(18);
+  shadow->AddToQueue(b16.Get());
+  ground->AddToQueue(b18.Get());
+  device->ClearCalls();
+  Frame();
+  const std::vector<std::string> expected = {DrawOf(16), DrawOf(18), DrawOf(16)};
+  EXPECT_EQ(DrawOrder(), expected) << "marked, the ground, then the same shapes again";
+  EXPECT_TRUE(shade->GetQueue().empty()) << "both queues are emptied by the frame";
+}
+
 TEST_F(RenderQueueTest, ALayerWithOnlyACameraSetsTheViewForTheLayersAfterIt) {
   CPRef<CPBaseCamera> camera(new CPBaseCamera());
   camera->SetViewMatrix(MatrixTranslation(1, 2, 3));
@@ -224,18 +324,18 @@ TEST_F(RenderQueueTest, OwnBufferObjectsDrawAfterTheBatchedRangeOncePerPassUnder
 
   const std::string rockDraw = "DrawIndexedPrimitive 0 4 0 2";
   const std::string treeDraw = "DrawIndexedPrimitive 0 5 0 3";
-  const std::vector<std::string> expected = {rockDraw, DrawOf(18), DrawOf(7), DrawOf(7),
-                                             rockDraw, treeDraw,  rockDraw,  treeDraw};
+  const std::vector<std::string> expected = {rockDraw, DrawOf(18), rockDraw, DrawOf(7), DrawOf(7),
+                                             rockDraw, treeDraw,   rockDraw, treeDraw};
   EXPECT_EQ(DrawOrder(), expected)
-      << "shadow layer, ground, then layer 30: its range in both passes first, then one draw per object per "
-         "pass; nothing of the batch that is not in the buffer";
+      << "shadow layer, ground, the shadow again on the shade layer, then layer 30: its range in both passes "
+         "first, then one draw per object per pass; nothing of the batch that is not in the buffer";
   ASSERT_EQ(device->draws.size(), expected.size());
   EXPECT_EQ(device->draws[0].world, rockWorld * shadow) << "the shadow copy: its world matrix times the layer's";
   EXPECT_EQ(device->draws[1].world, Mat4()) << "the next batched range puts the identity back";
-  for (size_t i : {4u, 6u}) {
+  for (size_t i : {2u, 5u, 7u}) {
     EXPECT_EQ(device->draws[i].world, rockWorld) << "draw " << i << ": a layer without a matrix draws it in place";
   }
-  for (size_t i : {5u, 7u}) {
+  for (size_t i : {6u, 8u}) {
     EXPECT_EQ(device->draws[i].world, treeWorld) << "draw " << i;
   }
   EXPECT_EQ(render->GetDrawCalls(), 3) << "only the batched ranges count in the statistics";

@@ -1,6 +1,7 @@
 // What the game's own frames cost on the software rasteriser, as a ratio to
-// a frame that only clears and presents (see FrameCost.h), at 1024x768 on
-// the game's content (build/game). Every scene is built by the game's code:
+// a frame that only clears and presents (see FrameCost.h), at 1024x768 (and
+// level1 and the busy level at 640x480 too) on the game's content
+// (build/game). Every scene is built by the game's code:
 // the level loader and its start (terrain, models, car, chase camera, sun
 // and shadow), the weapons system's shot pools and the AI's enemy list.
 //  - level1 as it starts, the car standing;
@@ -207,7 +208,7 @@ void FrameCostLevel1(benchmark::State& state) {
   Measure(state, scene.rig, 60, [&] { overdraw.Count(*scene.rig.weapons); }, "level1");
   state.counters["blended_screens"] = overdraw.Mean();
 }
-BENCHMARK(FrameCostLevel1)->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameCostLevel1)->Args({640, 480})->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void FrameCostLevel1FlyingShots(benchmark::State& state) {
   UseTwoRasteriserThreads();
@@ -284,6 +285,6 @@ void FrameCostBusyLevel(benchmark::State& state) {
   state.counters["enemies"] = static_cast<double>(scene.ai->GetEnemyList()->GetSize());
   state.counters["shots"] = static_cast<double>(scene.rig.weapons->GetLiveShots().size());
 }
-BENCHMARK(FrameCostBusyLevel)->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameCostBusyLevel)->Args({640, 480})->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 # The shadow of a surface with holes: marks the ground like shad.fx, but the
-# holes of tex0 stay holes in the shadow too.
+# holes of tex0 stay holes in the shadow too (shade.fx, drawing the whole
+# shape again, darkens only what was marked).
 texture tex0
 
 technique main {

@@ -20,22 +20,9 @@ fragment land {
   }
 }
 
-// Where a shadow marked the stencil (layer 16, shad.fx): the ground just
-// drawn, halved. The same tiles again, shading only the marked pixels.
-fragment shade {
-  void main() { o_Colour = Finish(vec4(0.5, 0.5, 0.5, 1.0)); }
-}
-
+// The shadows darken it afterwards (shad.fx marks, shade.fx halves).
 technique main {
   pass {
     fragment land
-  }
-  pass {
-    fragment shade
-    lighting off
-    zenable off
-    zwrite off
-    stencil equal 1
-    blend zero srccolor
   }
 }

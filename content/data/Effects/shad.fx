@@ -1,8 +1,10 @@
 # Shadows on layer 16: the objects flattened onto the ground by the layer's
 # shadow matrix. The ground is drawn after them (layer 18), so a shadow
 # cannot be painted here: it marks the pixels it covers in the stencil, and
-# the ground's second pass darkens the marked ground. Shadows that overlap
-# mark a pixel once and darken it once.
+# the same shapes drawn again after the ground (shade.fx, layer 19) darken
+# the marked ground. Shadows that overlap mark a pixel once and darken it
+# once. In a level the depth of the solid models is laid before the
+# shadows: a model in front of a shadow keeps it from marking there.
 technique main {
   pass {
     lighting off
