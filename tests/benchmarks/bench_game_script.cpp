@@ -72,18 +72,18 @@ void ListThirteenSlots(benchmark::State& state) {
 BENCHMARK(ListThirteenSlots)->Unit(benchmark::kMicrosecond);
 
 // A thousand calls of one function from a script, in a loop of the script's
-// own; the empty loop is the reference.
+// own, as one step of the script (the game resumes a script once a frame,
+// and each step has its own instruction budget); the empty loop is the
+// reference.
 void CallFromScript(benchmark::State& state, const char* call) {
   SavedGameBench bench;
   CPRef<CPLuaScript> script(new CPLuaScript());
-  script->LoadScriptText("bench", std::string("function Calls() for i = 1, 1000 do ") + call + " end end");
+  script->LoadScriptText("bench", std::string("while true do for i = 1, 1000 do ") + call + " end Update() end");
   script->Start();
-  script->Update();  // defines Calls
-  lua_State* lua = script->GetLuaState();
   for (auto _ : state) {
-    lua_getglobal(lua, "Calls");
-    if (lua_pcall(lua, 0, 0, 0) != 0) {
-      state.SkipWithError(lua_tostring(lua, -1));
+    script->Update();
+    if (script->IsFinished()) {
+      state.SkipWithError("the script failed: see the log");
       break;
     }
   }
