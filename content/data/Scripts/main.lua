@@ -71,8 +71,10 @@ local preset = 0
 local onRange = false
 local playing = false
 -- The game as the last mission found it, for a retry: the money, the
--- mission, the mounted car and the difficulty (nothing in a mission changes
--- the score). nil before the first mission of the run.
+-- mission, the mounted car and the difficulty. The score is not among them:
+-- no script function sets it, so what the lost try scored stays in it,
+-- where a retry from the autosave restores the score the mission began
+-- with. nil before the first mission of the run.
 local missionStart = nil
 -- Whether the autosave was written with that game.
 local autosaved = false
