@@ -110,29 +110,13 @@ bool CPEffect::Begin(int* passCount) {
   return true;
 }
 
-bool CPEffect::IsOpaque() const {
-  if (passes.empty()) {
-    return false;
-  }
-  for (const Pass& pass : passes) {
-    const GfxRenderState& state = pass.state;
-    if (state.blend || !state.zEnable || !state.zWrite || !state.colourWrite || state.stencilMark ||
-        state.stencilClear || state.stencilFunc != GfxCompare::Always) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool CPEffect::BeginPass(int pass, bool depthOnly) {
+bool CPEffect::BeginPass(int pass) {
   IGfxDevice* device = GetRenderDevice();
   if (device == nullptr || pass < 0 || pass >= static_cast<int>(passes.size())) {
     return false;
   }
   device->SetProgram(passes[static_cast<size_t>(pass)].program);
-  GfxRenderState state = passes[static_cast<size_t>(pass)].state;
-  state.colourWrite = state.colourWrite && !depthOnly;
-  device->SetRenderState(state);
+  device->SetRenderState(passes[static_cast<size_t>(pass)].state);
   return true;
 }
 

@@ -30,17 +30,11 @@ class CPEffect : public IPMMObject, public IPDeviceResource {
 
   // Drawing: Begin fails for an effect that holds no compiled passes.
   bool Begin(int* passCount);
-  // depthOnly: the pass as it is but writing no colour, for a pass that
-  // only lays down depth.
-  bool BeginPass(int pass, bool depthOnly = false);
+  bool BeginPass(int pass);
   void EndPass() {}
   void End() {}
 
   bool IsCompiled() const { return !passes.empty(); }
-  // Every pass draws solid: no blending, depth tested and written, colour
-  // written, no stencil. What such an effect draws hides what comes later
-  // behind it, so its depth may be laid down before the rest of the frame.
-  bool IsOpaque() const;
   const std::string& GetName() const { return name; }
   // Texture stage of tex0, tex1, ... up to the first name the file lacks.
   const std::vector<int>& GetTextureHandles() const { return textureHandles; }

@@ -216,58 +216,21 @@ void CPRender::DrawQueue() {
       device->SetTransform(GfxTransform::View, layer.camera->GetViewMatrix());
       device->SetTransform(GfxTransform::Projection, layer.camera->GetProjectionMatrix());
     }
-    if (number == earlyBefore && earlyLayer > number) {
-      // The depth of the later layer's solid materials, under this layer's
-      // camera and in their own layer's world.
-      auto early = renderQueue.find(earlyLayer);
-      if (early != renderQueue.end() && early->second.count >= 1 && !early->second.camera) {
-        device->SetTransform(GfxTransform::World, early->second.hasWorld ? early->second.world : Mat4());
-        worldDirty = false;
-        depthOnly = true;
-        DrawEffectNodes(early->second, true);
-        depthOnly = false;
-        // This layer's own world, or identity at its first batch.
-        worldDirty = !layer.hasWorld;
-      }
-    }
     if (layer.hasWorld) {
       device->SetTransform(GfxTransform::World, layer.world);
     }
     layer.lastFrameUsed = frame;
-    DrawEffectNodes(layer, false);
+    DrawEffectNodes(layer);
     if (number == DEBUG_LAYER && camerasSet == 1 && debugListsHook) {
       debugListsHook();
     }
   }
 }
 
-void CPRender::DrawEffectNodes(CPLayerNode& layer, bool depthAhead) {
+void CPRender::DrawEffectNodes(CPLayerNode& layer) {
   const uint32_t frame = static_cast<uint32_t>(frameCount);
   for (auto effectIt = layer.effectNodes.begin(); effectIt != layer.effectNodes.end();) {
     CPEffectNode& effectNode = effectIt->second;
-    if (depthAhead) {
-      // The first pass of each opaque material lays its depth; the queues
-      // stay for the layer's own turn.
-      int passes = 0;
-      if (effectNode.count >= 1 && effectNode.effect && effectNode.effect->IsOpaque() &&
-          effectNode.effect->Begin(&passes)) {
-        for (auto& [block, textureNode] : effectNode.textureNodes) {
-          CPMaterial* material = textureNode.material.Get();
-          if (material == nullptr || material->GetQueue().empty()) {
-            continue;
-          }
-          if (textureNode.textureBlock) {
-            effectNode.effect->SetTextures(*textureNode.textureBlock);
-          }
-          for (CPIVBlock* batch : material->GetQueue()) {
-            DrawBatch(*batch, layer, *effectNode.effect, 1);
-          }
-        }
-        effectNode.effect->End();
-      }
-      ++effectIt;
-      continue;
-    }
     if (effectNode.count < 1) {
       if (frame - effectNode.lastFrameUsed > 10u) {
         effectIt = layer.effectNodes.erase(effectIt);
@@ -321,11 +284,6 @@ void CPRender::DrawEffectNodes(CPLayerNode& layer, bool depthAhead) {
   }
 }
 
-void CPRender::DrawOpaqueEarly(int layer, int before) {
-  earlyLayer = before >= 0 ? layer : -1;
-  earlyBefore = before;
-}
-
 void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes) {
   // A batch whose geometry of this frame was not written draws nothing at
   // all: its list of separately drawn objects may still be last frame's.
@@ -341,7 +299,7 @@ void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect,
     }
     BindBuffers(batch.vertexBuffer, batch.indexBuffer);
     for (int pass = 0; pass < passes; ++pass) {
-      if (!effect.BeginPass(pass, depthOnly)) {
+      if (!effect.BeginPass(pass)) {
         continue;
       }
       ++drawCalls;
@@ -363,7 +321,7 @@ void CPRender::DrawSeparateObjects(const CPIVBlock& batch, const CPLayerNode& la
   // layer flattens them too). The world transform is left dirty: the next
   // batched range puts its layer's matrix back. Not counted in the statistics.
   for (int pass = 0; pass < passes; ++pass) {
-    if (!effect.BeginPass(pass, depthOnly)) {
+    if (!effect.BeginPass(pass)) {
       continue;
     }
     for (const CPRef<IPSceneObject>& object : batch.separateObjects) {

@@ -71,15 +71,6 @@ class CPRender : public IPTask {
   void QueueMaterial(CPMaterial* material);
   void SetLayerCamera(int layer, const CPRef<CPBaseCamera>& camera);
   void SetLayerTransform(const Mat4* world, int layer);
-  // Lays down the depth of a layer's opaque materials (see
-  // CPEffect::IsOpaque) first thing in an earlier layer, right after that
-  // layer's camera, writing no colour; the layer is then drawn whole in its
-  // place as before, its solid surfaces passing the depth test where they
-  // show. A level does so for its models, so that the depth test rejects
-  // the shadows and the ground they hide, and the picture, see-through
-  // surfaces and all, is drawn in the same order as ever. Only for a layer
-  // without a camera of its own; a negative `before` ends it.
-  void DrawOpaqueEarly(int layer, int before);
   const std::map<int, CPLayerNode>& GetRenderQueue() const { return renderQueue; }
 
   // Bloom is built separately: while a hook is installed it runs (capture,
@@ -100,9 +91,9 @@ class CPRender : public IPTask {
  private:
   void SetupDefaultStates();
   void DrawQueue();
-  // A layer's effect nodes in its place (removing the nodes unused for long
-  // and emptying the queues), or only the opaque ones' depth ahead of it.
-  void DrawEffectNodes(CPLayerNode& layer, bool depthAhead);
+  // A layer's effect nodes in its place, removing the nodes unused for long
+  // and emptying the queues.
+  void DrawEffectNodes(CPLayerNode& layer);
   void DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes);
   void DrawSeparateObjects(const CPIVBlock& batch, const CPLayerNode& layer, CPEffect& effect, int passes);
   // Binds the pair unless it is the one bound already this frame.
@@ -125,10 +116,6 @@ class CPRender : public IPTask {
   GfxHandle currentVertexBuffer = 0;
   GfxHandle currentIndexBuffer = 0;
   bool worldDirty = false;
-  int earlyLayer = -1;
-  int earlyBefore = -1;
-  // While the depth is laid ahead: passes write no colour.
-  bool depthOnly = false;
   std::unique_ptr<IGfxDevice> device;
   std::map<int, CPLayerNode> renderQueue;
   std::string modeText;

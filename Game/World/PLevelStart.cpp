@@ -78,12 +78,9 @@ void CPLevel::Start() {
         MatrixShadow(Vec4(sunDirection.x, sunDirection.y, sunDirection.z, 0.0f), Plane(0.0f, 0.0f, -1.0f, 0.0f));
     render->SetLayerTransform(&shadowMatrix, SHADOW_LAYER);
     // The shadows are drawn again through the same matrix after the ground,
-    // and what follows them is drawn untransformed again. The models' solid
-    // surfaces come before the shadows and the ground, which then need not
-    // be drawn where they hide it.
+    // and what follows them is drawn untransformed again.
     render->SetLayerTransform(&shadowMatrix, SHADE_LAYER);
     render->SetLayerTransform(&identity, MODEL_LAYER);
-    render->DrawOpaqueEarly(MODEL_LAYER, SHADOW_LAYER);
   }
 
   lightUpdater = nullptr;
@@ -179,7 +176,4 @@ void CPLevel::Stop() {
   frameUpdater = nullptr;
   FreeGrid();
   ClearParticles();
-  if (CPRender* render = CPRender::GetInstance()) {
-    render->DrawOpaqueEarly(MODEL_LAYER, -1);
-  }
 }

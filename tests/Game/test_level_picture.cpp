@@ -1,9 +1,7 @@
 // The level's picture does not depend on how cheaply it is drawn: with the
-// depth of the solid models laid before the shadows and the ground or not,
-// and with the particles' squares cut to octagons or whole, a running level
-// with explosions in the air looks the same, pixel for pixel within the
-// rounding of blending in another order. Drawn by the game's own content on
-// llvmpipe.
+// particles' squares cut to octagons or whole, a running level with
+// explosions in the air looks the same, pixel for pixel within the rounding
+// of blending. Drawn by the game's own content on llvmpipe.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,7 +34,7 @@ int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
   return differing;
 }
 
-TEST(LevelPicture, LayingTheSolidsDepthFirstAndCuttingTheParticlesChangesNothingSeen) {
+TEST(LevelPicture, CuttingTheParticlesChangesNothingSeen) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "not in the sanitizer build";
 #endif
@@ -70,22 +68,17 @@ TEST(LevelPicture, LayingTheSolidsDepthFirstAndCuttingTheParticlesChangesNothing
   EXPECT_GT(cutTypes, 0u) << "some of the particles in the air are drawn as octagons";
   EXPECT_GT(particles, 50u) << "the blasts are in the air";
 
-  // Nothing laid ahead of the shadows and the ground.
-  CPRender::GetInstance()->DrawOpaqueEarly(20, -1);
-  rig.SceneFrame(0.0);
-  const std::vector<uint8_t> inTheirLayer = rig.Picture();
-  // And every particle a whole square.
+  // Every particle a whole square.
   for (auto& [name, type] : rig.particles->types) {
     type->SetShape(ParticleShape());
   }
   rig.SceneFrame(0.0);
   const std::vector<uint8_t> wholeSquares = rig.Picture();
 
-  // Blending the same pixels in another order may round a level apart; a
-  // pixel the cheaper drawing left out or drew wrongly differs by far more.
+  // Blending may round a level apart; a pixel the cheaper drawing left out
+  // or drew wrongly differs by far more.
   const int pixels = kWidth * kHeight;
-  EXPECT_LT(DifferingPixels(asDrawn, inTheirLayer, 2), pixels / 1000) << "the solids' depth laid first";
-  EXPECT_LT(DifferingPixels(inTheirLayer, wholeSquares, 2), pixels / 1000) << "the particles cut";
+  EXPECT_LT(DifferingPixels(asDrawn, wholeSquares, 2), pixels / 1000) << "the particles cut";
   const std::vector<uint8_t> black(asDrawn.size(), 0);
   EXPECT_GT(DifferingPixels(asDrawn, black, 8), pixels / 2) << "the level is in the picture";
 

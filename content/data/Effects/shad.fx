@@ -3,8 +3,7 @@
 # cannot be painted here: it marks the pixels it covers in the stencil, and
 # the same shapes drawn again after the ground (shade.fx, layer 19) darken
 # the marked ground. Shadows that overlap mark a pixel once and darken it
-# once. In a level the depth of the solid models is laid before the
-# shadows: a model in front of a shadow keeps it from marking there.
+# once.
 technique main {
   pass {
     lighting off
