@@ -20,20 +20,6 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-// Pixels whose colour differs by more than the tolerance in some channel.
-int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
-  int differing = 0;
-  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-    for (size_t c = 0; c < 3; ++c) {
-      if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return differing;
-}
-
 TEST(LevelPicture, CuttingTheParticlesChangesNothingSeen) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "not in the sanitizer build";

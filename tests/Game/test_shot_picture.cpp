@@ -19,20 +19,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-// Pixels whose colour differs by more than the tolerance in some channel.
-int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
-  int differing = 0;
-  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-    for (size_t c = 0; c < 3; ++c) {
-      if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return differing;
-}
-
 TEST(ShotPicture, EachOfThePlayersRoundsLightsUpAStreakAt640x480) {
 #if defined(__SANITIZE_ADDRESS__)
   // As for the other pictures of the game's content: the rig's window takes

@@ -217,3 +217,17 @@ class GameSceneRig {
   int savedWidth = 0;
   int savedHeight = 0;
 };
+
+// Pixels whose colour differs by more than the tolerance in some channel.
+inline int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
+  int differing = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing;
+}

@@ -32,20 +32,6 @@ std::vector<uint8_t> DrawScene(bool offScreen, const std::function<bool(GameScen
   return rig.Picture();
 }
 
-// How many pixels differ by more than the tolerance in some colour channel.
-int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
-  int differing = 0;
-  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-    for (size_t c = 0; c < 3; ++c) {
-      if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return differing;
-}
-
 TEST(FramePicture, TheWindowAndTheOffScreenBufferShowTheSameScenes) {
 #if defined(__SANITIZE_ADDRESS__)
   // The rig closes its window, and with it the GL driver's library, before
