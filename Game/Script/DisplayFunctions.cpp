@@ -147,6 +147,21 @@ Vec2 ArrowPlace(CPInterface& screen, const Vec2& way) {
   return Vec2(corner.x, top + corner.y);
 }
 
+// Whether a point the camera sees stands in the view between the display's
+// bars ("topbar" and "bottombar", where the screen has them): a checkpoint
+// under the top bar is as hidden from the driver as one off the screen.
+bool ShowsBetweenBars(CPInterface& screen, const CPPerspectiveCamera& lens, const Vec3& at) {
+  const Vec4 p = Vec4Transform(Vec4(at.x, at.y, at.z, 1.0f), lens.GetViewProjection());
+  if (!(p.w > 0.0f)) {
+    return false;
+  }
+  // Clip space runs -1..1 up the screen; pixels run down it.
+  const float y = (1.0f - p.y / p.w) * 0.5f * static_cast<float>(screenHeight);
+  const CPWindow* top = screen.FindWindow("topbar");
+  const CPWindow* bottom = screen.FindWindow("bottombar");
+  return (top == nullptr || y >= top->y + top->h) && (bottom == nullptr || y <= bottom->y);
+}
+
 // The prompt toward the checkpoint to reach, and the blinking arrow at the
 // edge of the view while the camera does not see it.
 void ShowCheckpointGuide(CPInterface& screen, const CPLevel* level) {
@@ -174,7 +189,8 @@ void ShowCheckpointGuide(CPInterface& screen, const CPLevel* level) {
   const CPRef<CPCamera> camera = level->GetCamera();
   const CPRef<CPPerspectiveCamera> lens = camera ? camera->GetPerspectiveCamera() : CPRef<CPPerspectiveCamera>();
   const Vec3 corner(1.0f, 1.0f, 1.0f);
-  if (player == nullptr || !lens || lens->IsBoxVisible(target - corner, target + corner)) {
+  if (player == nullptr || !lens ||
+      (lens->IsBoxVisible(target - corner, target + corner) && ShowsBetweenBars(screen, *lens, target))) {
     blinkTimer = 0.0f;
     Show(screen, "arrow", false);
     return;

@@ -313,6 +313,39 @@ TEST_F(DisplayFunctionsTest, AnUnseenCheckpointGetsABlinkingArrowAtTheScreensEdg
   EXPECT_NEAR(Window("arrow").angle, -1.5707964f, 1e-5f) << "toward -x the angle is negative";
 }
 
+// A checkpoint the camera sees but the top bar covers is as hidden as one
+// off the screen: it gets the arrow. Seen in the view between the bars, none.
+TEST_F(DisplayFunctionsTest, ACheckpointUnderTheTopBarGetsTheArrow) {
+  for (const char* bar : {"topbar", "bottombar"}) {
+    screen->windowMap[bar] = new CPWindow(screen.Get());
+  }
+  Window("topbar").y = 6;
+  Window("topbar").h = 30;
+  Window("bottombar").y = 418;
+  Window("bottombar").h = 56;
+  // The camera 40 above the car sees about 21.8 units up and down the
+  // screen (-y is up): 20 up is under the top bar, 19 down under the bottom
+  // one, 0 and 10 up between the bars.
+  MakeLevel(Vec3(0, -20, 0));
+  deltaTime = 0.3f;
+  const struct {
+    float y;
+    bool arrow;
+    const char* what;
+  } cases[] = {
+      {-20.0f, true, "under the top bar"},
+      {0.0f, false, "in the middle of the view"},
+      {-10.0f, false, "between the bars, near the top"},
+      {19.0f, true, "under the bottom bar"},
+  };
+  for (const auto& c : cases) {
+    level->checkpoints[0].object->SetPosition(Vec3(0, c.y, 0));
+    Window("arrow").SetVisible(false);
+    Run("UpdateGameInterface(s)");
+    EXPECT_EQ(Window("arrow").visible, c.arrow) << c.what;
+  }
+}
+
 // The camera swings round behind the car: the arrow points the way the
 // checkpoint lies on the screen, not in the world, and keeps off the
 // display's bars at the top and the bottom.
