@@ -45,12 +45,13 @@ struct LevelFileData {
 // The bytes of one further light and of the first light with its colour.
 constexpr size_t LEVEL_FURTHER_LIGHT_SIZE = 28;
 constexpr size_t LEVEL_FIRST_LIGHT_SIZE = 52;
-// The largest half-size the game builds a level for: a level of 2000 units
-// a side, ten times the missions' own, whose ground is a grid of 200 cells a
-// side, 40,000 tiles. A level's ground costs about 4 KB and 40 us of one
-// core for each of its cells, so the widest level loads in under two
-// seconds and in some 160 MB.
-constexpr float LEVEL_MAX_HALF_SIZE = 1000.0f;
+// The largest half-size the game builds a level for: a level of 1000 units
+// a side, five times the missions' own, whose ground is a grid of 100 cells a
+// side, 10,000 tiles. A level's ground costs about 4 KB and 40 us of one core
+// for each of its cells, so the widest level loads in well under a second
+// and in some 40 MB; even the sanitized fuzz program loads it in a few
+// seconds. A level twice as wide would take that program past its limit.
+constexpr float LEVEL_MAX_HALF_SIZE = 500.0f;
 
 // Reads a level file. False, with the reason, when the file is cut short, a
 // count is negative or claims more than the bytes left, a name runs past
