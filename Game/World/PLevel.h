@@ -25,6 +25,7 @@
 class CPCamera;
 class CPGameObject;
 class CPLevelBranch;
+class CPMaterial;
 class CPObjUpdater;
 class CPPlayer;
 struct CPRayQuery;
@@ -198,6 +199,8 @@ class CPLevel : public IPDeviceResource, public IPSourcePointTable {
   // The ground drawn on past the edges, so the camera sees no void there.
   void BuildOuterGround(const std::string& levelName);
   void BuildTerrain(const std::string& levelName);
+  // The ground's material: land.fx over the level's colour map and details.
+  static CPRef<CPMaterial> GroundMaterial(const std::string& levelName);
   void MakePlayer(const Vec3& start, const Quat& rotation);
   void DrawFrame();
   bool QuerySegment(CPRayQuery& query, bool withPlayer, bool withEnemies);

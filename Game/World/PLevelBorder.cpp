@@ -86,17 +86,12 @@ void CPLevel::BuildBorderWalls() {
 
 void CPLevel::BuildOuterGround(const std::string& levelName) {
   CPModelLoader* loader = CPModelLoader::GetInstance();
-  CPMaterialManager* materials = CPMaterialManager::GetInstance();
   if (loader == nullptr || !std::isfinite(sizeX) || !std::isfinite(sizeY) || !(sizeX > 0.0f) || !(sizeY > 0.0f)) {
     return;
   }
   // The level's own ground material: its colour map is stretched out from
   // the level's edge, so the land runs on in the colours it ends in.
-  CPRef<CPMaterial> material;
-  if (materials != nullptr) {
-    material = materials->GetMaterial(TERRAIN_LAYER, "land.fx",
-                                      {levelName + "\\color.dds", levelName + "\\detail1.dds", levelName + "\\detail2.dds"});
-  }
+  const CPRef<CPMaterial> material = GroundMaterial(levelName);
   const float hx = sizeX * 0.5f;
   const float hy = sizeY * 0.5f;
   const float far = OUTER_GROUND;

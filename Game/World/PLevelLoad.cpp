@@ -303,13 +303,17 @@ void CPLevel::BuildFogBorder() {
   }
 }
 
-void CPLevel::BuildTerrain(const std::string& levelName) {
+CPRef<CPMaterial> CPLevel::GroundMaterial(const std::string& levelName) {
   CPMaterialManager* materials = CPMaterialManager::GetInstance();
-  CPRef<CPMaterial> material;
-  if (materials != nullptr) {
-    material = materials->GetMaterial(TERRAIN_LAYER, "land.fx",
-                                      {levelName + "\\color.dds", levelName + "\\detail1.dds", levelName + "\\detail2.dds"});
+  if (materials == nullptr) {
+    return CPRef<CPMaterial>();
   }
+  return materials->GetMaterial(TERRAIN_LAYER, "land.fx",
+                                {levelName + "\\color.dds", levelName + "\\detail1.dds", levelName + "\\detail2.dds"});
+}
+
+void CPLevel::BuildTerrain(const std::string& levelName) {
+  const CPRef<CPMaterial> material = GroundMaterial(levelName);
   const float hx = sizeX * 0.5f;
   const float hy = sizeY * 0.5f;
   // The tile is read once; each cell gets a copy of its own, which the tree
