@@ -481,3 +481,37 @@ TEST_F(EnemyLevelPlayTest, StrikersAtTheParkedCarDoNotShoveItAlong) {
 }
 
 }  // namespace
+
+// The player's gun fires level at its own height unless the crosshair lies
+// on a body (the shot then tilts to it). Every kind stands taller than the
+// real car's muzzle, so a round fired level at one coming straight at the
+// car hits it. (The gun once sat so high on the turret that level rounds
+// passed over the scavenger, the little tank and the exploder.)
+TEST_F(EnemyLevelPlayTest, ALevelRoundFromTheCarsMuzzleHitsEveryKind) {
+  folder->WriteBytes("Data/Meshes/jeep.p3d", WriteMeshFile(level_models::MakeJeep()));
+  for (const char* kind : {"mute", "scav", "tankjr", "cybe", "boomer"}) {
+    SCOPED_TRACE(kind);
+    CPLevel* level = Level();
+    // The car settles on its wheels first.
+    for (int frame = 0; frame < 60; ++frame) {
+      Pass();
+    }
+    const Vec3 car = level->player->position;
+    const Vec3 muzzle = car + Vec3(0.0f, -2.5f, level_models::kWeaponMount.z);
+    CPRef<AI_Entity> enemy = ai->AddEnemy(kind, 0.0f, -16.0f);
+    ASSERT_TRUE(enemy);
+    Pass();
+    const float life = enemy->life;
+    weapons->FireByName("trasser11", muzzle, Vec3(0.0f, -1.0f, 0.0f), 5.0f, CPRef<CPGameObject>(level->player.Get()),
+                        nullptr);
+    for (int frame = 0; frame < 20; ++frame) {
+      Pass();
+    }
+    EXPECT_LT(enemy->life, life) << "the round passed over it: muzzle at " << muzzle.z << " above the ground";
+    enemy->remove = true;
+    Pass();
+    level->Stop();
+    delete level;
+    Heard("jeep");
+  }
+}

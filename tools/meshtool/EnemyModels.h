@@ -390,7 +390,10 @@ enum EnemyShape : int { kShapeFigure, kShapeTank };
 struct EnemyModel {
   const char* name;
   float height;       // of the origin above the ground
-  Vec3 box;           // the physics box: width (x), length (y), height (z)
+  // The physics box: width (x), length (y), height (z). It reaches at least
+  // 2 up, above the player's gun, whose rounds fly level at its height: the
+  // little tank's and the exploder's stand above their low bodies.
+  Vec3 box;
   float mass;
   EnemyShape shape;
   Figure figure;
@@ -409,12 +412,12 @@ inline const std::vector<EnemyModel>& EnemyKinds() {
        {1.0f, Vec3(0.12f, 0.12f, 0.0f), 0.18f, 0.8f, Vec3(0.3f, 0.18f, 0.0f), 0.17f, 0.05f, 0.85f, 0.09f, 0.4f,
         kScavSkin, kScavCloth, kScavCloth, kGunMetal},
        kRifle},
-      {"tankjr", 0.7f, Vec3(2.0f, 2.2f, 1.3f), 1.2f, kShapeTank, {}, kNoGear},
+      {"tankjr", 0.7f, Vec3(2.0f, 2.2f, 2.0f), 1.2f, kShapeTank, {}, kNoGear},
       {"cybe", 1.05f, Vec3(1.0f, 0.7f, 2.2f), 0.45f, kShapeFigure,
        {1.05f, Vec3(0.15f, 0.15f, 0.0f), 0.22f, 0.9f, Vec3(0.38f, 0.24f, 0.0f), 0.18f, 0.02f, 0.95f, 0.12f, 0.52f,
         kCybeMetal, kCybeMetal, kCybeDark, kCybeDark},
        kArmGun},
-      {"boomer", 0.8f, Vec3(1.0f, 1.1f, 1.8f), 0.3f, kShapeFigure,
+      {"boomer", 0.8f, Vec3(1.0f, 1.1f, 2.0f), 0.3f, kShapeFigure,
        {0.8f, Vec3(0.16f, 0.16f, 0.0f), 0.22f, 0.8f, Vec3(0.42f, 0.35f, 0.0f), 0.2f, 0.08f, 0.7f, 0.12f, 0.55f,
         kBoomerSkin, kBoomerBody, kBoomerBody, kBoomerSkin},
        kBackBomb},

@@ -22,9 +22,12 @@ inline const std::vector<std::string>& WeaponItems() {
   return items;
 }
 
-// Where a weapon sits on the car (on the turret) and where its muzzle is,
-// in the weapon node's own frame (the car faces -y).
-const Vec3 kWeaponMount(0.0f, 0.6f, 1.05f);
+// Where a weapon sits on the car (through the turret's front, low on it)
+// and where its muzzle is, in the weapon node's own frame (the car faces
+// -y). The gun fires level at its own height unless the crosshair lies on a
+// body, so it sits low enough (about 1.8 above the ground) for a level round
+// to hit every enemy kind, the lowest of which stand 2 tall.
+const Vec3 kWeaponMount(0.0f, 0.6f, 0.55f);
 constexpr float kMuzzleY = -1.6f;
 
 inline StaticNode EmptyNode(const std::string& name, const Vec3& position) {
