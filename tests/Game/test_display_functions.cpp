@@ -75,6 +75,18 @@ class DisplayFunctionsTest : public InterfaceFixture {
 
   CPWindow& Window(const std::string& name) { return *screen->FindWindow(name); }
 
+  // The display's bars as the game's screen places them at 640x480: the top
+  // one over y 6 to 36, the bottom one over 418 to 474.
+  void AddBars() {
+    for (const char* bar : {"topbar", "bottombar"}) {
+      screen->windowMap[bar] = new CPWindow(screen.Get());
+    }
+    Window("topbar").y = 6;
+    Window("topbar").h = 30;
+    Window("bottombar").y = 418;
+    Window("bottombar").h = 56;
+  }
+
   // The text an element shows, read back from its glyphs.
   std::string Drawn(const std::string& name) {
     const SPFont* font = fonts->GetFont("digits");
@@ -316,13 +328,7 @@ TEST_F(DisplayFunctionsTest, AnUnseenCheckpointGetsABlinkingArrowAtTheScreensEdg
 // A checkpoint the camera sees but the top bar covers is as hidden as one
 // off the screen: it gets the arrow. Seen in the view between the bars, none.
 TEST_F(DisplayFunctionsTest, ACheckpointUnderTheTopBarGetsTheArrow) {
-  for (const char* bar : {"topbar", "bottombar"}) {
-    screen->windowMap[bar] = new CPWindow(screen.Get());
-  }
-  Window("topbar").y = 6;
-  Window("topbar").h = 30;
-  Window("bottombar").y = 418;
-  Window("bottombar").h = 56;
+  AddBars();
   // The camera 40 above the car sees about 21.8 units up and down the
   // screen (-y is up): 20 up is under the top bar, 19 down under the bottom
   // one, 0 and 10 up between the bars.
@@ -350,13 +356,7 @@ TEST_F(DisplayFunctionsTest, ACheckpointUnderTheTopBarGetsTheArrow) {
 // checkpoint lies on the screen, not in the world, and keeps off the
 // display's bars at the top and the bottom.
 TEST_F(DisplayFunctionsTest, TheArrowPointsTheWayTheScreenShowsAndKeepsOffTheBars) {
-  for (const char* bar : {"topbar", "bottombar"}) {
-    screen->windowMap[bar] = new CPWindow(screen.Get());
-  }
-  Window("topbar").y = 6;
-  Window("topbar").h = 30;
-  Window("bottombar").y = 418;
-  Window("bottombar").h = 56;
+  AddBars();
   MakeLevel(Vec3(1000, 0, 0));
   // The camera above the car turned so that the world's +x runs up the
   // screen and its +y to the right.

@@ -38,6 +38,13 @@ class GlDeviceTest : public ::testing::Test {
   }
   void TearDown() override { gl.reset(); }
 
+  // The shadow shapes' first pass: it draws nothing and marks the stencil.
+  GfxHandle BuildShadowMarker(GfxRenderState* state) {
+    return BuildFirstPass(*device, R"(
+technique { pass { vertex unlit  lighting off  zwrite off  colourwrite off  cull none  stencil mark 1 } })",
+                          state);
+  }
+
   // The 2-D camera of the game: pixels, origin at the top left.
   void UseScreenCamera() {
     device->SetTransform(GfxTransform::World, Mat4());
@@ -423,9 +430,7 @@ TEST_F(GlDeviceTest, FullScreenPicturesClampAtTheirEdgesAndTexturesElsewhereRepe
 // clear forgets the marks.
 TEST_F(GlDeviceTest, StencilMarksDarkenTheGroundDrawnLaterOnce) {
   GfxRenderState mark;
-  const GfxHandle marker = BuildFirstPass(*device, R"(
-technique { pass { vertex unlit  lighting off  zwrite off  colourwrite off  cull none  stencil mark 1 } })",
-                                          &mark);
+  const GfxHandle marker = BuildShadowMarker(&mark);
   GfxRenderState ground;
   const GfxHandle groundProgram = BuildFirstPass(*device, kUnlitColour, &ground);
   GfxRenderState shade;
@@ -461,9 +466,7 @@ technique { pass { vertex unlit  lighting off  zenable off  zwrite off  stencil 
 // over ground no shape marked leaves it alone.
 TEST_F(GlDeviceTest, ShadowShapesDrawnAgainDarkenTheMarkedGroundOnce) {
   GfxRenderState mark;
-  const GfxHandle marker = BuildFirstPass(*device, R"(
-technique { pass { vertex unlit  lighting off  zwrite off  colourwrite off  cull none  stencil mark 1 } })",
-                                          &mark);
+  const GfxHandle marker = BuildShadowMarker(&mark);
   GfxRenderState ground;
   const GfxHandle groundProgram = BuildFirstPass(*device, kUnlitColour, &ground);
   GfxRenderState shade;

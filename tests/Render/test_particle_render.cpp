@@ -14,15 +14,8 @@ namespace {
 
 constexpr float kEps = 1e-4f;
 
-class ParticleRenderTest : public ::testing::Test {
+class ParticleRenderTest : public ParticleManagerTest {
  protected:
-  void SetUp() override { manager = new CPParticlesManager(); }
-  void TearDown() override {
-    manager = nullptr;
-    IPMMObject::CollectGarbage();
-    deltaTime = 0.0f;
-  }
-
   // A type filed in the manager under the name.
   CPParticleRenderObject& AddType(const std::string& name, int columns = 1, int rows = 1) {
     CPRef<CPParticleRenderObject> type(new CPParticleRenderObject());
@@ -30,8 +23,6 @@ class ParticleRenderTest : public ::testing::Test {
     manager->types[name] = type;
     return *type;
   }
-
-  CPRef<CPParticlesManager> manager;
 };
 
 TEST_F(ParticleRenderTest, ASquareGrowsTwiceAsFastAsItsGrowth) {

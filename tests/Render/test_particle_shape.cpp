@@ -153,16 +153,7 @@ TEST(ParticleShape, TexturesThatShowInTheirCornersAreNotCut) {
   }
 }
 
-class ParticleOctagonTest : public ::testing::Test {
- protected:
-  void SetUp() override { manager = new CPParticlesManager(); }
-  void TearDown() override {
-    manager = nullptr;
-    IPMMObject::CollectGarbage();
-    deltaTime = 0.0f;
-  }
-  CPRef<CPParticlesManager> manager;
-};
+class ParticleOctagonTest : public ParticleManagerTest {};
 
 // A type with a round texture writes octagons: eight corners a particle,
 // six triangles fanned from the first, all inside the particle's square
