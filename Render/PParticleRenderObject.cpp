@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Core/GlobalTimer.h"
-#include "Core/Settings.h"
 #include "Render/PCamera.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PParticlesManager.h"
@@ -166,33 +165,12 @@ void CPParticleRenderObject::Clear() {
   active = false;
 }
 
-float CPParticleRenderObject::CutAt(const Vec3& p, float s) const {
-  const CPPerspectiveCamera* camera = CurrentGameCamera;
-  if (camera == nullptr) {
-    return 2.0f;
-  }
-  // The particle faces the eye, so its texels are spread evenly over it:
-  // the frame's texels over the pixels it spans across (or down, whichever
-  // is fewer).
-  const Mat4& m = camera->GetViewProjection();
-  const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-  const Mat4& projection = camera->GetProjectionMatrix();
-  const float across = s * projection.m[0][0] * static_cast<float>(screenWidth);
-  const float down = s * projection.m[1][1] * static_cast<float>(screenHeight);
-  const float pixels = std::fmin(std::fabs(across), std::fabs(down));
-  if (!(w > 0.0f) || !(pixels > 0.0f)) {
-    return 2.0f;
-  }
-  return shape.CutFor(shape.FrameTexels() * w / pixels);
-}
-
 void CPParticleRenderObject::FillBuffers(Vertex48* dst, uint16_t* dstIndices, uint16_t baseVertex) {
   // Without a game camera there is no way to face the viewer: every square
   // collapses onto its particle and nothing shows.
   const bool placed = CurrentGameCamera != nullptr;
   const Mat4 c = placed ? CurrentGameCamera->GetInverseView() : Mat4();
-  const int cornersEach = CornersEach();
-  const int indicesEach = (cornersEach - 2) * 3;
+  static const uint16_t kOrder[6] = {0, 2, 1, 0, 3, 2};
   int k = 0;
   for (const Particle& particle : particles) {
     float s = particle.size + particle.sizeGrowth * particle.age;
@@ -209,19 +187,15 @@ void CPParticleRenderObject::FillBuffers(Vertex48* dst, uint16_t* dstIndices, ui
     }
     Vec2 uv[4];
     FrameCorners(FrameOf(particle), uv);
+    const float cornersX[4] = {-s, s, s, -s};
+    const float cornersY[4] = {-s, -s, s, s};
+    Vertex48* quad = dst + 4 * k;
     const Vec3& p = particle.position;
-    // The corners in half-sizes: the square's, or the octagon's round it.
-    float unitX[8] = {-1.0f, 1.0f, 1.0f, -1.0f};
-    float unitY[8] = {-1.0f, -1.0f, 1.0f, 1.0f};
-    if (cornersEach == 8) {
-      OctagonCorners(placed ? CutAt(p, s) : 2.0f, unitX, unitY);
-    }
-    Vertex48* corners = dst + cornersEach * k;
-    for (int i = 0; i < cornersEach; ++i) {
-      Vertex48& vertex = corners[i];
+    for (int i = 0; i < 4; ++i) {
+      Vertex48& vertex = quad[i];
       if (placed) {
-        const float x = unitX[i] * s;
-        const float y = unitY[i] * s;
+        const float x = cornersX[i];
+        const float y = cornersY[i];
         vertex.position = Vec3(x * c.m[0][0] + y * c.m[1][0] + p.x, x * c.m[0][1] + y * c.m[1][1] + p.y,
                                x * c.m[0][2] + y * c.m[1][2] + p.z);
       } else {
@@ -230,27 +204,12 @@ void CPParticleRenderObject::FillBuffers(Vertex48* dst, uint16_t* dstIndices, ui
       vertex.normal = Vec3(0.0f, 0.0f, 0.0f);
       vertex.diffuse = colour;
       vertex.specular = 0;
-      // The frame's texture coordinates spread over the square, cut or not
-      // (the square's own corners get the frame's corners to the bit).
-      const float tx = (unitX[i] + 1.0f) * 0.5f;
-      const float ty = (unitY[i] + 1.0f) * 0.5f;
-      vertex.tex0 = Vec2((1.0f - tx) * uv[0].x + tx * uv[2].x, (1.0f - ty) * uv[0].y + ty * uv[2].y);
+      vertex.tex0 = uv[i];
       vertex.tex1 = Vec2(0.0f, 0.0f);
     }
-    const uint16_t b = static_cast<uint16_t>(baseVertex + cornersEach * k);
-    uint16_t* indices = dstIndices + indicesEach * k;
-    if (cornersEach == 4) {
-      static const uint16_t kOrder[6] = {0, 2, 1, 0, 3, 2};
-      for (int i = 0; i < 6; ++i) {
-        indices[i] = static_cast<uint16_t>(b + kOrder[i]);
-      }
-    } else {
-      // A fan from the first corner.
-      for (int i = 1; i < 7; ++i) {
-        indices[3 * (i - 1)] = b;
-        indices[3 * (i - 1) + 1] = static_cast<uint16_t>(b + i + 1);
-        indices[3 * (i - 1) + 2] = static_cast<uint16_t>(b + i);
-      }
+    const uint16_t b = static_cast<uint16_t>(baseVertex + 4 * k);
+    for (int i = 0; i < 6; ++i) {
+      dstIndices[6 * k + i] = static_cast<uint16_t>(b + kOrder[i]);
     }
     ++k;
   }

@@ -6,8 +6,6 @@
 #include "Core/Tokenizer.h"
 #include "Game/Data/DataLines.h"
 #include "Physics/PCar.h"
-#include "Platform/Image.h"
-#include "Render/DataFileName.h"
 #include "Render/PDecalList.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PParticleRenderObject.h"
@@ -59,24 +57,6 @@ void AddCarParticle(const CarParticle& particle) {
   manager->AddParticle(desc);
 }
 
-// How far the type's squares may be cut, from its texture's file: none when
-// the file cannot be read (the texture manager reports that).
-ParticleShape ShapeOfTexture(const std::string& textureName, int columns, int rows) {
-  if (!AcceptDataFileName(textureName, "texture")) {
-    return ParticleShape();
-  }
-  CPFile file("Data\\Textures\\" + textureName, false);
-  if (FAILED(file.Load())) {
-    return ParticleShape();
-  }
-  GfxImage image;
-  std::string error;
-  if (!DecodeImage(file.GetData(), file.GetSize(), image, error)) {
-    return ParticleShape();
-  }
-  return ParticleShape(image, columns, rows);
-}
-
 }  // namespace
 
 CPParticlesManager::CPParticlesManager() {
@@ -102,9 +82,6 @@ CPRef<CPParticleRenderObject> CPParticlesManager::MakeType(const std::string& li
   if (CPMaterialManager* materials = CPMaterialManager::GetInstance()) {
     const int layer = fields.Int(7) + (decal ? kDecalLayerBase : kParticleLayerBase);
     type->SetMaterial(materials->GetMaterial(layer, fields.Text(2), {fields.Text(1)}));
-  }
-  if (!decal) {
-    type->SetShape(ShapeOfTexture(fields.Text(1), type->columns, type->rows));
   }
   if (!fields.Text(8).empty()) {
     for (const std::string& entry : Split(fields.Text(8), ",")) {
