@@ -241,6 +241,10 @@ class IGfxDevice {
   // Waits until the driver has carried out every command given so far, so
   // that a clock around a frame sees all of its cost.
   virtual void Finish() = 0;
+  // Hands the commands given so far to the driver without waiting for them:
+  // a software rasteriser starts drawing them on its threads while the
+  // caller goes on giving the frame's later commands.
+  virtual void Flush() = 0;
 
   // Render targets, for full-screen effects. A target is a colour texture of
   // its own size (RGBA8, one level, linear filtering, clamped edges) that can

@@ -873,6 +873,7 @@ class GlDevice : public IGfxDevice {
 
   GfxFrameStats GetFrameStats() const override { return counter.Last(); }
   void Finish() override { glFinish(); }
+  void Flush() override { glFlush(); }
 
  private:
   static constexpr int kStages = 8;

@@ -48,6 +48,7 @@ class CPRecordingDevice : public IGfxDevice {
   bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) override;
   GfxFrameStats GetFrameStats() const override { return counter.Last(); }
   void Finish() override {}
+  void Flush() override { calls.push_back("Flush"); }
   GfxHandle CreateRenderTarget(int width, int height) override;
   bool SetRenderTarget(GfxHandle target) override;
   void SetScissor(int x, int y, int width, int height) override;

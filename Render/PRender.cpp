@@ -196,10 +196,20 @@ void CPRender::Update() {
 
 void CPRender::DrawQueue() {
   bool bloomDone = false;
+  // Whether the ground and its shadows are queued and not yet handed over.
+  bool groundQueued = false;
   int camerasSet = 0;
   worldDirty = false;
   const uint32_t frame = static_cast<uint32_t>(frameCount);
   for (auto& [number, layer] : renderQueue) {
+    if (number > SHADE_LAYER && groundQueued) {
+      // The ground covers the screen and is the largest piece of work in a
+      // level's frame: handed over now, a software rasteriser draws it on
+      // its threads while the objects, particles and glows above it are
+      // still being prepared and given, instead of everything at the end.
+      device->Flush();
+      groundQueued = false;
+    }
     if (number >= SCREEN_LAYER && !bloomDone) {
       if (bloomEnabled && bloomHook) {
         bloomHook();
@@ -220,14 +230,16 @@ void CPRender::DrawQueue() {
       device->SetTransform(GfxTransform::World, layer.world);
     }
     layer.lastFrameUsed = frame;
-    DrawEffectNodes(layer);
+    const bool drew = DrawEffectNodes(layer);
+    groundQueued = groundQueued || (drew && number <= SHADE_LAYER);
     if (number == DEBUG_LAYER && camerasSet == 1 && debugListsHook) {
       debugListsHook();
     }
   }
 }
 
-void CPRender::DrawEffectNodes(CPLayerNode& layer) {
+bool CPRender::DrawEffectNodes(CPLayerNode& layer) {
+  bool drew = false;
   const uint32_t frame = static_cast<uint32_t>(frameCount);
   for (auto effectIt = layer.effectNodes.begin(); effectIt != layer.effectNodes.end();) {
     CPEffectNode& effectNode = effectIt->second;
@@ -275,6 +287,7 @@ void CPRender::DrawEffectNodes(CPLayerNode& layer) {
       textureNode.lastFrameUsed = frame;
       for (CPIVBlock* batch : material->GetQueue()) {
         DrawBatch(*batch, layer, *effectNode.effect, passes);
+        drew = drew || batch->inBuffer;
       }
       material->ClearQueue();
       ++textureIt;
@@ -282,6 +295,7 @@ void CPRender::DrawEffectNodes(CPLayerNode& layer) {
     effectNode.effect->End();
     ++effectIt;
   }
+  return drew;
 }
 
 void CPRender::DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes) {

@@ -92,8 +92,8 @@ class CPRender : public IPTask {
   void SetupDefaultStates();
   void DrawQueue();
   // A layer's effect nodes in its place, removing the nodes unused for long
-  // and emptying the queues.
-  void DrawEffectNodes(CPLayerNode& layer);
+  // and emptying the queues; whether a batch of the layer was drawn.
+  bool DrawEffectNodes(CPLayerNode& layer);
   void DrawBatch(CPIVBlock& batch, CPLayerNode& layer, CPEffect& effect, int passes);
   void DrawSeparateObjects(const CPIVBlock& batch, const CPLayerNode& layer, CPEffect& effect, int passes);
   // Binds the pair unless it is the one bound already this frame.

@@ -21,6 +21,16 @@ class RenderQueueTest : public RenderFixture {
     return batch;
   }
   static std::string DrawOf(int id) { return "DrawIndexedPrimitive " + std::to_string(id) + " 3 0 1"; }
+  // The draws and the flushes, in order.
+  std::vector<std::string> DrawsAndFlushes() const {
+    std::vector<std::string> lines;
+    for (const std::string& call : device->calls) {
+      if (call.rfind("Draw", 0) == 0 || call == "Flush") {
+        lines.push_back(call);
+      }
+    }
+    return lines;
+  }
 };
 
 TEST_F(RenderQueueTest, LayersDrawInAscendingOrderWithBloomJustBefore195) {
@@ -56,6 +66,30 @@ TEST_F(RenderQueueTest, AShadowsBatchIsDrawnAgainAtTheShadeLayer) {
   const std::vector<std::string> expected = {DrawOf(16), DrawOf(18), DrawOf(16)};
   EXPECT_EQ(DrawOrder(), expected) << "marked, the ground, then the same shapes again";
   EXPECT_TRUE(shade->GetQueue().empty()) << "both queues are emptied by the frame";
+}
+
+// The ground and its shadows are handed to the device once they are all
+// given, before anything above them; a frame with nothing at or below the
+// shade layer (the menu's) is handed over only by its present.
+TEST_F(RenderQueueTest, TheGroundIsHandedOverBeforeWhatLiesAboveIt) {
+  CPRef<CPMaterial> ground = materials->GetMaterial(18, "a.fx", {});
+  CPRef<CPMaterial> objects = materials->GetMaterial(20, "a.fx", {});
+  CPRef<CPMaterial> screen = materials->GetMaterial(200, "a.fx", {});
+  CPRef<CPIVBlock> b18 = Batch(18), b20 = Batch(20), b200 = Batch(200);
+  ground->AddToQueue(b18.Get());
+  objects->AddToQueue(b20.Get());
+  screen->AddToQueue(b200.Get());
+  device->ClearCalls();
+  Frame();
+  const std::vector<std::string> level = {DrawOf(18), "Flush", DrawOf(20), DrawOf(200)};
+  EXPECT_EQ(DrawsAndFlushes(), level);
+
+  objects->AddToQueue(b20.Get());
+  screen->AddToQueue(b200.Get());
+  device->ClearCalls();
+  Frame();
+  const std::vector<std::string> menu = {DrawOf(20), DrawOf(200)};
+  EXPECT_EQ(DrawsAndFlushes(), menu) << "layer 18 is still in the queue but drew nothing";
 }
 
 TEST_F(RenderQueueTest, ALayerWithOnlyACameraSetsTheViewForTheLayersAfterIt) {
