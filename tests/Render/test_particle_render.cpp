@@ -14,8 +14,16 @@ namespace {
 
 constexpr float kEps = 1e-4f;
 
-class ParticleRenderTest : public ParticleManagerTest {
+// A fresh particle manager for each test, let go with the clock at rest.
+class ParticleRenderTest : public ::testing::Test {
  protected:
+  void SetUp() override { manager = new CPParticlesManager(); }
+  void TearDown() override {
+    manager = nullptr;
+    IPMMObject::CollectGarbage();
+    deltaTime = 0.0f;
+  }
+
   // A type filed in the manager under the name.
   CPParticleRenderObject& AddType(const std::string& name, int columns = 1, int rows = 1) {
     CPRef<CPParticleRenderObject> type(new CPParticleRenderObject());
@@ -23,6 +31,8 @@ class ParticleRenderTest : public ParticleManagerTest {
     manager->types[name] = type;
     return *type;
   }
+
+  CPRef<CPParticlesManager> manager;
 };
 
 TEST_F(ParticleRenderTest, ASquareGrowsTwiceAsFastAsItsGrowth) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "Core/GlobalTimer.h"
 #include "Platform/GfxDevice.h"
 #include "Render/PCamera.h"
@@ -15,18 +13,6 @@
 #include "Render/PParticleRenderObject.h"
 #include "Render/PParticlesManager.h"
 #include "Render/PSprite.h"
-
-// A fresh particle manager for each test, let go with the clock at rest.
-class ParticleManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override { manager = new CPParticlesManager(); }
-  void TearDown() override {
-    manager = nullptr;
-    IPMMObject::CollectGarbage();
-    deltaTime = 0.0f;
-  }
-  CPRef<CPParticlesManager> manager;
-};
 
 // A game camera at `eye` whose view has no rotation, so a particle's square
 // lies in the camera's x/y plane and its corners are easy to predict.
