@@ -45,6 +45,12 @@ SaveSlotState ReadSaveFile(const std::string& path, const CPGameData& data, Save
   return ReadSaveGame(file, data, record) ? SaveSlotState::Saved : SaveSlotState::Damaged;
 }
 
+// The values a save may hold: the game never holds others.
+bool IsLoadableRecord(const CPGameData& data, const SaveGameRecord& record) {
+  return record.mission >= 1 && record.car.superWeaponCount >= 0 && record.score >= 0 &&
+         (record.difficult == 0 || record.difficult == 1) && IsKnownCar(data, record.car);
+}
+
 bool CheckSaveName(const std::string& name) {
   if (IsSaveName(name)) {
     return true;
@@ -136,14 +142,7 @@ bool ReadSaveGame(CPFile& file, const CPGameData& data, SaveGameRecord& record) 
 
   // A file cut short, grown, or with a length running past its end is not one
   // this game wrote; neither are values the game never holds.
-  if (file.HasOverrun() || file.GetBytesLeft() != 0) {
-    return false;
-  }
-  if (read.mission < 1 || read.car.superWeaponCount < 0 || read.score < 0 ||
-      (read.difficult != 0 && read.difficult != 1)) {
-    return false;
-  }
-  if (!IsKnownCar(data, read.car)) {
+  if (file.HasOverrun() || file.GetBytesLeft() != 0 || !IsLoadableRecord(data, read)) {
     return false;
   }
   record = std::move(read);
@@ -154,9 +153,15 @@ bool SaveGameAs(CPGameData& data, const std::string& name) {
   if (!CheckSaveName(name)) {
     return false;
   }
+  const SaveGameRecord record = MakeSaveRecord(data, MakeSaveTitle(data, name, GetClock().GetLocalTime()));
+  // What would not be read back is not written over a good save: a script
+  // may have set a mission, charges or an item no save can hold.
+  if (!IsLoadableRecord(data, record)) {
+    LOG_PRINT(0, "Game not saved, the game holds what no save can be loaded with - %s\n", SavePath(name).c_str());
+    return false;
+  }
   CPFileWriter writer(SavePath(name), true);
-  WriteSaveGame(writer, MakeSaveRecord(data, MakeSaveTitle(data, name, GetClock().GetLocalTime())));
-  // What would not be read back is not written over a good save.
+  WriteSaveGame(writer, record);
   if (writer.GetBuffer().size() > kLargestSaveFile) {
     LOG_PRINT(0, "Game not saved, the record is larger than a save may be - %s\n", SavePath(name).c_str());
     return false;

@@ -288,6 +288,38 @@ TEST_F(SaveGameTest, AMissingSavesFolderIsMadeInTheExistingDataFolder) {
   EXPECT_EQ(CallInScript("({GetSaves()})[2][2]"), "'MISSION 01 - 14:05, 13/12/2026'");
 }
 
+TEST_F(SaveGameTest, WhatNoSaveCanHoldIsNotWrittenOverAGoodSave) {
+  data.mission = 2;
+  ASSERT_EQ(CallInScript("SaveGame(\"save6.sav\")"), "true");
+  const std::string before = folder.ReadFile("Data/Saves/save6.sav");
+  const CarConfig car = data.committedCar;
+
+  struct RefusedCase {
+    const char* what;
+    void (*change)(CPGameData&);
+  };
+  const RefusedCase cases[] = {
+      {"mission 0", [](CPGameData& game) { game.mission = 0; }},
+      {"negative charges", [](CPGameData& game) { game.committedCar.superWeaponCount = -1; }},
+      {"negative score", [](CPGameData& game) { game.score = -5; }},
+      {"a weapon the tables do not know", [](CPGameData& game) { game.committedCar.weapons[0] = "nothing"; }},
+  };
+  for (const RefusedCase& refused : cases) {
+    data.mission = 2;
+    data.score = 0;
+    data.committedCar = car;
+    refused.change(data);
+    EXPECT_EQ(CallInScript("SaveGame(\"save6.sav\")"), "false") << refused.what;
+    EXPECT_EQ(folder.ReadFile("Data/Saves/save6.sav"), before) << refused.what;
+  }
+  EXPECT_TRUE(log.Contains("no save can be loaded with"));
+  data.committedCar = car;
+  data.score = 0;
+  data.mission = 5;
+  EXPECT_EQ(CallInScript("LoadGame(\"save6.sav\")"), "true");
+  EXPECT_EQ(data.mission, 2) << "the good save is still there to load";
+}
+
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldFileAndAnswersFalse) {
   data.mission = 2;
   ASSERT_EQ(CallInScript("SaveGame(\"save4.sav\")"), "true");
