@@ -173,6 +173,14 @@ void AI_Entity::RunState(float dt) {
 
   CPPhysicData* physics = model->physics.Get();
   if (!GroundTest()) {
+    if (killed) {
+      // Killed while knocked over: a body on its side or its back finds no
+      // ground along its own down and gets no righting, so it would never
+      // reach its death state and would be counted among the living for
+      // good. It dies where it lies.
+      StartDeath();
+      return;
+    }
     if (physics != nullptr && model->position.z < 2.0f * height) {
       physics->holdFlag = false;
     }

@@ -1,6 +1,6 @@
 // The enemy's state machine in small scenes: the choices by distance, reach
-// and sight, the pursuit's progress check, falls, and the dead enemy's
-// stillness, sinking and removal.
+// and sight, the pursuit's progress check, falls, an enemy killed while
+// knocked over, and the dead enemy's stillness, sinking and removal.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AI/PEnemyList.h"
+#include "Core/GlobalTimer.h"
 #include "EnemyFixture.h"
 
 namespace {
@@ -134,6 +135,30 @@ TEST_F(EnemyStateTest, TheDeadLieStillThenSinkAndGo) {
   EXPECT_EQ(steps, 32 + 81) << "removed on the step its sinking passes 10 s";
   EXPECT_NEAR(start - enemy->model->position.z, 81 * dt * 0.3f, 1e-3f) << "about 3 units down";
   EXPECT_FALSE(enemy->model->castsShadow);
+}
+
+TEST_F(EnemyStateTest, AnEnemyKilledWhileKnockedOverDiesWhereItLiesAndGoes) {
+  struct Pose {
+    const char* what;
+    float pitch;
+  };
+  for (const Pose& pose : {Pose{"on its side", 1.5707964f}, Pose{"on its back", 3.1415927f}, Pose{"upright", 0.0f}}) {
+    CPRef<AI_Entity> enemy = MakeEnemy(StrikerKind(), 0.0f, 0.0f);
+    task->GetEnemyList()->Add(enemy);
+    enemy->model->SetRotation(QuaternionRotationYawPitchRoll(0.0f, pose.pitch, 0.0f));
+    enemy->model->SetPosition(Vec3(0, 0, 0.5f));
+    enemy->model->UpdateTransform();
+    enemy->Damage(Vec3(), Vec3(0, 1, 0), 1000.0f, true, false, false);
+    ASSERT_TRUE(enemy->killed) << pose.what;
+    deltaTime = 0.1f;
+    for (int i = 0; i < 300 && task->GetEnemyList()->GetSize() > 0; ++i) {
+      task->GetEnemyList()->Update();
+    }
+    EXPECT_TRUE(enemy->dead) << pose.what;
+    EXPECT_FALSE(enemy->gaveUp) << pose.what << ": killed, not given up";
+    EXPECT_FALSE(enemy->model->collidable) << pose.what;
+    EXPECT_EQ(task->GetEnemyList()->GetSize(), 0u) << pose.what << ": gone within 30 s";
+  }
 }
 
 TEST_F(EnemyStateTest, AModelWithoutAPhysicsDescriptionStillRunsEveryState) {
