@@ -42,13 +42,19 @@ int LuaSetActions(lua_State* state) {
 }
 
 // GetActionNames(): the number of bound actions, then the key names and the
-// texts of the action list in its order.
+// texts of the action list in its order, and last the actions' own names in
+// that order, so that a screen can find each action's row whatever order
+// Actions.cfg holds them in.
 int LuaGetActionNames(lua_State* state) {
   const CNInput* input = CNInput::GetInstance();
   const size_t count = input != nullptr ? input->GetActionCount() : 0;
   lua_pushnumber(state, static_cast<lua_Number>(count));
   lua_newtable(state);
+  const int keys = lua_gettop(state);
   lua_newtable(state);
+  const int texts = lua_gettop(state);
+  lua_newtable(state);
+  const int names = lua_gettop(state);
   if (input != nullptr) {
     int index = 1;
     for (const std::string& action : input->GetActionList()) {
@@ -56,13 +62,15 @@ int LuaGetActionNames(lua_State* state) {
       const std::string keyName = binding != nullptr ? Shown(binding->keyName) : std::string();
       const std::string text = binding != nullptr ? Shown(binding->text) : std::string();
       PushText(state, keyName);
-      lua_rawseti(state, -3, index);
+      lua_rawseti(state, keys, index);
       PushText(state, text);
-      lua_rawseti(state, -2, index);
+      lua_rawseti(state, texts, index);
+      lua_pushlstring(state, action.data(), action.size());
+      lua_rawseti(state, names, index);
       ++index;
     }
   }
-  return 3;
+  return 4;
 }
 
 // SetAssignKey(): the next key released is reported to the interface

@@ -32,11 +32,14 @@ class ControlFunctionsTest : public GameScriptTest {
 TEST_F(ControlFunctionsTest, ActionNamesListTheBindingsInTheGamesWords) {
   // The count is the map's; the tables follow the action list, and the three
   // English key names (and texts equal to them) read in the game's words.
-  EXPECT_EQ(CallInScript("GetActionNames()"), "4 {'LCtrl','SPACEBAR','RETURN','---'} {'Fire','SPACEBAR','Menu','Super'}");
+  // The actions' own names come last, as they are, for finding a row.
+  EXPECT_EQ(CallInScript("GetActionNames()"),
+            "4 {'LCtrl','SPACEBAR','RETURN','---'} {'Fire','SPACEBAR','Menu','Super'} "
+            "{'fire','mine','menu','super'}");
   // Without the input task nothing is bound: a count of 0 and empty tables.
   input = CPRef<CNInput>();
   IPMMObject::CollectGarbage();
-  EXPECT_EQ(CallInScript("GetActionNames()"), "0 {} {}");
+  EXPECT_EQ(CallInScript("GetActionNames()"), "0 {} {} {}");
 }
 
 TEST_F(ControlFunctionsTest, ARebindingActsOnceSavedAndReadBack) {

@@ -185,6 +185,28 @@ TEST_F(MenuScreensTest, ControlsRebindTheClickedActionToTheNextKeyLetGo) {
   EXPECT_EQ(Key(kEscape), Lines{"controls_closed"});
 }
 
+TEST_F(MenuScreensTest, ControlsShowEachActionsKeyWhateverOrderTheFileHolds) {
+  // Written by hand: the lines in another order, one the game does not
+  // know, and "super" missing (the game adds it after the file's lines).
+  Write("Actions.cfg",
+        "horn;Horn;H\r\n"
+        "menu;Menu;Esc\r\n"
+        "prev_weapon;Previous weapon;Q\r\n"
+        "fire;Fire;LCtrl\r\n"
+        "next_weapon;Next weapon;E\r\n"
+        "mine;Mine;M\r\n");
+  ASSERT_GE(input->LoadActions("Actions.cfg"), 0);
+  OpenWriting("controls");
+  Send("show");
+  const std::pair<const char*, const char*> rows[] = {
+      {"fire", "LCtrl"}, {"mine", "M"}, {"next_weapon", "E"}, {"prev_weapon", "Q"}, {"menu", "Esc"}};
+  for (const auto& [action, key] : rows) {
+    EXPECT_EQ(Written(std::string(action) + "_key"), key) << action;
+  }
+  EXPECT_EQ(Written("fire_text"), "Fire");
+  EXPECT_EQ(Written("super_text"), input->GetActionBinding("super").text) << "the line the game added";
+}
+
 TEST_F(MenuScreensTest, SavingWritesThePickedSlotAndTheAutosaveOnlyLoads) {
   Open("saveload");
   data.mission = 2;
@@ -320,6 +342,13 @@ TEST_F(MenuScreensTest, TheDrivingHintNamesTheFireKeyAsItIsBound) {
   OpenWriting("drivehint");
   Send("show");
   EXPECT_EQ(Written("keys"), "drive, F fires");
+
+  // Wherever Actions.cfg lists fire.
+  Write("Actions.cfg", "menu;Menu;Esc\r\nmine;Mine;Space\r\nfire;Fire;G\r\n");
+  ASSERT_GE(input->LoadActions("Actions.cfg"), 0);
+  OpenWriting("drivehint");
+  Send("show");
+  EXPECT_EQ(Written("keys"), "drive, G fires");
 }
 
 // A note main gives with "show" (the autosave that failed) stands first and

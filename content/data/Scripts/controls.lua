@@ -8,9 +8,10 @@
 
 local KEY_ESCAPE = 27
 
--- The actions of the rows, in the order of the bindings' list (the order of
--- Actions.cfg): GetActionNames gives their keys and texts in that order but
--- not the actions' own names.
+-- The actions of the rows. GetActionNames gives the keys and texts in the
+-- order of Actions.cfg, which a file written by hand or by an older game may
+-- hold in another order or with lines of its own: each row finds its action
+-- by the action's name.
 local ACTIONS = { "fire", "mine", "next_weapon", "prev_weapon", "super", "menu" }
 
 dofile("Data\\Scripts\\menuscreen.lua")
@@ -20,14 +21,19 @@ local menu = OpenMenuScreen("controls", function(created) screen = created end)
 local assigning = nil
 
 local function ShowRows()
-  local _, keys, texts = GetActionNames()
+  local _, keys, texts, names = GetActionNames()
+  local place = {}
+  for i = 1, table.getn(names) do
+    place[names[i]] = i
+  end
   for i = 1, table.getn(ACTIONS) do
     local action = ACTIONS[i]
-    SetText(screen, action .. "_text", texts[i] or "")
+    local at = place[action]
+    SetText(screen, action .. "_text", at and texts[at] or "")
     if action == assigning then
       SetTextString(screen, action .. "_key", "ctl_press")
     else
-      SetText(screen, action .. "_key", keys[i] or "")
+      SetText(screen, action .. "_key", at and keys[at] or "")
     end
   end
   if assigning then

@@ -10,11 +10,16 @@ local NOTE_SECONDS = 8
 -- How long the note has still to stand (0 when the keys show).
 local noteLeft = 0
 
--- The keys as they are bound now: fire is the first action of the bindings
--- (the order of Actions.cfg), the left mouse button fires as well.
+-- The keys as they are bound now: the key of the action "fire", wherever
+-- Actions.cfg lists it; the left mouse button fires as well.
 local function WriteKeys()
-  local _, keys = GetActionNames()
-  local fire = keys ~= nil and keys[1] or nil
+  local _, keys, _, names = GetActionNames()
+  local fire = nil
+  for i = 1, table.getn(names) do
+    if names[i] == "fire" then
+      fire = keys[i]
+    end
+  end
   if fire == nil or fire == "" then
     fire = "-"
   end
