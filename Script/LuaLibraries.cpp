@@ -3,6 +3,7 @@
 #include <lua5.1/lua.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Core/StringUtils.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Random.h"
+#include "Script/LuaPatterns.h"
 
 // Errors raised inside these functions unwind with longjmp, past C++
 // destructors: no function here keeps a C++ object alive across a call that
@@ -260,6 +262,40 @@ int ScriptPatternFunction(lua_State* state) {
   return CallLibraryFunction(state);
 }
 
+// unpack (t [, i [, j]]): the library works out how many values that is in
+// an int that the widest ranges overflow, and then pushes past the end of
+// the stack; here the count is checked before anything is pushed.
+int ScriptUnpack(lua_State* state) {
+  luaL_checktype(state, 1, LUA_TTABLE);
+  const int first = luaL_optint(state, 2, 1);
+  const int last = lua_isnoneornil(state, 3) ? static_cast<int>(lua_objlen(state, 1)) : luaL_checkint(state, 3);
+  if (first > last) {
+    return 0;
+  }
+  const int64_t count = static_cast<int64_t>(last) - first + 1;
+  if (count >= LUAI_MAXCSTACK || !lua_checkstack(state, static_cast<int>(count))) {
+    return luaL_error(state, "too many results to unpack");
+  }
+  for (int64_t i = first; i <= last; ++i) {
+    lua_rawgeti(state, 1, static_cast<int>(i));
+  }
+  return static_cast<int>(count);
+}
+
+// table.insert (t, [pos,] value): a position below 1, or one that does not
+// fit an int and wraps round below it, makes the library move every slot
+// from the end down to it one by one, out of reach of the instruction
+// budget; such a position is a script error.
+int ScriptTableInsert(lua_State* state) {
+  if (lua_gettop(state) == 3) {
+    const lua_Number position = luaL_checknumber(state, 2);
+    if (!(position >= 1 && position <= static_cast<lua_Number>(INT32_MAX))) {
+      return luaL_argerror(state, 2, "position out of bounds");
+    }
+  }
+  return CallLibraryFunction(state);
+}
+
 // os.getenv answers the game's own switches only; every other variable of
 // the environment is none of a script's business.
 int ScriptGetEnv(lua_State* state) {
@@ -414,13 +450,24 @@ void OpenScriptLibraries(lua_State* state) {
   lua_pop(state, 1);
   lua_getglobal(state, LUA_STRLIBNAME);
   TakeField(state, lua_gettop(state), "rep", ScriptStringRep);
-  // Upvalue 2: whether the fourth argument can ask for a plain find.
-  for (const char* name : {"find", "match", "gmatch", "gsub", "gfind"}) {
-    lua_getfield(state, -1, name);
-    lua_pushboolean(state, std::strcmp(name, "find") == 0);
+  // The matcher whose work counts against the budget (upvalue 1), behind the
+  // check of the pattern's length; upvalue 2: whether the fourth argument
+  // can ask for a plain find.
+  const struct {
+    const char* name;
+    lua_CFunction function;
+  } matchers[] = {{"find", ScriptFind}, {"match", ScriptMatch}, {"gmatch", ScriptGmatch},
+                  {"gsub", ScriptGsub},  {"gfind", ScriptGmatch}};
+  for (const auto& matcher : matchers) {
+    lua_pushcfunction(state, matcher.function);
+    lua_pushboolean(state, matcher.function == ScriptFind);
     lua_pushcclosure(state, ScriptPatternFunction, 2);
-    lua_setfield(state, -2, name);
+    lua_setfield(state, -2, matcher.name);
   }
+  lua_pop(state, 1);
+  lua_register(state, "unpack", ScriptUnpack);
+  lua_getglobal(state, LUA_TABLIBNAME);
+  TakeField(state, lua_gettop(state), "insert", ScriptTableInsert);
   lua_pop(state, 1);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "random", ScriptRandom);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "randomseed", ScriptRandomSeed);

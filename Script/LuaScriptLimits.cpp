@@ -34,21 +34,21 @@ void* CountedAlloc(void* data, void* block, size_t oldSize, size_t newSize) {
   return grown;
 }
 
-// Runs every COUNT_INTERVAL instructions of any thread of the state.
-void CountInstructions(lua_State* state, lua_Debug*) {
-  LuaScriptLimits& limits = LimitsOf(state);
-  limits.stepInstructions += LuaScriptLimits::COUNT_INTERVAL;
+void CountInstructions(lua_State* state, lua_Debug*);
+
+// Raises the budget's script error once the step has used more than its
+// budget; from then on every instruction of this thread raises it again, so
+// a script that catches it with pcall cannot carry on; its caller's threads
+// meet it within one interval.
+void EnforceBudget(lua_State* state, LuaScriptLimits& limits) {
   const bool ending = TerminationRequested();
-  if (limits.stepInstructions <= (ending ? LuaScriptLimits::ENDING_BUDGET : LuaScriptLimits::INSTRUCTION_BUDGET)) {
+  if (limits.stepInstructions <= (ending ? LuaScriptLimits::ENDING_BUDGET : limits.instructionBudget)) {
     return;
   }
   if (!limits.budgetSpent) {
     limits.budgetSpent = true;
     limits.spentWhileEnding = ending;
   }
-  // From now on every instruction of this thread raises the error again, so
-  // a script that catches it with pcall cannot carry on; its caller's
-  // threads meet it within one interval.
   lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
   luaL_where(state, 0);
   lua_pushstring(state, limits.spentWhileEnding ? LuaScriptLimits::ENDING_MESSAGE : LuaScriptLimits::BUDGET_MESSAGE);
@@ -56,7 +56,24 @@ void CountInstructions(lua_State* state, lua_Debug*) {
   lua_error(state);
 }
 
+// Runs every COUNT_INTERVAL instructions of any thread of the state.
+void CountInstructions(lua_State* state, lua_Debug*) {
+  LuaScriptLimits& limits = LimitsOf(state);
+  limits.stepInstructions += LuaScriptLimits::COUNT_INTERVAL;
+  EnforceBudget(state, limits);
+}
+
 }  // namespace
+
+void ChargeScriptWork(lua_State* state, uint64_t units) {
+  void* data = nullptr;
+  if (lua_getallocf(state, &data) != CountedAlloc) {
+    return;  // a state without limits
+  }
+  LuaScriptLimits& limits = *static_cast<LuaScriptLimits*>(data);
+  limits.stepInstructions += units;
+  EnforceBudget(state, limits);
+}
 
 lua_State* NewLimitedLuaState(LuaScriptLimits& limits) {
   limits.memoryUsed = 0;

@@ -25,6 +25,8 @@ struct LuaScriptLimits {
   static constexpr const char* ENDING_MESSAGE = "the game is ending: the script's step was cut short";
 
   size_t memoryCap = MEMORY_CAP;
+  // The budget of a step; a test or a fuzz program may want a smaller one.
+  uint64_t instructionBudget = INSTRUCTION_BUDGET;
   size_t memoryUsed = 0;
   uint64_t stepInstructions = 0;
   // The current step has run past its budget: the script is to end.
@@ -35,6 +37,11 @@ struct LuaScriptLimits {
   // A new step: the budget is whole again.
   void BeginStep() { stepInstructions = 0; }
 };
+
+// Work a library function does in C, out of the hook's sight, counted as so
+// many instructions of the current step: past the budget it raises the
+// budget's script error as the hook does. Nothing for a state without limits.
+void ChargeScriptWork(lua_State* state, uint64_t units);
 
 // A new Lua state whose memory and instructions are counted against the
 // limits, which must outlive it; threads made in it later share them. Null

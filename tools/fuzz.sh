@@ -100,6 +100,12 @@ done
 seed fuzz_sound_list sounds "$data/Sounds/Sounds.dat"
 seed fuzz_script_list list "$data/Scripts/list.dat"
 seed fuzz_bindings actions "$root/content/data/DefaultActions.cfg"
+# Pattern seeds: the selector byte (function and arguments), the pattern's
+# length, the pattern, the text.
+seed_text fuzz_patterns capture '\000\005(%w+)hello world'
+seed_text fuzz_patterns lazy '\003\006%s*(.-)  key = value  '
+seed_text fuzz_patterns balance '\002\013%b()%f[%a]x(a(b)c)d'
+seed_text fuzz_patterns plain '\204\003.-bfind aaaab plain'
 seed fuzz_url_file shipped "$root/content/game/play.url"
 seed_text fuzz_url_file link "[InternetShortcut]\r\nURL=https://example.org/\r\n"
 seed fuzz_fonts list "$gdata/Fonts/fonts.dat" 000

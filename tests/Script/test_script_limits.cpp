@@ -10,6 +10,8 @@
 #include "Core/Kernel.h"
 #include "Platform/Signals.h"
 #include "Platform/Window.h"
+#include "Script/LuaLibraries.h"
+#include "Script/LuaScriptLimits.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
 
@@ -55,6 +57,7 @@ TEST_F(ScriptLimitsTest, AStepPastTheInstructionBudgetEndsTheScriptWithItsName) 
       "while true do pcall(function() while true do end end) end",
       "coroutine.wrap(function() while true do end end)()",
       "table.sort({3, 2, 1}, function(a, b) while true do end end)",
+      "while true do pcall(string.find, string.rep('a', 300), '.-.-b') end",
       "Update() local t = {} while true do t[1] = t end",
   };
   for (const char* loop : loops) {
@@ -87,6 +90,69 @@ TEST_F(ScriptLimitsTest, RepeatingTheEmptyTextEndlesslyIsEmptyAtOnce) {
   CPRef<CPLuaScript> script = MakeScript("rep", "result = string.rep('', 2^52) == '' and ('ab'):rep(3) == 'ababab'");
   script->Update();
   EXPECT_TRUE(GlobalFlag(script, "result"));
+}
+
+// The matcher backtracks in C, where the hook counts nothing: its work is
+// counted against the step's budget as instructions are, so a pattern that
+// would take minutes ends its step like a loop.
+TEST_F(ScriptLimitsTest, PatternMatchingIsCountedAgainstTheBudget) {
+  LuaScriptLimits limits;
+  lua_State* state = NewLimitedLuaState(limits);
+  ASSERT_NE(state, nullptr);
+  lua_pushcfunction(state, [](lua_State* opening) {
+    OpenScriptLibraries(opening);
+    return 0;
+  });
+  ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0);
+  const char* cases[] = {
+      "string.find(string.rep('a', 300), '.-.-b')",
+      "string.match(string.rep('a', 300), '(.-)(.-)b')",
+      "for w in string.gmatch(string.rep('a', 300), '.-.-b') do end",
+      "string.gsub(string.rep('a', 300), '.-.-b', '')",
+      "string.find(string.rep('(', 3000), '%b()')",
+      "local s = string.rep('a', 20000) string.find(s .. s, s .. 'b', 1, true)",
+  };
+  for (const char* code : cases) {
+    limits.BeginStep();
+    ASSERT_EQ(luaL_dostring(state, code), 0) << code << ": " << lua_tostring(state, -1);
+    EXPECT_GT(limits.stepInstructions, uint64_t{1000000}) << code;
+  }
+  // What a pattern finds is what the library finds.
+  ASSERT_EQ(luaL_dostring(state,
+                          "local a, b, c = ('key = value'):find('(%w+) = (%w+)')\n"
+                          "local d = string.gsub('hello world', '(%w+)', '<%1>')\n"
+                          "local e = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do e[#e + 1] = k .. v end\n"
+                          "local f = ('THE (quick) fox'):find('%f[%a]%a+', 5)\n"
+                          "return a .. b .. c .. ' ' .. d .. ' ' .. table.concat(e, ',') .. ' ' .. f .. ' ' ..\n"
+                          "  tostring(('x'):match('()')) .. ' ' .. select(2, ('aaa'):gsub('', '-'))"),
+            0)
+      << lua_tostring(state, -1);
+  EXPECT_STREQ(lua_tostring(state, -1), "111key <hello> <world> a1,b2 6 1 4");
+  lua_close(state);
+}
+
+// unpack over the widest ranges would overrun the stack, and table.insert
+// at a position below 1 would move every slot down to it out of the
+// budget's sight: both are script errors; ordinary calls work as before.
+TEST_F(ScriptLimitsTest, UnpackAndInsertRefuseRangesTheyCannotServe) {
+  CPRef<CPLuaScript> script = MakeScript(
+      "tables",
+      "wide = pcall(unpack, {}, 0, 2^31 - 1)\n"
+      "ok, message = pcall(unpack, {}, -2^31 + 2, 2^31 - 1)\n"
+      "local a, b, c = unpack({1, 2, 3}) local d, e = unpack({1, 2, 3}, 2) local f = unpack({1, 2, 3}, 3, 2)\n"
+      "unpacked = a + b + c == 6 and d == 2 and e == 3 and f == nil and select('#', unpack({}, 5, 6)) == 2\n"
+      "below = pcall(table.insert, {}, -5, 1) or pcall(table.insert, {}, 2^31, 1) or pcall(table.insert, {}, 0, 1)\n"
+      "local t = {1, 2} table.insert(t, 1, 0) table.insert(t, 3) table.insert(t, 10, 'x')\n"
+      "inserted = table.concat(t, ',', 1, 4) == '0,1,2,3' and t[10] == 'x'");
+  script->Update();
+  ASSERT_FALSE(script->CanKill()) << GlobalText(script, "message");
+  EXPECT_FALSE(GlobalFlag(script, "wide"));
+  EXPECT_FALSE(GlobalFlag(script, "ok"));
+  EXPECT_NE(GlobalText(script, "message").find("too many results to unpack"), std::string::npos)
+      << GlobalText(script, "message");
+  EXPECT_TRUE(GlobalFlag(script, "unpacked"));
+  EXPECT_FALSE(GlobalFlag(script, "below"));
+  EXPECT_TRUE(GlobalFlag(script, "inserted"));
 }
 
 // The library matches a pattern by recursion on the C stack: a pattern long
