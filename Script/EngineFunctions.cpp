@@ -1,6 +1,7 @@
 #include "Script/EngineFunctions.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,26 @@ int LuaRelease(lua_State* state) {
   return 0;
 }
 
+// The parameters a script sends with a command. Each field becomes a string
+// of its own in every receiving queue (up to a hundred commands each), out of
+// the sender's memory cap, so a text of millions of commas would take
+// gigabytes: a command's parameters are held to a size far above any the
+// game sends.
+constexpr size_t MOST_PARAMS_BYTES = 64 * 1024;
+
+std::string_view CheckParams(lua_State* state, int index) {
+  const std::string_view params = CheckText(state, index);
+  if (params.size() > MOST_PARAMS_BYTES) {
+    luaL_error(state, "command parameters too long (%d bytes; at most %d)", static_cast<int>(params.size()),
+               static_cast<int>(MOST_PARAMS_BYTES));
+  }
+  return params;
+}
+
 int LuaSendCommandByName(lua_State* state) {
   const std::string_view name = CheckText(state, 1);
   const std::string_view command = CheckText(state, 2);
-  const std::string_view params = CheckText(state, 3);
+  const std::string_view params = CheckParams(state, 3);
   if (CPScriptManager* manager = CPScriptManager::GetInstance()) {
     manager->SendCommandByName(std::string(name), std::string(command), std::string(params));
   }
@@ -82,7 +99,7 @@ int LuaSendCommandByObject(lua_State* state) {
     return 0;  // the texts are not read for a null object
   }
   const std::string_view command = CheckText(state, 2);
-  const std::string_view params = CheckText(state, 3);
+  const std::string_view params = CheckParams(state, 3);
   const std::string commandText(command);
   const std::string paramsText(params);
   CPScriptManager* manager = CPScriptManager::GetInstance();
@@ -96,7 +113,7 @@ int LuaSendCommandByObject(lua_State* state) {
 int LuaSendCommandByCategory(lua_State* state) {
   const std::string_view category = CheckText(state, 1);
   const std::string_view command = CheckText(state, 2);
-  const std::string_view params = CheckText(state, 3);
+  const std::string_view params = CheckParams(state, 3);
   if (CPScriptManager* manager = CPScriptManager::GetInstance()) {
     manager->SendCommandByCategory(std::string(category), std::string(command), std::string(params));
   }
@@ -210,29 +227,50 @@ int LuaSetCollision(lua_State* state) {
   return 0;
 }
 
+// The fields of a text as the tokenizer reads them, written one after the
+// other into memory the caller gives (when it is not null), each behind its
+// length. Answers the bytes that takes and the number of fields, counting no
+// further than `most` fields. Nothing here calls into Lua.
+size_t WriteFields(std::string_view text, std::string_view separator, int most, char* out, int& count) {
+  CPTokenizer tokenizer{std::string(text), std::string(separator), true};
+  std::string token;
+  size_t bytes = 0;
+  count = 0;
+  while (count < most && tokenizer.NextToken(token)) {
+    const size_t length = token.size();
+    if (out != nullptr) {
+      std::memcpy(out + bytes, &length, sizeof(length));
+      std::memcpy(out + bytes + sizeof(length), token.data(), length);
+    }
+    bytes += sizeof(length) + length;
+    ++count;
+  }
+  return bytes;
+}
+
 int LuaSplitString(lua_State* state) {
   const std::string_view text = CheckText(state, 1);
   const std::string_view separator = CheckText(state, 2);
-  bool fits = true;
+  // A script error unwinds past C++ objects without destroying them, so the
+  // fields are counted first, then written into a block the collector owns,
+  // and only pushed once no C++ object is alive. Every field is one result:
+  // past what the stack takes, the text is not split at all.
   int count = 0;
-  {
-    std::vector<std::string> tokens;
-    CPTokenizer tokenizer{std::string(text), std::string(separator), true};
-    std::string token;
-    while (tokenizer.NextToken(token)) {
-      tokens.push_back(token);
-    }
-    count = SaturateToInt(static_cast<double>(tokens.size()));
-    fits = lua_checkstack(state, count) != 0;
-    if (fits) {
-      for (const std::string& piece : tokens) {
-        lua_pushlstring(state, piece.data(), piece.size());
-      }
-    }
+  const size_t bytes = WriteFields(text, separator, LUAI_MAXCSTACK, nullptr, count);
+  if (count >= LUAI_MAXCSTACK || !lua_checkstack(state, count + 1)) {
+    return luaL_error(state, "too many results (%d or more) for the script stack", count);
   }
-  if (!fits) {
-    return luaL_error(state, "too many results (%d) for the script stack", count);
+  char* block = static_cast<char*>(lua_newuserdata(state, bytes));
+  const int blockIndex = lua_gettop(state);
+  WriteFields(text, separator, count, block, count);
+  size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    size_t length = 0;
+    std::memcpy(&length, block + at, sizeof(length));
+    lua_pushlstring(state, block + at + sizeof(length), length);
+    at += sizeof(length) + length;
   }
+  lua_remove(state, blockIndex);
   return count;
 }
 

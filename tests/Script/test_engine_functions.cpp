@@ -204,6 +204,54 @@ TEST_F(EngineFunctionsTest, MoreResultsThanTheStackTakesAreAScriptErrorNotACrash
   }
 }
 
+// A split that runs out of the script's memory is a script error the
+// script may catch, again and again, leaving nothing behind; with memory
+// back it splits as before.
+TEST_F(EngineFunctionsTest, ASplitPastTheMemoryCapFailsCleanlyAndWorksOnceThereIsRoom) {
+  CPRef<CPLuaScript> script = MakeScript(
+      "split",
+      "local s = string.rep('x', 400000) .. ',y'\n"
+      "local hog = {}\n"
+      "pcall(function() while true do hog[#hog + 1] = string.rep('z', 10000) .. #hog end end)\n"
+      "failures = 0\n"
+      "for i = 1, 20 do if not pcall(SplitString, s, ',') then failures = failures + 1 end end\n"
+      "hog = nil collectgarbage()\n"
+      "local a, b = SplitString(s, ',') after = #a == 400000 and b == 'y'\n"
+      "fields = select('#', SplitString(string.rep(',', 2000000), ','))",
+      false);
+  script->SetMemoryCap(size_t{8} << 20);
+  script->Start();
+  script->Update();
+  EXPECT_EQ(GlobalNumber(script, "failures"), 20);
+  EXPECT_TRUE(GlobalFlag(script, "after"));
+  EXPECT_TRUE(script->CanKill()) << "two million fields are more than the stack takes";
+  EXPECT_TRUE(log.Contains("too many results"));
+}
+
+// A command's parameters are held to 64 KiB: each field is a string of its
+// own in every receiving queue, outside the sender's memory cap.
+TEST_F(EngineFunctionsTest, CommandParametersPastTheirSizeAreAScriptError) {
+  CPScriptManager manager;
+  CPRef<CPLuaScript> receiver = MakeScript("receiver", "while true do Update() end");
+  manager.FileScript("receiver", receiver, {"listeners"});
+  CPRef<CPLuaScript> sender = MakeScript(
+      "sender",
+      "local most = string.rep(',', 65535) .. 'x'\n"
+      "SendCommandByName('receiver', 'most', most)\n"
+      "byName = pcall(SendCommandByName, 'receiver', 'more', most .. ',')\n"
+      "byCategory = pcall(SendCommandByCategory, 'listeners', 'more', most .. ',')\n"
+      "ok, message = pcall(SendCommandByName, 'receiver', 'more', string.rep(',', 10000000))");
+  sender->Update();
+  ASSERT_FALSE(sender->CanKill()) << GlobalText(sender, "message");
+  EXPECT_FALSE(GlobalFlag(sender, "byName"));
+  EXPECT_FALSE(GlobalFlag(sender, "byCategory"));
+  EXPECT_NE(GlobalText(sender, "message").find("command parameters too long"), std::string::npos)
+      << GlobalText(sender, "message");
+  const std::vector<std::string> heard = DrainCommandLines(receiver);
+  ASSERT_EQ(heard.size(), 1u) << "only the command within the size";
+  EXPECT_EQ(heard[0].substr(0, 5), "most ");
+}
+
 TEST_F(EngineFunctionsTest, ObjectIdsRoundTripThroughTextAndJunkReadsAsNull) {
   CPRef<CPLuaScript> script = MakeScript("ids",
                                          "own = PointerToString(globalObject)\n"
