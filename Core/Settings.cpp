@@ -238,7 +238,15 @@ void CPSettingsManager::Load(const std::string& path) {
   // of that name) leaves every setting as it is.
   std::vector<uint8_t> bytes;
   if (!ReadRegularFile(path, bytes)) {
+    // Something there that cannot be read (no permission, not a plain file)
+    // holds the player's settings as far as we know: it is not written over.
+    if (!ResolvePath(path).empty()) {
+      unreadablePath = path;
+    }
     return;
+  }
+  if (unreadablePath == path) {
+    unreadablePath.clear();
   }
   // Split the whole file so every line is parsed whole, however long it is,
   // and a last line without a line feed is not lost.
@@ -318,6 +326,11 @@ void CPSettingsManager::Apply(const std::string& key, const std::string& value, 
 }
 
 HRESULT CPSettingsManager::Save(const std::string& path) {
+  if (!unreadablePath.empty() && unreadablePath == path) {
+    ReportFailure("%s could not be read, so it is kept as it is: the options of this game are not kept\n",
+                  path.c_str());
+    return E_FAIL;
+  }
   std::string text;
   const auto appendLine = [&text](const std::string& key, IPDator* dator) {
     text += key;

@@ -85,7 +85,9 @@ class CPSettingsManager {
   // Files the dator under the key (case-sensitive), replacing any earlier one.
   void Register(const std::string& key, const CPRef<IPDator>& dator);
   // Reads the file from disk; a missing file leaves every setting as it is.
-  // Values that no setting can mean are then replaced by their defaults.
+  // Values that no setting can mean are then replaced by their defaults. A
+  // file that is there but cannot be read leaves them too, and is never
+  // written over by Save.
   void Load(const std::string& path);
   // Puts every setting whose value is out of its range (a screen size below
   // 320x240 or above 16384, a depth other than 16 or 32, a frequency outside
@@ -100,7 +102,8 @@ class CPSettingsManager {
   void Apply(const std::string& key, const std::string& value, int sign);
   // Writes every registered setting as "key = value" lines with CR LF, in the
   // fixed order the game has always used; E_FAIL when the file cannot be
-  // written, which the player is told on stderr (and the log).
+  // written, or was there but could not be read, which the player is told
+  // on stderr (and the log).
   HRESULT Save(const std::string& path);
   // Drops the settings' own references; the map keeps its own.
   void ReleaseAll();
@@ -114,4 +117,6 @@ class CPSettingsManager {
   std::unordered_map<std::string, CPRef<IPDator>> dators;
   // Each setting's own reference, taken at registration.
   std::vector<CPRef<IPDator>> ownReferences;
+  // The file Load found but could not read, which Save leaves alone.
+  std::string unreadablePath;
 };

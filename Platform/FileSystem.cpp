@@ -233,7 +233,9 @@ bool ReadOnlyFile::Open(const std::string& path) {
   if (real.empty()) {
     return false;
   }
-  const int opened = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a named pipe for reading would wait for a
+  // writer for ever, before the check below could turn it away.
+  const int opened = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (opened < 0) {
     return false;
   }
@@ -241,6 +243,10 @@ bool ReadOnlyFile::Open(const std::string& path) {
   if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     close(opened);
     return false;
+  }
+  const int flags = fcntl(opened, F_GETFL);
+  if (flags >= 0) {
+    fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
   }
   descriptor = opened;
   size = static_cast<uint64_t>(info.st_size);

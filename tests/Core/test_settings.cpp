@@ -5,8 +5,11 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "Core/MMObject.h"
 #include "Core/Settings.h"
@@ -228,6 +231,32 @@ TEST_F(SettingsTest, AFolderNamedLikeTheFileLeavesDefaults) {
   CPSettingsManager manager;
   manager.Load("config.cfg");
   EXPECT_EQ(screenWidth, 640);
+}
+
+// A config.cfg that is there but cannot be read may hold the player's
+// settings: the game runs on the defaults and leaves the file alone.
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNotWrittenOver) {
+  ASSERT_EQ(mkfifo("config.cfg", 0600), 0);  // there, and no plain file to read
+  CPSettingsManager manager;
+  manager.RegisterAll();
+  manager.Load("config.cfg");
+  EXPECT_EQ(screenWidth, 640);
+  LogRecorder log;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(FAILED(manager.Save("config.cfg")));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("config.cfg could not be read, so it is kept as it is"), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::is_fifo("config.cfg")) << "left as it was";
+  EXPECT_EQ(manager.Save("other.cfg"), S_OK) << "another file is written as ever";
+
+  // Once it reads again, it is written again.
+  std::filesystem::remove("config.cfg");
+  {
+    std::ofstream("config.cfg") << "screenWidth = 800\r\n";
+  }
+  manager.Load("config.cfg");
+  EXPECT_EQ(screenWidth, 800);
+  EXPECT_EQ(manager.Save("config.cfg"), S_OK);
 }
 
 TEST_F(SettingsTest, SaveReportsAFileThatCannotBeWritten) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Platform/FileSystem.h"
 #include "TestSupport.h"
 
@@ -80,6 +82,19 @@ TEST_F(FileSystemTest, AFolderIsNotARegularFile) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes");
   EXPECT_TRUE(IsRegularFile("data/file.txt"));
   EXPECT_FALSE(PathExists("data/none.txt"));
+}
+
+// A named pipe is no data file either, and is turned away at once: opened
+// for reading the usual way, it would wait for a writer for ever.
+TEST_F(FileSystemTest, ANamedPipeIsTurnedAwayWithoutWaiting) {
+  std::filesystem::create_directories("Data");
+  ASSERT_EQ(mkfifo("Data/pipe.txt", 0600), 0);
+  std::vector<uint8_t> bytes = {1};
+  EXPECT_FALSE(ReadRegularFile("data\\pipe.txt", bytes));
+  EXPECT_TRUE(bytes.empty());
+  ReadOnlyFile file;
+  EXPECT_FALSE(file.Open("data/pipe.txt"));
+  EXPECT_FALSE(IsRegularFile("data/pipe.txt"));
 }
 
 TEST_F(FileSystemTest, ReadOnlyFileReadsExactRanges) {
