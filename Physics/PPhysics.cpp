@@ -65,8 +65,12 @@ bool CPPhysics::TimerStopped() const {
 
 void CPPhysics::Init() {
   if (world) {
-    // A level that did not stop its predecessor: start from a clean simulator.
+    // A level that did not stop its predecessor (loaded and never started):
+    // start from a clean simulator, keeping the ground and walls the new
+    // level has just queued for it.
+    std::vector<PhysicsTerrainMesh> queued = std::move(terrainMeshes);
     ClearAll();
+    terrainMeshes = std::move(queued);
   }
   world = std::make_unique<PhysicsWorld>(Vec3(0.0f, 0.0f, PHYSICS_GRAVITY), PHYSICS_STEP);
   world->SetHardMaterial(HARD_FRICTION, HARD_RESTITUTION);

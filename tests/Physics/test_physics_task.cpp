@@ -189,6 +189,21 @@ TEST_F(PhysicsTaskTest, ClearAllForgetsEveryBodyHandleAndCanRunTwice) {
   EXPECT_NE(box->physics->holdController, NO_PHYSICS_HANDLE);
 }
 
+// A level loaded over one that was loaded and never started: the new
+// level's ground, queued before the old simulator is cleared, is its ground.
+TEST_F(PhysicsTaskTest, ALevelLoadedOverAnUnstartedOneKeepsItsGround) {
+  InitFlatLevel();
+  const int triangles = physics->GetWorld()->GetStats().terrainTriangles;
+  ASSERT_GT(triangles, 0);
+  InitFlatLevel();
+  EXPECT_EQ(physics->GetWorld()->GetStats().terrainTriangles, triangles);
+  CPGameObject* box = MakeBox("box", Vec3(0.0f, 0.0f, 3.0f), 1.0f);
+  physics->AddMovingObject(box);
+  box->physics->AddToPhysics();
+  Frames(60, 1.0f / 30.0f);
+  EXPECT_GT(box->position.z, 0.0f) << "it lands on the ground instead of falling through";
+}
+
 TEST_F(PhysicsTaskTest, StopEndsTheLevelAndMarksTheTask) {
   InitFlatLevel();
   physics->Stop();
