@@ -280,6 +280,26 @@ TEST_F(ShopScreen, SuperWeaponChargesStopAtThreeAndTheEngineIsNeverSold) {
   EXPECT_FLOAT_EQ(data.money, 10000.0f - 3 * 1500.0f);
 }
 
+// A super weapon whose every charge was fired stays fitted with none; it
+// is taken off for nothing, not sold at a charge's price.
+TEST_F(ShopScreen, ASpentSuperWeaponIsTakenOffForNothing) {
+  data.difficultFlag = true;
+  data.money = 100.0f;
+  data.currentCar.superWeapon = "smart";
+  data.currentCar.superWeaponCount = 0;
+  Play({"car_super", "sell"});
+  EXPECT_EQ(data.currentCar.superWeapon, "");
+  EXPECT_EQ(data.currentCar.superWeaponCount, 0);
+  EXPECT_FLOAT_EQ(data.money, 100.0f);
+  EXPECT_TRUE(log.Contains("shop: sold smart for 0, money 100"));
+
+  data.currentCar.superWeapon = "smart";
+  data.currentCar.superWeaponCount = 2;
+  Play({"car_super", "sell"});
+  EXPECT_EQ(data.currentCar.superWeaponCount, 1) << "one charge at a time";
+  EXPECT_FLOAT_EQ(data.money, 1600.0f);
+}
+
 TEST_F(ShopScreen, AutoTradesTheCarInAndStartCommitsIt) {
   // Budget 2000 + 700 (light gun and stock engine): the second ready-made
   // car of mission 1 (2050) is the best it buys.

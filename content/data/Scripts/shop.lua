@@ -314,6 +314,11 @@ local function Sell()
     return
   end
   local price = Price(SLOT_CATEGORY[chosenSlot], name)
+  if chosenSlot == SUPER and car[CHARGES] <= 0 then
+    -- Every charge fired: the spent launcher is taken off for nothing.
+    price = 0
+    car[CHARGES] = 1
+  end
   if chosenSlot == SUPER then
     car[CHARGES] = car[CHARGES] - 1
     if car[CHARGES] <= 0 then
