@@ -95,6 +95,11 @@ won1="$(grep -ao 'main: the result: won,1,[0-9]*,[0-9]*' "$out" | head -n 1 | cu
 loaded="$(grep -ao 'main: save2.sav loaded: mission 2, money [0-9]*, score [0-9]*' "$out" | head -n 1)"
 [ -n "$won1" ] && [ "$loaded" = "main: save2.sav loaded: mission 2, money ${won1%,*}, score ${won1#*,}" ] ||
   fail "the load of slot 2 did not give back mission 1's money and score (${won1:-none}): ${loaded:-not loaded}"
+# Mission 1's result was left with Esc: Continue went on from mission 2's
+# shop, with what mission 1 earned.
+continued="$(grep -ao 'main: save13.sav loaded: mission [0-9]*, money [0-9]*, score [0-9]*' "$out" | head -n 1)"
+[ "$continued" = "main: save13.sav loaded: mission 2, money ${won1%,*}, score ${won1#*,}" ] ||
+  fail "Continue after a won mission left with Esc did not go on from mission 2 (${won1:-none}): ${continued:-not loaded}"
 grep -q "^fire;[^;]*;F" "$work/game/Actions.cfg" || fail "fire is not bound to F: $(grep '^fire' "$work/game/Actions.cfg")"
 # One step down from the default half volume.
 grep -q "^soundVolume = 0\.4[^0-9]*$" "$work/game/config.cfg" ||

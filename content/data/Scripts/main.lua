@@ -9,9 +9,10 @@
 --        -> Save -> saveload in save mode -> back to the shop
 --        -> Menu -> the main menu
 --   mission -> Esc -> pause (resume, or quit to the menu)
---           -> won -> result -> the next mission's shop; after the last one
---              the end screen with its own music, then the scores with the
---              new score, then the menu
+--           -> won -> result -> the next mission's shop (the autosave is
+--              written for it; Quit goes to the menu instead); after the
+--              last one the end screen with its own music, then the scores
+--              with the new score, then the menu
 --           -> lost (time or armour) -> result -> retry (the mission is
 --              played again from its start: the autosave, or the game as
 --              the mission found it when the autosave could not be written)
@@ -444,12 +445,26 @@ local function ResultClosed(choice)
       RestoreMissionStart()
     end
     PlayMission()
-  elseif choice == "next" and lastResult == "won" then
+  elseif lastResult == "won" then
+    -- A won mission counts however its result is left. The game goes on in
+    -- the next mission's shop, and the autosave keeps it there, so that
+    -- Continue comes back to it after Quit (or a Menu from that shop). The
+    -- last mission always leads to the end and the scores, which would
+    -- otherwise never hear of the final score.
     local mission = CurrentMission()
     if mission < LAST_MISSION then
       SetCurrentMission(mission + 1)
       TakeMountedCar()
-      OpenShop()
+      if SaveGame(AUTOSAVE) == true then
+        print("main: the autosave is written for the shop of mission " .. CurrentMission())
+      else
+        print("main: the autosave could not be written for the shop of mission " .. CurrentMission())
+      end
+      if choice == "next" then
+        OpenShop()
+      else
+        ShowMenu()
+      end
     else
       print("main: the last mission is done")
       state = "end"
