@@ -317,7 +317,6 @@ local function Sell()
   if chosenSlot == SUPER and car[CHARGES] <= 0 then
     -- Every charge fired: the spent launcher is taken off for nothing.
     price = 0
-    car[CHARGES] = 1
   end
   if chosenSlot == SUPER then
     car[CHARGES] = car[CHARGES] - 1
