@@ -50,9 +50,15 @@ void SendToGameMenu(const char* command, const std::string& params) {
   }
 }
 
+// The engine sounds are the sound list's, one set for every car: the car
+// made last holds them. An older car is only freed at the next collection,
+// which may come after a new level's car has started its hum.
+const CPPlayer* engineSoundsHolder = nullptr;
+
 }  // namespace
 
 CPPlayer::CPPlayer() : CPGameObject("PLAYER") {
+  engineSoundsHolder = this;
   motorLow = NamedSound("motor_low");
   motorMed = NamedSound("motor_med");
   motorHigh = NamedSound("motor_high");
@@ -61,7 +67,12 @@ CPPlayer::CPPlayer() : CPGameObject("PLAYER") {
 
 CPPlayer::~CPPlayer() {
   // The engine sounds belong to the sound list and outlive the car: they
-  // must not go on humming once the car is gone.
+  // must not go on humming once the car is gone, unless a newer car has
+  // taken them over.
+  if (engineSoundsHolder != this) {
+    return;
+  }
+  engineSoundsHolder = nullptr;
   for (const CPRef<CNSound>* sound : {&motorLow, &motorMed, &motorHigh, &flameSound}) {
     StopSound(*sound);
   }

@@ -247,6 +247,31 @@ TEST_F(EngineSoundTest, StartingPlaysTheRisingNoteOnceThenTheHumStoppingIdles) {
   EXPECT_FALSE(audio->GetSound("motor_low")->IsPlaying()) << "the hum ends with the car";
 }
 
+// A level made over another within one frame: the old car is only freed at
+// the next collection, after the new one has started its hum.
+TEST_F(EngineSoundTest, ANewCarKeepsItsHumWhenTheOldOneIsFreedAfterIt) {
+  Start("motor_low;low.wav\nmotor_med;med.wav\nmotor_high;high.wav\n");
+  struct Case {
+    const char* what;
+    bool dropOldFirst;
+  };
+  for (const Case& c : {Case{"the old car let go before the new one is made", true},
+                        Case{"the new car made while the old one is held", false}}) {
+    CPRef<CPPlayer> old = player;
+    player = nullptr;
+    if (c.dropOldFirst) {
+      old = nullptr;
+    }
+    player = new CPPlayer();
+    old = nullptr;
+    IPMMObject::CollectGarbage();
+    EXPECT_EQ(Playing(), "+--") << c.what << ": the new car idles with its hum";
+  }
+  player = nullptr;
+  IPMMObject::CollectGarbage();
+  EXPECT_FALSE(audio->GetSound("motor_low")->IsPlaying()) << "the hum ends with the last car";
+}
+
 TEST_F(EngineSoundTest, AMissingSoundIsSkipped) {
   Start("motor_low;low.wav\nmotor_high;high.wav\n");
   EXPECT_FALSE(player->motorMed);
