@@ -29,6 +29,7 @@
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "Sound/NAudio.h"
+#include "Sound/NSound.h"
 #include "Sound/PMusic.h"
 
 bool shuttingDown = false;
@@ -111,6 +112,7 @@ int CPApplication::WindowProc(const WindowMessage& message) {
         if (kernel != nullptr) {
           kernel->SuspendTask(timer);
         }
+        CNSound::SetMuted(true);
         applicationActive = false;
       } else {
         if (CPRender* render = CPRender::GetInstance()) {
@@ -119,6 +121,7 @@ int CPApplication::WindowProc(const WindowMessage& message) {
         if (kernel != nullptr) {
           kernel->ResumeTask(timer);
         }
+        CNSound::SetMuted(false);
         applicationActive = true;
       }
       return 0;
@@ -135,11 +138,13 @@ int CPApplication::WindowProc(const WindowMessage& message) {
         if (CPRender* render = CPRender::GetInstance()) {
           render->RestoreDevice();
         }
+        CNSound::SetMuted(false);
         applicationActive = true;
       } else {
         if (kernel != nullptr) {
           kernel->SuspendTask(timer);
         }
+        CNSound::SetMuted(true);
         applicationActive = false;
       }
       return 0;

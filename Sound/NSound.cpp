@@ -8,6 +8,7 @@
 
 std::list<CNSound*> CNSound::liveSounds;
 float CNSound::globalVolume = 0.0f;
+bool CNSound::muted = false;
 float CNSound::frequencyFactor = 1.0f;
 
 namespace {
@@ -137,7 +138,17 @@ void CNSound::SetDistances(float minDistance, float maxDistance) {
 
 void CNSound::ApplyVolume() {
   if (buffer) {
-    buffer->SetGain(MillibelsToGain(VolumeToMillibels(globalVolume)));
+    buffer->SetGain(muted ? 0.0f : MillibelsToGain(VolumeToMillibels(globalVolume)));
+  }
+}
+
+void CNSound::SetMuted(bool newMuted) {
+  if (newMuted == muted) {
+    return;
+  }
+  muted = newMuted;
+  for (CNSound* sound : liveSounds) {
+    sound->ApplyVolume();
   }
 }
 

@@ -70,6 +70,11 @@ class CNSound : public IPMMObject {
   // Sets the volume of every live sound at once (clamped to 0..1 on use).
   static void SetGlobalVolume(float volume);
   static float GetGlobalVolume() { return globalVolume; }
+  // While the game's window is not the active one its sounds are not heard
+  // (the music is the music player's, and plays on); they keep playing
+  // silently and are heard again at their volume.
+  static void SetMuted(bool muted);
+  static bool IsMuted() { return muted; }
   // Takes effect at each sound's next Play.
   static void SetFrequencyFactor(float factor);
   static float GetFrequencyFactor() { return frequencyFactor; }
@@ -93,5 +98,6 @@ class CNSound : public IPMMObject {
 
   static std::list<CNSound*> liveSounds;
   static float globalVolume;
+  static bool muted;
   static float frequencyFactor;
 };

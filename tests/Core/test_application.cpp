@@ -17,6 +17,7 @@
 #include "Platform/Services.h"
 #include "Platform/Signals.h"
 #include "Render/PRender.h"
+#include "Sound/NSound.h"
 #include "TestSupport.h"
 
 namespace {
@@ -37,6 +38,7 @@ class WindowProcTest : public ::testing::Test {
   void TearDown() override {
     applicationActive = true;
     shuttingDown = false;
+    CNSound::SetMuted(false);
   }
 
   bool TimerRunning() const { return kernel.IsRunning(timer.Get()); }
@@ -68,6 +70,7 @@ TEST_F(WindowProcTest, WindowStateMapsToTimerAndActiveFlag) {
     CPApplication::WindowProc(WindowMessage{c.type, c.wParam});
     EXPECT_EQ(applicationActive, c.activeAfter) << c.what;
     EXPECT_EQ(TimerRunning(), c.activeAfter) << c.what << ": the timer runs exactly while the game is active";
+    EXPECT_EQ(CNSound::IsMuted(), !c.activeAfter) << c.what << ": the sounds are heard exactly while the game is active";
   }
 }
 

@@ -96,6 +96,7 @@ class LoopbackTest : public ::testing::Test {
       GTEST_SKIP() << "the sound library has no loopback device";
     }
     CNSound::SetGlobalVolume(1.0f);
+    CNSound::SetMuted(false);
     CNSound::SetFrequencyFactor(1.0f);
   }
 
@@ -103,6 +104,7 @@ class LoopbackTest : public ::testing::Test {
     // Sounds the test dropped are deleted while their device is still open.
     IPMMObject::CollectGarbage();
     CNSound::SetGlobalVolume(1.0f);
+    CNSound::SetMuted(false);
     CNSound::SetFrequencyFactor(1.0f);
   }
 

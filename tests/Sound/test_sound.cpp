@@ -92,6 +92,25 @@ TEST_F(SoundTest, GlobalVolumeFollowsTheVolumeLawOnEveryLiveSound) {
   EXPECT_NEAR(later->GetGain(), 0.000316f, 0.00001f);
 }
 
+TEST_F(SoundTest, MutedSoundsPlayOnSilentlyAndComeBackAtTheirVolume) {
+  CPRef<CNSound> looped = MakeSound("loop.wav", 4400);
+  looped->Play(0, DSBPLAY_LOOPING);
+  CNSound::SetGlobalVolume(1.0f);
+  CNSound::SetMuted(true);
+  EXPECT_EQ(looped->GetGain(), 0.0f) << "a playing sound falls silent at once";
+  CPRef<CNSound> later = MakeSound("c.wav", 1000);
+  EXPECT_EQ(later->GetGain(), 0.0f) << "a sound made meanwhile is silent too";
+  CNSound::SetGlobalVolume(0.5f);
+  EXPECT_EQ(looped->GetGain(), 0.0f) << "a volume set meanwhile is not heard yet";
+  Mix(0.1);
+  EXPECT_LT(Loudness(Mix(0.1)), 1e-4) << "nothing is heard";
+  EXPECT_TRUE(looped->IsPlaying()) << "but the loop goes on";
+  CNSound::SetMuted(false);
+  EXPECT_NEAR(looped->GetGain(), 0.6045f, 0.0005f) << "heard again at the volume set meanwhile";
+  EXPECT_NEAR(later->GetGain(), 0.6045f, 0.0005f);
+  EXPECT_GT(Loudness(Mix(0.1)), 0.05);
+}
+
 TEST_F(SoundTest, HalfVolumeIsHeardAtTheGainOfTheLaw) {
   CPRef<CNSound> sound = MakeSound("loop.wav", 4400);
   sound->Play(0, DSBPLAY_LOOPING);
