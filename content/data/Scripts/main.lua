@@ -571,7 +571,8 @@ local function HandleCommand(command)
     elseif state == "mission" then
       Pause()
     end
-  elseif command == "level_failed" and state == "mission" and not onRange then
+  -- The end of a mission may reach main in the frame that Esc paused it.
+  elseif command == "level_failed" and (state == "mission" or state == "paused") and not onRange then
     MissionOver("time")
   elseif command == "mission_failed" and (state == "mission" or state == "paused") and not onRange then
     MissionOver("armour")

@@ -1,0 +1,126 @@
+// The game's flow script (main.lua, as shipped) on the way through a
+// mission, with the level's functions standing in: what it does when a
+// mission's end reaches it in the same frame as the player's Esc.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/Archive.h"
+#include "Core/Kernel.h"
+#include "Core/Settings.h"
+#include "Game/Data/PGameData.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptManager.h"
+#include "SourceTree.h"
+#include "TestSupport.h"
+#include "../Script/ScriptTestHelpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// No level is made: the car is always there, every checkpoint has a minute,
+// and the clock and the saves are the script's own.
+const char* const kLevelStandIns = R"lua(
+local stopped = false
+InitLevel = function() end
+DeleteLevel = function() end
+StartLevel = function() end
+StopLevel = function() end
+LoadMissionInfo = function() end
+SetLevelTime = function() end
+GetPlayerPosition = function() return 0, 0 end
+GetCheckPointInfo = function() return 1, 1, 0, 60 end
+StopGlobalTimer = function() stopped = true end
+StartGlobalTimer = function() stopped = false end
+IsTimerStopped = function() return stopped end
+ClearGlobalTimer = function() end
+SaveGame = function() return true end
+GetSaves = function() return 0, {} end
+)lua";
+
+class MainScriptTest : public ::testing::Test {
+ protected:
+  MainScriptTest() {
+    UnmountArchives();
+    difficulty = 0;
+    const fs::path data = SourceTree() / "content" / "data";
+    for (const char* file : {"w_info.dat", "m_info.dat", "sw_info.dat", "b_info.dat", "e_info.dat", "a_info.dat",
+                             "d_info.dat", "shop.dat", "strings.txt", "player.dat", "coeff.dat"}) {
+      folder.WriteFile(std::string("Data/") + file, ReadText(data / file));
+    }
+    folder.WriteFile("Data/Scripts/main.lua",
+                     std::string(kLevelStandIns) + ReadText(data / "Scripts" / "main.lua"));
+    folder.WriteFile("Data/Scripts/list.dat", "main t_system main\n");
+    gameData.LoadAll();
+    gameData.LoadPlayerCar();
+  }
+  ~MainScriptTest() override { difficulty = 0; }
+
+  // Sends each frame's commands to main before it runs, from the second frame on.
+  void Play(const std::vector<std::vector<std::pair<std::string, std::string>>>& frames) {
+    CPKernel kernel;
+    CPScriptManager scripts;
+    ASSERT_TRUE(scripts.LoadScriptList());
+    CPRef<CPLuaScript> main = scripts.GetScript("main");
+    main->SetPriority(20);
+    kernel.AddTask(main);
+    const int last = static_cast<int>(frames.size()) + 3;
+    CPRef<FrameTask> driver(new FrameTask([&](int frame) {
+      const int index = frame - 2;
+      if (index >= 0 && index < static_cast<int>(frames.size())) {
+        for (const auto& [command, params] : frames[static_cast<size_t>(index)]) {
+          scripts.SendCommandByName("main", command, params);
+        }
+      } else if (frame == last) {
+        kernel.KillAllTasks();
+      }
+    }));
+    driver->SetPriority(12);
+    kernel.AddTask(driver);
+    kernel.Execute();
+    IPMMObject::CollectGarbage();
+    EXPECT_FALSE(log.Contains("[string \"")) << "main ran without an error";
+  }
+
+  ScratchFolder folder;
+  LogRecorder log;
+  CPGameData gameData;
+};
+
+TEST_F(MainScriptTest, AMissionsEndInTheFrameOfAnEscStillEndsTheMission) {
+  struct Case {
+    const char* event;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"level_failed", "main: the result: time,1,"},
+      {"mission_failed", "main: the result: armour,1,"},
+      {"mission_complete", "main: the result: won,1,"},
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    Play({{{"menu_ready", "0"}},
+          {{"menu_choice", "new"}},
+          {{"newgame_closed", "normal"}},
+          {{"shop_closed", "start"}},
+          {{"quit", ""}, {c.event, ""}},
+          {{"pause_closed", "resume"}}});
+    ASSERT_TRUE(log.Contains("main: level1 begins")) << c.event << ": the mission was under way";
+    EXPECT_TRUE(log.Contains("main: paused")) << c.event << ": Esc paused the mission";
+    EXPECT_TRUE(log.Contains(c.result)) << c.event << ": the mission ended with its result all the same";
+    EXPECT_FALSE(log.Contains("main: resumed")) << c.event << ": nothing was left to resume";
+  }
+}
+
+}  // namespace
