@@ -199,10 +199,14 @@ TEST_F(MenuScreensTest, ControlsShowEachActionsKeyWhateverOrderTheFileHolds) {
   OpenWriting("controls");
   Send("show");
   const std::pair<const char*, const char*> rows[] = {
-      {"fire", "LCtrl"}, {"mine", "M"}, {"next_weapon", "E"}, {"prev_weapon", "Q"}, {"menu", "Esc"}};
+      {"fire", "LCtrl"}, {"mine", "M"}, {"next_weapon", "E"}, {"prev_weapon", "Q"}};
   for (const auto& [action, key] : rows) {
     EXPECT_EQ(Written(std::string(action) + "_key"), key) << action;
   }
+  // Esc pauses and leaves the screens as it is typed: a row that rebound
+  // the "menu" action would give a key that does nothing, or take one
+  // from another action.
+  EXPECT_EQ(Written("menu_key"), "") << "no row for the menu action";
   EXPECT_EQ(Written("fire_text"), "Fire");
   EXPECT_EQ(Written("super_text"), input->GetActionBinding("super").text) << "the line the game added";
 }

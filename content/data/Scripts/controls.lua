@@ -12,7 +12,9 @@ local KEY_ESCAPE = 27
 -- order of Actions.cfg, which a file written by hand or by an older game may
 -- hold in another order or with lines of its own: each row finds its action
 -- by the action's name.
-local ACTIONS = { "fire", "mine", "next_weapon", "prev_weapon", "super", "menu" }
+-- The "menu" action of Actions.cfg has no row: Esc pauses a mission and
+-- leaves every screen as it is typed, whatever key that action is given.
+local ACTIONS = { "fire", "mine", "next_weapon", "prev_weapon", "super" }
 
 dofile("Data\\Scripts\\menuscreen.lua")
 local screen = nil
