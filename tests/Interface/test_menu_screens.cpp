@@ -278,7 +278,9 @@ TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
   Send("show", "new:5000");
   EXPECT_TRUE(Click("back").empty()) << "the name comes first";
   EXPECT_TRUE(Key('A').empty());
-  for (int code : {int('n'), int('x'), kBackspace, int('n'), 7, 200}) {  // a bell and a byte past ASCII type nothing
+  // A bell, a byte past ASCII and '^' (the fonts' line break, which would
+  // split the row for good once saved) type nothing.
+  for (int code : {int('n'), int('x'), kBackspace, int('n'), 7, 200, int('^')}) {
     EXPECT_TRUE(Key(code).empty());
   }
   EXPECT_TRUE(Key(kEnter).empty()) << "Enter keeps the name; the table stays";

@@ -11,6 +11,7 @@
 local KEY_BACKSPACE = 8
 local KEY_ENTER = 13
 local KEY_ESCAPE = 27
+local KEY_CARET = 94
 local ROWS = 12
 local NAME_LENGTH = 12
 -- Where the rows and the mark under the row being typed into stand.
@@ -88,7 +89,8 @@ local function Type(code)
   elseif code == KEY_BACKSPACE then
     entry.name = string.sub(entry.name, 1, -2)
     ShowRows()
-  elseif code >= 32 and code < 127 and string.len(entry.name) < NAME_LENGTH then
+  -- '^' breaks the line wherever text is drawn: it is no part of a name.
+  elseif code >= 32 and code < 127 and code ~= KEY_CARET and string.len(entry.name) < NAME_LENGTH then
     entry.name = entry.name .. GetChar(code)
     ShowRows()
   end
