@@ -177,6 +177,10 @@ int CPKernel::Execute() {
       handledMessage = true;
       if (message.type == WindowMessageType::Quit) {
         quitSeen = true;
+        // A task may have come back since the close flagged them all (the
+        // window restored or focused before the quit was read): the loop
+        // ends only once every task is gone.
+        KillAllTasks();
       } else {
         windowSystem->DispatchMessage(message);
       }

@@ -267,6 +267,40 @@ TEST_F(KernelTest, InactiveLoopRunsNothingAndZeroesTheFrameTime) {
   kernel.SetWindow(nullptr, nullptr);
 }
 
+// The window closed while the game was in the background, and brought back
+// before the quit that the close queued behind it is read: the task that
+// came back was not running when every task was flagged.
+TEST_F(KernelTest, ATaskResumedBetweenTheCloseAndTheQuitStillEnds) {
+  ScriptedWindows windows;
+  auto task = Make("timer", 5);
+  windows.CreateMainWindow(WindowDesc{}, [&](const WindowMessage& message) {
+    if (message.type == WindowMessageType::Close) {
+      windows.PostQuitMessage(0);
+      kernel.KillAllTasks();
+    } else if (message.type == WindowMessageType::Activate) {
+      kernel.ResumeTask(task);
+      applicationActive = true;
+    }
+    return 0;
+  });
+  kernel.SetWindow(nullptr, &windows);
+  kernel.AddTask(task);
+  kernel.SuspendTask(task);
+  applicationActive = false;
+  windows.Post({WindowMessageType::Close, 0});
+  windows.Post({WindowMessageType::Activate, MakeActivateParam(WA_ACTIVE, false)});
+  // Were it never flagged, the task would run on for ever: it gives up.
+  task->onUpdate = [&]() {
+    if (task->updates == 100) {
+      kernel.KillAllTasks();
+    }
+  };
+  EXPECT_EQ(kernel.Execute(), 0);
+  EXPECT_LT(task->updates, 100) << "the quit ended the task that came back";
+  EXPECT_EQ(task->stops, 1);
+  kernel.SetWindow(nullptr, nullptr);
+}
+
 TEST_F(KernelTest, AtMostOneMessageIsHandledPerPass) {
   ScriptedWindows windows;
   int handled = 0;
