@@ -57,6 +57,13 @@ void CPGlobalTimer::Update() {
   totalTime += deltaTime;
 }
 
+void CPGlobalTimer::RestartFrame() {
+  if (initialised) {
+    last = ReadClock();
+  }
+  deltaTime = 0.0f;
+}
+
 void CPGlobalTimer::OnResume() {
   // Time spent suspended is not frame time.
   last = ReadClock();

@@ -24,6 +24,10 @@ class CPGlobalTimer : public IPTask {
   int GetSize() const override { return sizeof(*this); }
   std::string GetClassName() const override { return "CPGlobalTimer"; }
 
+  // The frame being measured begins now: what came before (a level's load)
+  // is no part of the next frame's time.
+  void RestartFrame();
+
   // Set while a script has stopped the timer; physics does not step then.
   bool IsStopped() const { return stopped; }
 

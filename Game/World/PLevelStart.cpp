@@ -56,7 +56,11 @@ void CPLevel::Start() {
     LOG_PRINT(0, "Level: it already runs; a second start is refused\n");
     return;
   }
-  // The first frame after a long load counts as empty.
+  // The first frame after a long load counts as empty, and the load is not
+  // counted in the frame after it either.
+  if (CPGlobalTimer* timer = CPGlobalTimer::GetInstance()) {
+    timer->RestartFrame();
+  }
   deltaTime = 0.0f;
 
   AI_Task* ai = AI_Task::GetInstance();

@@ -59,6 +59,20 @@ TEST_F(GlobalTimerTest, ASuspensionAddsNothing) {
   EXPECT_NEAR(totalTime, 0.03, 1e-6);
 }
 
+TEST_F(GlobalTimerTest, ARestartedFrameLeavesWhatCameBeforeOut) {
+  CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
+  kernel.AddTask(timer);
+  clock.AdvanceSeconds(0.01);
+  timer->Update();
+  clock.AdvanceSeconds(2.0);  // a level loads within the frame
+  timer->RestartFrame();
+  EXPECT_EQ(deltaTime, 0.0f) << "the rest of the frame counts nothing";
+  clock.AdvanceSeconds(0.02);
+  timer->Update();
+  EXPECT_FLOAT_EQ(deltaTime, 0.02f) << "the next frame is only its own time";
+  EXPECT_NEAR(totalTime, 0.03, 1e-6);
+}
+
 TEST_F(GlobalTimerTest, StopAndRestartKeepCounting) {
   CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
   kernel.AddTask(timer);

@@ -7,6 +7,7 @@
 
 #include "AI/PAI.h"
 #include "AI/PEnemyList.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Game/World/PCamera.h"
 #include "LevelLoadTestHelpers.h"
@@ -202,6 +203,24 @@ TEST_F(LevelFrameTest, TheStartTellsTheScriptsInOrder) {
   EXPECT_TRUE(level->currentCheckpoint->visible) << "the first gate shows at once";
   EXPECT_EQ(level->nextCheckpoint, 0u);
   level->Stop();
+}
+
+TEST_F(LevelFrameTest, TheLoadIsNoPartOfTheFirstFramesTime) {
+  ManualClock clock;
+  CPKernel kernel;
+  CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
+  kernel.AddTask(timer);
+  clock.AdvanceSeconds(0.02);
+  timer->Update();
+  CPLevel* level = LevelWithCarAt(0, 0);
+  clock.AdvanceSeconds(3.0);  // what the load took
+  level->Start();
+  EXPECT_EQ(deltaTime, 0.0f);
+  clock.AdvanceSeconds(0.02);
+  timer->Update();
+  EXPECT_FLOAT_EQ(deltaTime, 0.02f) << "the frame after the start is a frame, not the load";
+  level->Stop();
+  kernel.KillAllTasks();
 }
 
 // StartLevel called twice: the level runs once, so its frame is not stepped
