@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/GlobalTimer.h"
 #include "SourceTree.h"
 #include "Game/Data/PGameData.h"
 #include "Game/World/PCamera.h"
@@ -331,6 +332,45 @@ TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {
   }
   car->Update();
   EXPECT_EQ(data->committedCar.superWeaponCount, 0) << "the first press fires, the second finds no charge";
+}
+
+// The pause stops the game's clock; its buttons are clicked with the
+// mouse's left button, the car's other trigger.
+TEST_F(CarScriptTest, WhilePausedTheTriggersPullNothingAndAreHeldForAfter) {
+  FileCarScript();
+  data->committedCar.weapons = {"lgun", "", ""};
+  data->committedCar.superWeaponCount = 1;
+  CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
+  timer->Start();
+  CPLevel* level = StartPlainLevel();
+  ASSERT_NE(level, nullptr);
+  ASSERT_TRUE(level->player);
+  car->Update();
+  const auto send = [&](const char* action) {
+    manager->SendCommandByCategory("action_listener", "key_action", action);
+    car->Update();
+  };
+  send("fire,1");
+  ASSERT_TRUE(level->player->weaponTrigger) << "the car has a weapon the trigger pulls";
+  send("fire,0");
+
+  timer->Stop();
+  deltaTime = 0.0f;
+  send("mouse0,1");
+  EXPECT_FALSE(level->player->weaponTrigger) << "a click on the pause's buttons pulls nothing";
+  send("mouse0,0");
+  send("super,1");
+  send("super,0");
+  EXPECT_EQ(data->committedCar.superWeaponCount, 1) << "nor does the super key fire while paused";
+  send("fire,1");
+  EXPECT_FALSE(level->player->weaponTrigger) << "fire held down while paused";
+
+  timer->Start();
+  car->Update();
+  EXPECT_TRUE(level->player->weaponTrigger) << "the trigger still held pulls once the game goes on";
+  send("fire,0");
+  EXPECT_FALSE(level->player->weaponTrigger);
+  level->Stop();
 }
 
 TEST_F(CarScriptTest, TheUnattendedDriverAimsAheadOfTheCar) {

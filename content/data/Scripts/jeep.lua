@@ -11,6 +11,11 @@
 -- DamagePlayer, which alone lowers the armour; when it says the car is
 -- done, the car is killed, once.
 --
+-- While the game is paused (its clock stopped) the triggers are kept as
+-- they are held but pull nothing, the super weapon is not fired and the
+-- weapon does not follow the pointer: a click on the pause's buttons is no
+-- shot.
+--
 -- KORDAVAN_DEMO_MISSION (set by unattended runs) drives the car itself:
 -- straight ahead at full throttle, firing in bursts.
 
@@ -38,6 +43,8 @@ local grip = 1
 local pointerX, pointerY = 0.5, 0.5
 local dead = false
 local fireTime = 0
+-- Whether the triggers were let go for a pause.
+local paused = false
 
 -- The throttle (forward +1, backward -1) and the steering (left +1, right
 -- -1) that the arrows held ask for: a positive steering turns the car to
@@ -99,13 +106,13 @@ local function OnKey(action, pressed)
   end
   if action == "fire" or action == "mouse0" then
     triggers.fire = pressed
-    if car ~= nil then SetShot(car, pressed) end
+    if car ~= nil and not paused then SetShot(car, pressed) end
   elseif action == "mine" or action == "mouse1" then
     triggers.mine = pressed
-    if car ~= nil then SetMineShot(car, pressed) end
+    if car ~= nil and not paused then SetMineShot(car, pressed) end
   elseif car == nil then
     return
-  elseif action == "super" and pressed then
+  elseif action == "super" and pressed and not IsTimerStopped() then
     SmartBomb()
   elseif action == "next_weapon" and not pressed then
     SetNextWeapon(car)
@@ -114,14 +121,28 @@ local function OnKey(action, pressed)
   end
 end
 
+-- The pause lets the triggers go, and its end pulls again the ones held.
+local function FollowPause()
+  local stopped = IsTimerStopped()
+  if stopped == paused then
+    return
+  end
+  paused = stopped
+  if car ~= nil then
+    SetShot(car, triggers.fire and not paused)
+    SetMineShot(car, triggers.mine and not paused)
+  end
+end
+
 while true do
+  FollowPause()
   while SetNextCommand(globalObject) do
     local command = GetCurrentCommand(globalObject)
     if command == "add_object" then
       car = StringToPointer(GetCurrentParams(globalObject))
       dead = false
-      if triggers.fire then SetShot(car, true) end
-      if triggers.mine then SetMineShot(car, true) end
+      if triggers.fire and not paused then SetShot(car, true) end
+      if triggers.mine and not paused then SetMineShot(car, true) end
     elseif command == "delete_object" then
       car = nil
     elseif command == "key_action" then
@@ -144,7 +165,7 @@ while true do
       print("jeep: engine power " .. enginePower .. ", grip " .. grip)
     end
   end
-  if autopilot and car ~= nil then
+  if autopilot and car ~= nil and not paused then
     local before = fireTime
     fireTime = fireTime + GetDeltaTime()
     if math.floor(fireTime / 2) ~= math.floor(before / 2) then
@@ -155,9 +176,12 @@ while true do
     -- Lua 5.0's name, the other 5.1's).
     SetShot(car, fireTime - math.floor(fireTime / 4) * 4 < 2)
   end
+  FollowPause()
   if car ~= nil and not dead then
     Drive()
-    Aim()
+    if not paused then
+      Aim()
+    end
   end
   Update()
 end
