@@ -179,6 +179,33 @@ TEST_F(MissionRunTest, TheCarDrivesThroughEveryGateAndTheMissionEndsWithNothingL
   EXPECT_FALSE(physics->GetWorld() && physics->GetPlayer() != nullptr) << "the physics holds no car";
 }
 
+// The clock runs out in the frame the car reaches a gate: the level says
+// both, main ends the mission and deletes the level before the mission
+// script hears of the gate.
+TEST_F(MissionRunTest, AGateReachedAsTheClockRunsOutPaysNothingOnceTheLevelIsGone) {
+  CPRef<CPLuaScript> mainSteps = MakeScript("steps",
+                                            "InitLevel('mission1')\nLoadMissionInfo('mission1.mis')\nStartLevel()\n"
+                                            "SetLevelTime(0.001)\n");
+  mainSteps->Update();
+  CPLevel* level = CPLevel::GetInstance();
+  ASSERT_NE(level, nullptr);
+  levelScript->Update();
+  weapons->ClearShots();
+  data->money = 1000.0f;
+  level->player->position = Vec3(0.0f, -30.0f, 2.5f);
+  deltaTime = 0.02f;
+  level->OnFrame();
+  const std::vector<std::string> main = Heard("main");
+  ASSERT_FALSE(main.empty());
+  EXPECT_EQ(main.front(), "level_failed:") << "the clock ran out in the frame";
+  MakeScript("steps", "StopLevel()\nDeleteLevel()\n")->Update();
+  ASSERT_EQ(CPLevel::GetInstance(), nullptr);
+  levelScript->Update();
+  EXPECT_EQ(data->money, 1000.0f) << "the lost mission's gate pays nothing";
+  EXPECT_TRUE(weapons->GetLiveShots().empty()) << "and leaves no bonus for the retry";
+  EXPECT_TRUE(Heard("main").empty()) << "nor says anything more of the mission";
+}
+
 }  // namespace
 
 namespace {

@@ -94,6 +94,10 @@ while true do
       Begin()
     elseif command == "delete_object" then
       over = true
+    elseif command == "check_point" and not over and GetPlayerPosition() == nil then
+      -- The clock ran out in the frame the car reached the gate, and main
+      -- has ended the mission and its level since: the gate pays nothing.
+      over = true
     elseif command == "check_point" and not over then
       CheckpointPassed(GetCurrentParams(self))
     elseif command == "death" and not over then
