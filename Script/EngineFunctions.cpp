@@ -1,5 +1,6 @@
 #include "Script/EngineFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Render/PRenderBlock.h"
 #include "Render/PRenderQueue.h"
 #include "Script/LuaScript.h"
+#include "Script/LuaScriptLimits.h"
 #include "Script/ScriptManager.h"
 #include "Sound/PMusic.h"
 
@@ -73,12 +75,22 @@ int LuaRelease(lua_State* state) {
 // gigabytes: a command's parameters are held to a size far above any the
 // game sends.
 constexpr size_t MOST_PARAMS_BYTES = 64 * 1024;
+// The receiver gets every field as a value on its stack, which holds a few
+// thousand: a command with more would fail in the script that reads it, not
+// in the one that sent it.
+constexpr size_t MOST_PARAMS_FIELDS = 1000;
 
 std::string_view CheckParams(lua_State* state, int index) {
   const std::string_view params = CheckText(state, index);
   if (params.size() > MOST_PARAMS_BYTES) {
     luaL_error(state, "command parameters too long (%d bytes; at most %d)", static_cast<int>(params.size()),
                static_cast<int>(MOST_PARAMS_BYTES));
+  }
+  // Every comma may end a field (a quoted one may not: this counts high).
+  const size_t fields = static_cast<size_t>(std::count(params.begin(), params.end(), ',')) + 1;
+  if (fields > MOST_PARAMS_FIELDS) {
+    luaL_error(state, "too many command parameters (%d fields; at most %d)", static_cast<int>(fields),
+               static_cast<int>(MOST_PARAMS_FIELDS));
   }
   return params;
 }
@@ -251,6 +263,9 @@ size_t WriteFields(std::string_view text, std::string_view separator, int most, 
 int LuaSplitString(lua_State* state) {
   const std::string_view text = CheckText(state, 1);
   const std::string_view separator = CheckText(state, 2);
+  // The separator is looked for at every place of the text, twice: work out
+  // of the instruction budget's sight, counted against it here.
+  ChargeScriptWork(state, static_cast<uint64_t>(text.size()) * std::max<uint64_t>(separator.size(), 1) / 8);
   // A script error unwinds past C++ objects without destroying them, so the
   // fields are counted first, then written into a block the collector owns,
   // and only pushed once no C++ object is alive. Every field is one result:

@@ -2,6 +2,7 @@
 
 #include <lua5.1/lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Random.h"
 #include "Script/LuaPatterns.h"
+#include "Script/LuaScriptLimits.h"
 
 // Errors raised inside these functions unwind with longjmp, past C++
 // destructors: no function here keeps a C++ object alive across a call that
@@ -231,6 +233,8 @@ int ScriptRandomSeed(lua_State* state) {
 
 // string.rep of the empty text would spin in the library for as long as the
 // count says, out of reach of the instruction budget: it is empty at once.
+// Any other text is built in C; every 16 bytes of it count as an
+// instruction, so that a loop of great repeats ends like any other loop.
 int ScriptStringRep(lua_State* state) {
   size_t length = 0;
   luaL_checklstring(state, 1, &length);
@@ -238,6 +242,10 @@ int ScriptStringRep(lua_State* state) {
     luaL_checkinteger(state, 2);
     lua_pushliteral(state, "");
     return 1;
+  }
+  const lua_Number bytes = luaL_checknumber(state, 2) * static_cast<lua_Number>(length);
+  if (bytes > 0) {
+    ChargeScriptWork(state, static_cast<uint64_t>(std::min<lua_Number>(bytes, 1e15)) / 16);
   }
   return CallLibraryFunction(state);
 }
@@ -282,17 +290,72 @@ int ScriptUnpack(lua_State* state) {
   return static_cast<int>(count);
 }
 
+// The slots from the position to the table's length, which a library
+// function moves one by one in C, counted against the instruction budget.
+void ChargeSlotsFrom(lua_State* state, lua_Number position) {
+  const lua_Number slots = static_cast<lua_Number>(lua_objlen(state, 1)) - position;
+  if (slots > 0) {
+    ChargeScriptWork(state, static_cast<uint64_t>(slots));
+  }
+}
+
 // table.insert (t, [pos,] value): a position below 1, or one that does not
 // fit an int and wraps round below it, makes the library move every slot
 // from the end down to it one by one, out of reach of the instruction
 // budget; such a position is a script error.
 int ScriptTableInsert(lua_State* state) {
   if (lua_gettop(state) == 3) {
+    luaL_checktype(state, 1, LUA_TTABLE);
     const lua_Number position = luaL_checknumber(state, 2);
     if (!(position >= 1 && position <= static_cast<lua_Number>(INT32_MAX))) {
       return luaL_argerror(state, 2, "position out of bounds");
     }
+    ChargeSlotsFrom(state, position);
   }
+  return CallLibraryFunction(state);
+}
+
+// table.remove (t [, pos]) moves every slot past the position down one,
+// in C: counted like table.insert's.
+int ScriptTableRemove(lua_State* state) {
+  luaL_checktype(state, 1, LUA_TTABLE);
+  if (!lua_isnoneornil(state, 2)) {
+    ChargeSlotsFrom(state, luaL_checknumber(state, 2));
+  }
+  return CallLibraryFunction(state);
+}
+
+// table.foreachi (t, f) calls f for every index up to the table's length,
+// which a few keys can make hundreds of millions: each call counts.
+int ScriptTableForeachi(lua_State* state) {
+  luaL_checktype(state, 1, LUA_TTABLE);
+  ChargeScriptWork(state, lua_objlen(state, 1));
+  return CallLibraryFunction(state);
+}
+
+// table.sort compares in C, with the values' own order or with a C function
+// as the order: a table laid out against its choice of pivots takes time
+// that grows with the square of its length. Every comparison counts, made
+// through this, with the script's order (or nil) as its upvalue.
+int CountedLessThan(lua_State* state) {
+  ChargeScriptWork(state, 1);
+  if (lua_isnil(state, lua_upvalueindex(1))) {
+    lua_pushboolean(state, lua_lessthan(state, 1, 2));
+    return 1;
+  }
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, 1);
+  return 1;
+}
+
+int ScriptTableSort(lua_State* state) {
+  luaL_checktype(state, 1, LUA_TTABLE);
+  if (!lua_isnoneornil(state, 2)) {
+    luaL_checktype(state, 2, LUA_TFUNCTION);
+  }
+  lua_settop(state, 2);
+  lua_pushcclosure(state, CountedLessThan, 1);
   return CallLibraryFunction(state);
 }
 
@@ -468,6 +531,9 @@ void OpenScriptLibraries(lua_State* state) {
   lua_register(state, "unpack", ScriptUnpack);
   lua_getglobal(state, LUA_TABLIBNAME);
   TakeField(state, lua_gettop(state), "insert", ScriptTableInsert);
+  TakeField(state, lua_gettop(state), "remove", ScriptTableRemove);
+  TakeField(state, lua_gettop(state), "foreachi", ScriptTableForeachi);
+  TakeField(state, lua_gettop(state), "sort", ScriptTableSort);
   lua_pop(state, 1);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "random", ScriptRandom);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "randomseed", ScriptRandomSeed);

@@ -230,26 +230,48 @@ TEST_F(EngineFunctionsTest, ASplitPastTheMemoryCapFailsCleanlyAndWorksOnceThereI
 
 // A command's parameters are held to 64 KiB: each field is a string of its
 // own in every receiving queue, outside the sender's memory cap.
+// Parameters past their size, or with more fields than a receiving script's
+// stack can take, fail in the script that sends them; the receiver reads the
+// most a command may carry.
 TEST_F(EngineFunctionsTest, CommandParametersPastTheirSizeAreAScriptError) {
   CPScriptManager manager;
-  CPRef<CPLuaScript> receiver = MakeScript("receiver", "while true do Update() end");
+  CPRef<CPLuaScript> receiver = MakeScript("receiver",
+                                           "fields = {}\n"
+                                           "while true do\n"
+                                           "  while SetNextCommand(globalObject) do\n"
+                                           "    fields[GetCurrentCommand(globalObject)] = select('#', GetCurrentParams(globalObject))\n"
+                                           "  end\n"
+                                           "  Update()\n"
+                                           "end");
   manager.FileScript("receiver", receiver, {"listeners"});
   CPRef<CPLuaScript> sender = MakeScript(
       "sender",
-      "local most = string.rep(',', 65535) .. 'x'\n"
+      "local most = string.rep('x,', 999) .. 'x'\n"
       "SendCommandByName('receiver', 'most', most)\n"
-      "byName = pcall(SendCommandByName, 'receiver', 'more', most .. ',')\n"
-      "byCategory = pcall(SendCommandByCategory, 'listeners', 'more', most .. ',')\n"
-      "ok, message = pcall(SendCommandByName, 'receiver', 'more', string.rep(',', 10000000))");
+      "byName = pcall(SendCommandByName, 'receiver', 'more', most .. ',x')\n"
+      "byCategory = pcall(SendCommandByCategory, 'listeners', 'more', most .. ',x')\n"
+      "fieldsOk, fieldsMessage = pcall(SendCommandByName, 'receiver', 'more', string.rep(',', 9000))\n"
+      "long = pcall(SendCommandByName, 'receiver', 'more', string.rep('x', 65536))\n"
+      "ok, message = pcall(SendCommandByName, 'receiver', 'more', string.rep('x', 10000000))");
   sender->Update();
   ASSERT_FALSE(sender->CanKill()) << GlobalText(sender, "message");
   EXPECT_FALSE(GlobalFlag(sender, "byName"));
   EXPECT_FALSE(GlobalFlag(sender, "byCategory"));
+  EXPECT_FALSE(GlobalFlag(sender, "fieldsOk"));
+  EXPECT_NE(GlobalText(sender, "fieldsMessage").find("too many command parameters"), std::string::npos)
+      << GlobalText(sender, "fieldsMessage");
+  EXPECT_TRUE(GlobalFlag(sender, "long")) << "a long text of one field is within the size";
   EXPECT_NE(GlobalText(sender, "message").find("command parameters too long"), std::string::npos)
       << GlobalText(sender, "message");
-  const std::vector<std::string> heard = DrainCommandLines(receiver);
-  ASSERT_EQ(heard.size(), 1u) << "only the command within the size";
-  EXPECT_EQ(heard[0].substr(0, 5), "most ");
+  receiver->Update();
+  receiver->Update();
+  ASSERT_FALSE(receiver->CanKill()) << "the receiver read what it was sent";
+  lua_State* state = receiver->GetLuaState();
+  ASSERT_EQ(luaL_dostring(state, "return fields.most, fields.more"), 0);
+  EXPECT_EQ(lua_tonumber(state, -2), 1000) << "the most fields a command may carry all reach the receiver";
+  EXPECT_EQ(lua_tonumber(state, -1), 1) << "the long text of one field too";
+  lua_pop(state, 2);
+  IPMMObject::CollectGarbage();
 }
 
 TEST_F(EngineFunctionsTest, ObjectIdsRoundTripThroughTextAndJunkReadsAsNull) {

@@ -155,6 +155,65 @@ TEST_F(ScriptLimitsTest, UnpackAndInsertRefuseRangesTheyCannotServe) {
   EXPECT_TRUE(GlobalFlag(script, "inserted"));
 }
 
+// Library functions that work in C for as long as their arguments say: a
+// table whose length a few keys make hundreds of millions, texts built or
+// searched at great lengths. Each ends its step like a loop; the same calls
+// on ordinary arguments work as before.
+TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
+  LuaScriptLimits limits;
+  limits.instructionBudget = 5000000;
+  lua_State* state = NewLimitedLuaState(limits);
+  ASSERT_NE(state, nullptr);
+  lua_pushcfunction(state, [](lua_State* opening) {
+    OpenScriptLibraries(opening);
+    return 0;
+  });
+  ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0);
+  // Its length is 5 * 2^27, from 32 keys.
+  std::string long_table = "local t = {1, 2, 3, 4";
+  for (int k = 0; k <= 27; ++k) {
+    long_table += ", [" + std::to_string(5 << k) + "] = true";
+  }
+  long_table += "} ";
+  const std::string cases[] = {
+      long_table + "table.insert(t, 1, 'x')",
+      long_table + "table.remove(t, 1)",
+      long_table + "table.foreachi(t, type)",
+      "for i = 1, 1000 do local s = string.rep('ab', 1000000) end",
+      "local t = {} for i = 1, 200000 do t[i] = (i * 7919) % 200000 end for i = 1, 100 do table.sort(t) end",
+  };
+  for (const std::string& code : cases) {
+    limits.BeginStep();
+    ASSERT_NE(luaL_dostring(state, code.c_str()), 0) << code;
+    EXPECT_NE(std::string(lua_tostring(state, -1)).find(LuaScriptLimits::BUDGET_MESSAGE), std::string::npos)
+        << code << ": " << lua_tostring(state, -1);
+    lua_pop(state, 1);
+  }
+  limits.BeginStep();
+  ASSERT_EQ(luaL_dostring(state,
+                          "local t = {1, 2, 3} table.insert(t, 1, 0) local r = table.remove(t, 2)\n"
+                          "local n = 0 table.foreachi(t, function(i, v) n = n + v end)\n"
+                          "local s = {5, 3, 9, 1} table.sort(s) local d = {5, 3, 9, 1}\n"
+                          "table.sort(d, function(a, b) return a > b end)\n"
+                          "return table.concat(t, ',') .. ' ' .. r .. ' ' .. n .. ' ' .. table.concat(s, ',') .. ' ' ..\n"
+                          "  table.concat(d, ',') .. ' ' .. string.rep('ab', 3) .. ' ' ..\n"
+                          "  tostring(pcall(table.sort, {1, 'a'})) .. tostring(pcall(table.sort, {2, 1}, 5))"),
+            0)
+      << lua_tostring(state, -1);
+  EXPECT_STREQ(lua_tostring(state, -1), "0,2,3 1 5 1,3,5,9 9,5,3,1 ababab falsefalse");
+  lua_close(state);
+
+  // The engine's SplitString looks for the separator at every place.
+  CPRef<CPLuaScript> split =
+      MakeScript("split", "local a, b, c = SplitString('x,y,z', ',') split = a .. b .. c\n"
+                          "SplitString(string.rep('a', 1000000), string.rep('a', 50000) .. 'b')\n"
+                          "after = true");
+  split->Update();
+  EXPECT_EQ(GlobalText(split, "split"), "xyz");
+  EXPECT_TRUE(log.Contains("split: the script ran past its instruction budget without yielding"));
+  EXPECT_FALSE(GlobalFlag(split, "after"));
+}
+
 // The library matches a pattern by recursion on the C stack: a pattern long
 // enough to overflow it (and end the process) is a script error instead.
 TEST_F(ScriptLimitsTest, APatternTooLongForTheStackIsAScriptError) {
