@@ -1,5 +1,7 @@
 #include "Game/Script/CameraFunctions.h"
 
+#include <cmath>
+
 #include "Game/World/PCamera.h"
 #include "Game/World/PLevel.h"
 #include "Render/PCamera.h"
@@ -73,9 +75,14 @@ int LuaSetCameraPos(lua_State* state) {
   return 0;
 }
 
-// SetCameraZAngle(angle): the direction the chase camera looks in.
+// SetCameraZAngle(angle): the direction the chase camera looks in. An
+// angle that is no number or an infinite one is no direction: the camera
+// would swing from it for the rest of the level and show nothing.
 int LuaSetCameraZAngle(lua_State* state) {
   const float angle = static_cast<float>(ReadNumber(state, 1));
+  if (!std::isfinite(angle)) {
+    return 0;
+  }
   if (CPRef<CPCamera> camera = LevelCamera()) {
     camera->SetYaw(angle);
   }
@@ -99,7 +106,7 @@ int LuaSetSceneCamera(lua_State* state) {
   const float fieldOfView = static_cast<float>(ReadNumber(state, 7));
   CPRender* render = CPRender::GetInstance();
   if (render == nullptr || CPLevel::GetInstance() != nullptr || !(fieldOfView > 0.0f && fieldOfView < kPi) ||
-      !(Vec3Length(target - eye) > 0.0f)) {
+      !(Vec3Length(target - eye) > 0.0f) || !std::isfinite(Vec3Length(target - eye))) {
     return 0;
   }
   CPSceneCamera* camera = FindSceneCamera(*render);

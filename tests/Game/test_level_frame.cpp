@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "AI/PAI.h"
 #include "AI/PEnemyList.h"
@@ -221,6 +222,24 @@ TEST_F(LevelFrameTest, TheLoadIsNoPartOfTheFirstFramesTime) {
   EXPECT_FLOAT_EQ(deltaTime, 0.02f) << "the frame after the start is a frame, not the load";
   level->Stop();
   kernel.KillAllTasks();
+}
+
+TEST_F(LevelFrameTest, AChaseCameraAngleThatIsNoNumberIsIgnored) {
+  CPLevel* level = LevelWithCarAt(0, 0);
+  level->Start();
+  deltaTime = 0.02f;
+  for (const char* angle : {"0/0", "math.huge", "-math.huge"}) {
+    MakeScript("angle", std::string("SetCameraZAngle(") + angle + ")")->Update();
+    for (int frame = 0; frame < 10; ++frame) {
+      level->OnFrame();
+    }
+    EXPECT_TRUE(std::isfinite(level->camera->yaw)) << angle;
+    const Vec3 eye = level->camera->GetPerspectiveCamera()->eye;
+    EXPECT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z)) << angle;
+  }
+  MakeScript("angle", "SetCameraZAngle(1)")->Update();
+  EXPECT_FLOAT_EQ(level->camera->yaw, 1.0f) << "a number still turns it";
+  level->Stop();
 }
 
 // StartLevel called twice: the level runs once, so its frame is not stepped

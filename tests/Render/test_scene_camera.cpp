@@ -63,7 +63,9 @@ TEST_F(SceneCameraTest, PlacesOneCameraOverTheWorldLayersAndMovesItAtEachCall) {
 TEST_F(SceneCameraTest, ALensOrAPlaceThatCannotBeSeenThroughChangesNothing) {
   for (const char* call : {"SetSceneCamera(22, 0, 10, 0, 0, 1, 0)", "SetSceneCamera(22, 0, 10, 0, 0, 1, -1)",
                            "SetSceneCamera(22, 0, 10, 0, 0, 1, 3.2)", "SetSceneCamera(1, 2, 3, 1, 2, 3, 1)",
-                           "SetSceneCamera()", "SetSceneCamera(22, 0, 10, 0, 0, 1, 'wide')"}) {
+                           "SetSceneCamera()", "SetSceneCamera(22, 0, 10, 0, 0, 1, 'wide')",
+                           "SetSceneCamera(math.huge, 0, 10, 0, 0, 1, 1)", "SetSceneCamera(0/0, 0, 10, 0, 0, 1, 1)",
+                           "SetSceneCamera(22, 0, 10, 0, -math.huge, 1, 1)"}) {
     Run(call);
     EXPECT_EQ(WorldCamera(), nullptr) << call;
     EXPECT_EQ(CurrentGameCamera, nullptr) << call;
