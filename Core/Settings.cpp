@@ -114,8 +114,10 @@ std::string WriteNumber(float value) {
 }
 
 bool AnyValue(double) { return true; }
-bool ScreenWidthValue(double value) { return value >= 320 && value <= 16384; }
-bool ScreenHeightValue(double value) { return value >= 240 && value <= 16384; }
+// The game's screens are laid out for 640 x 480: a smaller window cuts off
+// their buttons (the shop's Start among them).
+bool ScreenWidthValue(double value) { return value >= 640 && value <= 16384; }
+bool ScreenHeightValue(double value) { return value >= 480 && value <= 16384; }
 bool DepthValue(double value) { return value == 16 || value == 32; }
 bool FrequencyValue(double value) { return value >= 8000 && value <= 192000; }
 bool UnitValue(double value) { return value >= 0.0 && value <= 1.0; }
