@@ -1,5 +1,7 @@
 #include "Core/GlobalTimer.h"
 
+#include <algorithm>
+
 #include "Platform/Clock.h"
 
 float deltaTime = 0.0f;
@@ -50,8 +52,13 @@ void CPGlobalTimer::Update() {
     step = static_cast<double>(static_cast<uint32_t>(now - last)) * 0.001;
   }
   last = now;
-  if (longestStep > 0.0 && step > longestStep) {
-    step = longestStep;
+  // However long the frame took, it counts a second at most: a machine woken
+  // from sleep, or a process held for minutes, would otherwise take it all
+  // off the mission's clock at once and run the physics through it in one
+  // frame (a fixed step of it for every 1/225 s, for as long as that takes).
+  const double limit = longestStep > 0.0 ? std::min(longestStep, LONGEST_FRAME) : LONGEST_FRAME;
+  if (step > limit) {
+    step = limit;
   }
   deltaTime = static_cast<float>(step) * timeScale;
   totalTime += deltaTime;

@@ -31,11 +31,13 @@ class CPGlobalTimer : public IPTask {
   // Set while a script has stopped the timer; physics does not step then.
   bool IsStopped() const { return stopped; }
 
-  // The most that one frame counts (seconds, before timeScale); 0, as in
-  // play, lets a frame count all the time it took. The unattended player
-  // sets a limit so that a busy or slow machine plays the same game as a
-  // quick one, only slower: a long frame would otherwise move everything in
-  // one big step, further than a driver who looks once a frame can steer.
+  // The most that any frame counts (seconds, before timeScale).
+  static constexpr double LONGEST_FRAME = 1.0;
+  // A tighter limit (seconds, before timeScale); 0, as in play, leaves only
+  // LONGEST_FRAME. The unattended player sets one so that a busy or slow
+  // machine plays the same game as a quick one, only slower: a long frame
+  // would otherwise move everything in one big step, further than a driver
+  // who looks once a frame can steer.
   static void SetLongestStep(double seconds) { longestStep = seconds; }
   static double GetLongestStep() { return longestStep; }
 

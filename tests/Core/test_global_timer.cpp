@@ -114,9 +114,13 @@ TEST_F(GlobalTimerTest, ALongestStepBoundsLongFramesOnly) {
   timer->Update();
   EXPECT_FLOAT_EQ(deltaTime, 0.01f) << "a shorter frame counts all of its time";
   CPGlobalTimer::SetLongestStep(0.0);
-  clock.AdvanceSeconds(2.0);
+  clock.AdvanceSeconds(0.9);
   timer->Update();
-  EXPECT_FLOAT_EQ(deltaTime, 1.0f) << "without a limit a frame counts all the time it took";
+  EXPECT_FLOAT_EQ(deltaTime, 0.45f) << "without a limit a frame counts all the time it took";
+  // A machine woken from sleep: the frame counts a second, not ten minutes.
+  clock.AdvanceSeconds(600.0);
+  timer->Update();
+  EXPECT_FLOAT_EQ(deltaTime, 0.5f) << "up to a second";
 }
 
 // Without a high-resolution counter the millisecond clock is used, across its wrap.
