@@ -139,9 +139,10 @@ Vec2 ArrowPlace(CPInterface& screen, const Vec2& way) {
   if (const CPWindow* arrow = screen.FindWindow("arrow")) {
     size = Vec2(arrow->w, arrow->h);
   }
-  // The arrow's corner keeps within the view less the arrow's own size.
-  const int width = std::max(0, static_cast<int>(static_cast<float>(screenWidth) - size.x));
-  const int height = std::max(0, static_cast<int>(bottom - top - size.y));
+  // The arrow's corner keeps within the view less the arrow's own size (the
+  // screen file may give any number, an infinite one too).
+  const int width = std::max(0, SaturateToInt(static_cast<double>(screenWidth) - size.x));
+  const int height = std::max(0, SaturateToInt(static_cast<double>(bottom) - top - size.y));
   const Vec2 middle(static_cast<float>(width / 2), static_cast<float>(height / 2));
   const Vec2 corner = ScreenBorderPoint(Vec2(middle.x + kFarAway * way.x, middle.y + kFarAway * way.y), width, height);
   return Vec2(corner.x, top + corner.y);

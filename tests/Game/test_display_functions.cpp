@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,6 +324,11 @@ TEST_F(DisplayFunctionsTest, AnUnseenCheckpointGetsABlinkingArrowAtTheScreensEdg
   level->checkpoints[0].object->SetPosition(Vec3(-1000, 0, 0));
   Run("UpdateGameInterface(s)");
   EXPECT_NEAR(Window("arrow").angle, -1.5707964f, 1e-5f) << "toward -x the angle is negative";
+  // A screen file may give the arrow any size: one past all numbers keeps
+  // it at the view's corner.
+  Window("arrow").w = std::numeric_limits<float>::infinity();
+  Run("UpdateGameInterface(s)");
+  EXPECT_FLOAT_EQ(Window("arrow").x, 15.0f);
 }
 
 // A checkpoint the camera sees but the top bar covers is as hidden as one
