@@ -47,6 +47,12 @@ IsTimerStopped = function() return stopped end
 ClearGlobalTimer = function() end
 SaveGame = function() return true end
 GetSaves = function() return 0, {} end
+ActivateObject = function() return true end
+local send = SendCommandByName
+SendCommandByName = function(name, command, params)
+  print("sent " .. name .. " " .. command)
+  send(name, command, params)
+end
 )lua";
 
 class MainScriptTest : public ::testing::Test {
@@ -93,10 +99,36 @@ class MainScriptTest : public ::testing::Test {
     EXPECT_FALSE(log.Contains("[string \"")) << "main ran without an error";
   }
 
+  // How many lines of the log hold the text.
+  int Count(const std::string& text) const {
+    int count = 0;
+    for (const std::string& line : log.Lines()) {
+      count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+  }
+  // The place of the last line that holds the text, or -1.
+  int LastLine(const std::string& text) const {
+    int last = -1;
+    for (size_t i = 0; i < log.Lines().size(); ++i) {
+      if (log.Lines()[i].find(text) != std::string::npos) {
+        last = static_cast<int>(i);
+      }
+    }
+    return last;
+  }
+
   ScratchFolder folder;
   LogRecorder log;
   CPGameData gameData;
 };
+
+using Frame = std::vector<std::pair<std::string, std::string>>;
+
+// Into mission 1 on normal.
+std::vector<Frame> ToMissionOne() {
+  return {{{"menu_ready", "0"}}, {{"menu_choice", "new"}}, {{"newgame_closed", "normal"}}, {{"shop_closed", "start"}}};
+}
 
 TEST_F(MainScriptTest, AMissionsEndInTheFrameOfAnEscStillEndsTheMission) {
   struct Case {
@@ -110,16 +142,70 @@ TEST_F(MainScriptTest, AMissionsEndInTheFrameOfAnEscStillEndsTheMission) {
   };
   for (const Case& c : cases) {
     log.Clear();
-    Play({{{"menu_ready", "0"}},
-          {{"menu_choice", "new"}},
-          {{"newgame_closed", "normal"}},
-          {{"shop_closed", "start"}},
-          {{"quit", ""}, {c.event, ""}},
-          {{"pause_closed", "resume"}}});
+    std::vector<Frame> frames = ToMissionOne();
+    frames.push_back({{"quit", ""}, {c.event, ""}});
+    frames.push_back({{"pause_closed", "resume"}});
+    Play(frames);
     ASSERT_TRUE(log.Contains("main: level1 begins")) << c.event << ": the mission was under way";
     EXPECT_TRUE(log.Contains("main: paused")) << c.event << ": Esc paused the mission";
     EXPECT_TRUE(log.Contains(c.result)) << c.event << ": the mission ended with its result all the same";
     EXPECT_FALSE(log.Contains("main: resumed")) << c.event << ": nothing was left to resume";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A screen answers again before main has hidden it (a click and a key in one
+// frame): the second answer is passed over.
+TEST_F(MainScriptTest, AScreensSecondAnswerInOneFrameIsPassedOver) {
+  {
+    SCOPED_TRACE("Next and Esc on a won mission's result");
+    log.Clear();
+    std::vector<Frame> frames = ToMissionOne();
+    frames.push_back({{"mission_complete", ""}});
+    frames.push_back({{"result_closed", "next"}, {"result_closed", "quit"}});
+    Play(frames);
+    EXPECT_EQ(Count("main: the shop of mission 2 opens"), 1);
+    EXPECT_EQ(Count("mission 3"), 0) << "mission 2 is not passed over";
+    EXPECT_LT(LastLine("sent mainmenu show"), LastLine("main: the shop of mission 2 opens"))
+        << "no menu over the shop";
+  }
+  {
+    SCOPED_TRACE("Try again and Esc on a lost mission's result");
+    log.Clear();
+    std::vector<Frame> frames = ToMissionOne();
+    frames.push_back({{"level_failed", ""}});
+    frames.push_back({{"result_closed", "retry"}, {"result_closed", "quit"}});
+    Play(frames);
+    EXPECT_EQ(Count("main: level1 begins"), 2) << "the mission and its retry";
+    EXPECT_LT(LastLine("sent mainmenu show"), LastLine("main: level1 begins")) << "no menu over the retry";
+  }
+  {
+    SCOPED_TRACE("Start and Esc in the shop");
+    log.Clear();
+    std::vector<Frame> frames = ToMissionOne();
+    frames.back().push_back({"shop_closed", "menu"});
+    Play(frames);
+    EXPECT_EQ(Count("main: level1 begins"), 1);
+    EXPECT_LT(LastLine("sent mainmenu show"), LastLine("main: level1 begins")) << "no menu over the mission";
+  }
+  {
+    SCOPED_TRACE("Continue and Enter on the end");
+    log.Clear();
+    std::vector<Frame> frames = ToMissionOne();
+    for (int mission = 1; mission <= 3; ++mission) {
+      if (mission > 1) {
+        frames.push_back({{"shop_closed", "start"}});
+      }
+      frames.push_back({{"mission_complete", ""}});
+      frames.push_back({{"result_closed", "next"}});
+    }
+    frames.push_back({{"end_closed", ""}, {"end_closed", ""}});
+    Play(frames);
+    ASSERT_EQ(Count("main: the last mission is done"), 1);
+    EXPECT_EQ(Count("main: the scores screen opens"), 1) << "the final score is entered once";
   }
 }
 

@@ -145,7 +145,7 @@ class ShopScreen : public ::testing::Test {
         written.clear();
         lua_State* shopState = shop->GetLuaState();
         lua_getglobal(shopState, "written");
-        for (const char* name : {"detail_name", "detail_desc1", "item1_name", "item2_name"}) {
+        for (const char* name : {"detail_name", "detail_desc1", "detail_stats", "item1_name", "item2_name"}) {
           lua_getfield(shopState, -1, name);
           written[name] = lua_isstring(shopState, -1) ? lua_tostring(shopState, -1) : "(nothing)";
           lua_pop(shopState, 1);
@@ -335,6 +335,23 @@ TEST_F(ShopScreen, TheDetailsSayHowToChooseUntilSomethingIsChosen) {
     }
   }
   EXPECT_EQ(written["item2_name"], "Shotgun");
+}
+
+// The numbers under an item's name are the ones its table gives under
+// those words.
+TEST_F(ShopScreen, TheDetailsShowTheItemsOwnFigures) {
+  const struct {
+    std::vector<std::string> clicks;
+    const char* stats;
+  } cases[] = {
+      {{"item1"}, "Damage 6  Rounds 80  Rate 10"},
+      {{"cat_mines", "item1"}, "Damage 50  Magazine 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicks.front());
+    Play(c.clicks);
+    EXPECT_EQ(written["detail_stats"], c.stats);
+  }
 }
 
 // An empty list tells the truth: with the only armour of mission 1 fitted

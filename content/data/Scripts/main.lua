@@ -529,6 +529,11 @@ local function HandleCommand(command)
     elseif state == "newgame" then
       ShowMenu()
     end
+  -- A screen may answer twice before it is hidden (a click and a key in one
+  -- frame, or two clicks a frame apart): only the first answer, given while
+  -- the game is where the screen was opened, is acted on.
+  elseif command == "shop_closed" and state ~= "shop" then
+    print("main: the shop's second answer (" .. (GetCurrentParams(globalObject) or "") .. ") is passed over")
   elseif command == "shop_closed" then
     local choice = GetCurrentParams(globalObject)
     print("main: the shop says " .. choice)
@@ -553,9 +558,9 @@ local function HandleCommand(command)
         Resume()
       end
     end
-  elseif command == "result_closed" then
+  elseif command == "result_closed" and state == "result" then
     ResultClosed(GetCurrentParams(globalObject))
-  elseif command == "end_closed" then
+  elseif command == "end_closed" and state == "end" then
     SendCommandByName("end", "hide", "")
     PlayMusic("theme.ogg")
     if not OpenScreen("scores", "new:" .. (GetScore() or 0), "menu") then
