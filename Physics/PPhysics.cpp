@@ -250,8 +250,10 @@ void CPPhysics::SetCarDrive(const CPRef<CPGameObject>& object, float throttle, f
     return;
   }
   CPCar* car = static_cast<CPCar*>(object->car.Get());
-  car->throttle = throttle;
-  car->steering = steering;
+  // A script's number that is no number, or an infinite one, would leave
+  // the car's pose unusable for the rest of the level: it counts as none.
+  car->throttle = std::isfinite(throttle) ? throttle : 0.0f;
+  car->steering = std::isfinite(steering) ? steering : 0.0f;
 }
 
 void CPPhysics::AddMovingObject(const CPRef<CPGameObject>& object) {
@@ -288,12 +290,13 @@ void CPPhysics::Update() {
   }
   world->SetStepsPending(static_cast<int>(available / PHYSICS_STEP));
   while (available >= PHYSICS_STEP) {
+    const Vec3 playerVelocity = PlayerVelocity();
     world->Step();
     ++stepCount;
     // Contacts are handled between steps: damage may remove bodies, which
     // must not happen while the simulator is inside a step.
     for (const PhysicsContactReport& contact : world->TakeContactReports()) {
-      OnPhysicsCollision(contact);
+      OnPhysicsCollision(contact, playerVelocity);
     }
     available -= PHYSICS_STEP;
     if (!world) {
@@ -365,7 +368,18 @@ void CPPhysics::Stop() {
   IPTask::Stop();
 }
 
+Vec3 CPPhysics::PlayerVelocity() const {
+  if (player == nullptr || !player->physics || player->physics->rigidBody == NO_PHYSICS_HANDLE || !world) {
+    return Vec3();
+  }
+  return world->GetLinearVelocity(player->physics->rigidBody);
+}
+
 void CPPhysics::OnPhysicsCollision(const PhysicsContactReport& contact) {
+  OnPhysicsCollision(contact, PlayerVelocity());
+}
+
+void CPPhysics::OnPhysicsCollision(const PhysicsContactReport& contact, const Vec3& velocity) {
   if (player == nullptr) {
     return;
   }
@@ -387,7 +401,6 @@ void CPPhysics::OnPhysicsCollision(const PhysicsContactReport& contact) {
   if (!player->physics || player->physics->rigidBody == NO_PHYSICS_HANDLE || !world) {
     return;
   }
-  const Vec3 velocity = world->GetLinearVelocity(player->physics->rigidBody);
   const float speedSq = Vec3LengthSq(velocity);
   const float speed = speedSq < 1e-6f ? 0.0f : std::sqrt(speedSq);
   float amount = 0.0f;

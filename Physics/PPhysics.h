@@ -85,7 +85,11 @@ class CPPhysics : public IPTask {
   // Destroys the simulator with every body and forgets everything the level gave.
   void ClearAll();
 
-  // A contact of two reporting bodies, delivered after the step that found it.
+  // A contact of two reporting bodies, delivered after the step that found
+  // it, with the player's velocity as that step began (the speed it hit
+  // with: by the step's end the solver has slowed it against what it hit).
+  void OnPhysicsCollision(const PhysicsContactReport& contact, const Vec3& playerVelocity);
+  // The same with the player's velocity as it is now.
   void OnPhysicsCollision(const PhysicsContactReport& contact);
 
   // The player's car, whose hard contacts damage what it hits. Set by the
@@ -111,6 +115,8 @@ class CPPhysics : public IPTask {
 
  private:
   bool TimerStopped() const;
+  // The player's linear velocity; none without its body.
+  Vec3 PlayerVelocity() const;
 
   static CPPhysics* instance;
 

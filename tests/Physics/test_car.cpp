@@ -2,6 +2,7 @@
 // tracks, dust, the drawn wheels and the probe sensor that changes nothing.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "PhysicsTestHelpers.h"
@@ -111,6 +112,27 @@ TEST_F(CarTest, LightAndHeavyCarsSettleCalmly) {
 
 // With no throttle the wheels hold back their rolling: a car let go slows
 // to a stop, and a parked car does not creep away over a long wait.
+// A drive that is no number, or an infinite one, for one frame: the car
+// drives on afterwards as if it had been let go for that frame.
+TEST_F(CarTest, ADriveThatIsNoNumberLeavesTheCarDrivable) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::pair<float, float> drives[] = {{nan, 0.0f}, {1.0f, inf}, {-inf, 0.0f}, {0.0f, nan}};
+  for (const auto& [throttle, steering] : drives) {
+    SCOPED_TRACE(testing::Message() << "throttle " << throttle << ", steering " << steering);
+    car = nullptr;
+    MakeCar();
+    Drive(60, 0.0f, 0.0f);
+    Drive(1, throttle, steering);
+    const Vec3 before = car->position;
+    Drive(120, 1.0f, 0.0f);
+    ASSERT_TRUE(std::isfinite(car->position.x) && std::isfinite(car->position.y) && std::isfinite(car->position.z));
+    EXPECT_GT(Vec3Length(car->position - before), 1.0f) << "the car drives on";
+    EXPECT_GT(car->position.z, 0.5f) << "on the ground";
+    physics->RemoveObject(car->physics);
+  }
+}
+
 TEST_F(CarTest, ACarLetGoRollsToAStopAndStaysParked) {
   CPCar* vehicle = MakeCar();
   Drive(120, 0.0f, 0.0f);

@@ -351,6 +351,41 @@ TEST_F(PlayerContactTest, ContactsWithoutThePlayerOrItsPartnerDoNothing) {
   EXPECT_TRUE(other->calls.empty());
 }
 
+// The player's car hits with the speed it had as the step began: the step
+// that reports the contact has slowed it against what it hit, to nothing
+// against a heavy body.
+TEST_F(PlayerContactTest, AHitCountsTheSpeedThePlayerHitWith) {
+  physics->RemoveObject(other->physics);
+  const struct {
+    float speed;
+    float otherMass;
+    bool ramming;
+  } cases[] = {{25.0f, 0.5f, false}, {25.0f, 1.2f, false}, {25.0f, 10.0f, false}, {10.0f, 1.2f, true}};
+  float across = 0.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " into a mass of " << c.otherMass);
+    // Each hit on a lane of its own, the player's car placed at its start.
+    across += 10.0f;
+    DamageRecorder* struck = MakeBox<DamageRecorder>("struck", Vec3(across, 1.3f, 0.5f), c.otherMass);
+    physics->AddMovingObject(struck);
+    struck->physics->AddToPhysics();
+    physics->RemoveObject(player->physics);
+    player->SetPosition(Vec3(across, 0.0f, 0.5f));
+    player->physics->AddToPhysics();
+    physics->SetPlayer(player);
+    World().SetLinearVelocity(player->physics->rigidBody, Vec3(0.0f, c.speed, 0.0f));
+    for (int steps = 0; steps < 150 && struck->calls.empty(); ++steps) {
+      Frames(1, PHYSICS_STEP / PHYSICS_TIME_FACTOR + 1e-6f);
+    }
+    ASSERT_FALSE(struck->calls.empty()) << "the hit was reported";
+    EXPECT_EQ(struck->calls.front().ramming, c.ramming);
+    if (!c.ramming) {
+      EXPECT_GT(struck->calls.front().amount, 0.9f * c.speed / 15.0f) << "the speed at the hit, over 15";
+    }
+    physics->RemoveObject(struck->physics);
+  }
+}
+
 TEST_F(PlayerContactTest, RammingInTheSimulationDamagesOncePerStepOfContact) {
   // The player slides into the other box at 12 units a second.
   other->SetPosition(Vec3(0.0f, 3.0f, 0.5f));
