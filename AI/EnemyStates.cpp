@@ -158,6 +158,15 @@ void AI_Entity::RunState(float dt) {
   if (!model || !vehicle) {
     return;
   }
+  // Made while the game was paused, when the physics makes no bodies: the
+  // body comes with the first step that runs (without it the enemy would
+  // stand still, be driven through and shrug off every blast).
+  if (CPPhysicData* physics = model->physics.Get(); physics != nullptr && !physics->HasBody()) {
+    if (CPPhysics* task = CPPhysics::GetInstance()) {
+      task->AddMovingObject(model);
+      physics->AddToPhysics();
+    }
+  }
   if (model->position.z < 0.0f) {
     // Fell out of the world.
     LogEvent("fell out of the world");

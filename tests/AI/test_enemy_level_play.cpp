@@ -19,6 +19,7 @@
 #include "AI/AI_Entity.h"
 #include "AI/PAI.h"
 #include "AI/PEnemyList.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Game/World/PRayQuery.h"
 #include "Physics/PPhysicData.h"
@@ -186,6 +187,22 @@ TEST_F(EnemyLevelPlayTest, AStrikerRunsThirtyUnitsToTheParkedCarAndHitsItWithinT
                            << (mute->currentState ? mute->currentState->id : -1);
   EXPECT_GT(seconds, 3.0f) << "it had to cover the distance first";
   EXPECT_FALSE(mute->dead);
+}
+
+// The mission script may send an enemy in the frame the player pauses,
+// when the physics makes no bodies: it gets its body once the game goes on.
+TEST_F(EnemyLevelPlayTest, AnEnemySentWhileThePauseHoldsTheClockJoinsThePhysicsAfterIt) {
+  CPLevel* level = Level();
+  CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
+  timer->Stop();
+  CPRef<AI_Entity> mute = ai->AddEnemy("mute", 0.0f, 30.0f);
+  ASSERT_TRUE(mute);
+  EXPECT_FALSE(mute->model->physics->HasBody()) << "no body while the clock stands";
+  timer->Start();
+  const float seconds = SecondsUntilCarDamaged(*level, 10.0f, mute);
+  EXPECT_TRUE(mute->model->physics->HasBody());
+  EXPECT_GT(seconds, 0.0f) << "it ran to the car and struck; it stands at " << mute->model->position.x << ","
+                           << mute->model->position.y;
 }
 
 TEST_F(EnemyLevelPlayTest, AGunnerStopsWithinItsRangeAndItsRoundsReachTheCarsScript) {
