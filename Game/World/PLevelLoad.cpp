@@ -159,12 +159,17 @@ bool CPLevel::Load(const std::string& levelName) {
       PlaceModel(baseName, record);
     }
   }
-  // A level smaller than the default starts (200 units) would drop the car
-  // outside itself: it starts in the middle instead.
-  if (!startGiven && (std::fabs(start.x) > sizeX * 0.5f || std::fabs(start.y) > sizeY * 0.5f)) {
-    LOG_PRINT(0, "Level: the default start (%.0f, %.0f) lies outside %s; the car starts at its centre\n", start.x,
-              start.y, levelName.c_str());
+  // A start outside the level (a level smaller than the default starts of
+  // 200 units, or a damaged "player" record) would drop the car where no
+  // ground is: it starts in the middle instead.
+  if (!(std::fabs(start.x) <= sizeX * 0.5f && std::fabs(start.y) <= sizeY * 0.5f)) {
+    LOG_PRINT(0, "Level: the %s start (%.0f, %.0f) lies outside %s; the car starts at its centre\n",
+              startGiven ? "given" : "default", start.x, start.y, levelName.c_str());
     start = Vec3();
+  }
+  if (!(std::isfinite(startRotation.x) && std::isfinite(startRotation.y) && std::isfinite(startRotation.z) &&
+        std::isfinite(startRotation.w) && QuaternionLength(startRotation) > 0.0f)) {
+    startRotation = Quat(0.0f, 0.0f, 0.0f, 1.0f);
   }
 
   BuildFogBorder();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "Game/World/PCamera.h"
@@ -195,6 +196,36 @@ TEST_F(LevelLoadTest, DefaultStartsGoByNameAndStayInsideSmallLevels) {
   WriteLevel("level1", LevelOfSize(100, 300));
   EXPECT_TRUE(Near(LoadLevel("level1")->player->position, Vec3(0, 0, 2.5f)))
       << "(100, 100) lies outside a level 100 wide: the car starts at the centre";
+}
+
+// A damaged "player" record: a start outside the level or no number at all
+// starts the car at the centre, where the ground is; a rotation that is no
+// rotation leaves it facing as the level's axes do.
+TEST_F(LevelLoadTest, AGivenStartOffTheLevelStartsTheCarAtItsCentre) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    float x, y;
+    Quat rotation;
+    Vec3 position;
+  } cases[] = {
+      {"beside the level", 45.0f, 0.0f, Quat(0, 0, 0, 1), Vec3(0, 0, 2.5f)},
+      {"far off", 200.0f, 200.0f, Quat(0, 0, 0, 1), Vec3(0, 0, 2.5f)},
+      {"no number", nan, 0.0f, Quat(0, 0, 0, 1), Vec3(0, 0, 2.5f)},
+      {"inside, no rotation", 10.0f, -5.0f, Quat(0, 0, 0, 0), Vec3(10, -5, 2.5f)},
+      {"inside, a rotation of no numbers", 10.0f, -5.0f, Quat(nan, 0, 0, 1), Vec3(10, -5, 2.5f)},
+  };
+  for (const auto& c : cases) {
+    LevelFileData file = LevelOfSize(60, 60);
+    file.objects.push_back({"player", {c.x, c.y, 0, c.rotation.x, c.rotation.y, c.rotation.z, c.rotation.w, 0, 0, 0}});
+    WriteLevel("start", file);
+    CPLevel* level = LoadLevel("start");
+    ASSERT_TRUE(level->player) << c.what;
+    EXPECT_TRUE(Near(level->player->position, c.position)) << c.what;
+    EXPECT_TRUE(Near(level->player->orientation, Quat(0, 0, 0, 1))) << c.what;
+    delete level;
+    IPMMObject::CollectGarbage();
+  }
 }
 
 TEST_F(LevelLoadTest, ObjectsWithMassWaitInTheGridAndTheRestJoinTheTree) {
