@@ -1,6 +1,7 @@
 #include "AI/AI_Entity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
@@ -100,9 +101,18 @@ CPRef<AI_Entity> AI_Entity::CreateEnemy(float x, float y) const {
     LOG_PRINT(0, "AI: the kind %s has no model; no enemy made\n", name.c_str());
     return CPRef<AI_Entity>();
   }
-  CPRef<AI_Entity> enemy(new AI_Entity(name, position, heading));
   const CPGameData* data = CPGameData::GetInstance();
-  enemy->life = life * (data != nullptr ? data->enemyLifeFactor : 1.0f);
+  const float bornLife = life * (data != nullptr ? data->enemyLifeFactor : 1.0f);
+  // An enemy born without life (a kind of life 0 in ai.dat, or an enemy
+  // life factor of 0 in coeff.dat) would never choose a state: it would
+  // stand for good among the living, holding the mission's next enemies back.
+  if (!(bornLife > 0.0f) || !std::isfinite(bornLife)) {
+    LOG_PRINT(0, "AI: an enemy of the kind %s would be born with a life of %g; no enemy made\n", name.c_str(),
+              static_cast<double>(bornLife));
+    return CPRef<AI_Entity>();
+  }
+  CPRef<AI_Entity> enemy(new AI_Entity(name, position, heading));
+  enemy->life = bornLife;
   enemy->maxLife = enemy->life;
   enemy->TakeKindParameters(*this);
   enemy->MakeVehicle();

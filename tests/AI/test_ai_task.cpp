@@ -122,6 +122,26 @@ TEST_F(AITaskTest, EnemiesFromPrototypesWithTheLifeFactor) {
   EXPECT_EQ(world.enemyObjects.size(), 1u);
 }
 
+// An enemy that would be born without life would never act nor go.
+TEST_F(AITaskTest, NoEnemyIsMadeWithoutLife) {
+  const struct {
+    const char* what;
+    float factor;
+    const char* life;
+  } cases[] = {{"a kind of life 0", 1.0f, "0"}, {"a kind of negative life", 1.0f, "-5"},
+               {"a life factor of 0", 0.0f, "40"}};
+  for (const auto& c : cases) {
+    LogRecorder log;
+    data.enemyLifeFactor = c.factor;
+    task = new AI_Task();
+    Load(std::string("mute ") + c.life + " 1 4 50 0 5 0 1 none 2 0.5 0 -1 0 mute.atk blood1 mute_group 100\n");
+    EXPECT_FALSE(task->AddEnemy("mute", 10.0f, 20.0f)) << c.what;
+    EXPECT_TRUE(log.Contains("no enemy made")) << c.what;
+    EXPECT_EQ(task->GetEnemyList()->GetSize(), 0u) << c.what;
+    EXPECT_EQ(task->GetKindCount("mute"), 0) << c.what;
+  }
+}
+
 TEST_F(AITaskTest, AnUnknownKindStaysUnknown) {
   LogRecorder log;
   Load();
