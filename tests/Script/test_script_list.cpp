@@ -14,6 +14,7 @@
 #include "Core/Settings.h"
 #include "Game/Data/PGameData.h"
 #include "Game/Script/SaveGameFile.h"
+#include "Game/World/LevelFile.h"
 #include "Script/ScriptManager.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
@@ -123,6 +124,16 @@ class DemoScriptsTest : public ScriptListTest {
     }
   }
 
+  // Mission 1's level, bare: its ground and the car's start, so that the
+  // mission begins and its result can be reached.
+  void WriteMissionOneLevel() {
+    LevelFileData level;
+    level.halfX = 50.0f;
+    level.halfY = 50.0f;
+    level.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
+    folder.WriteBytes("Data/Levels/level1.lvl", WriteLevelFile(level));
+  }
+
   // Runs the kernel with main at 20 and a task at 12 (where input runs) that
   // calls onFrame; ends after maxFrames at the latest. Returns the frames run.
   int Run(CPScriptManager& manager, const std::function<void(int)>& onFrame, int maxFrames) {
@@ -183,9 +194,11 @@ TEST_F(DemoScriptsTest, StartWritesTheAutosaveThatContinueAndRetryLoad) {
   data.texts["autosave"] = "Autosave";
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
-  // A new easy game, Start in the shop (mission 1 cannot begin without its
-  // level file, so the menu comes back); played on since, the game is
-  // continued from the autosave; played on again, a lost mission is retried.
+  WriteMissionOneLevel();
+  // A new easy game, Start in the shop (the autosave is written), the
+  // mission left from the pause; played on since, the game is continued
+  // from the autosave; its mission started again and lost on time, and
+  // played on meanwhile, it is retried.
   int missionAfterContinue = 0;
   float moneyAfterContinue = 0.0f;
   Run(manager,
@@ -197,17 +210,29 @@ TEST_F(DemoScriptsTest, StartWritesTheAutosaveThatContinueAndRetryLoad) {
         } else if (frame == 9) {
           manager.SendCommandByName("shop", "button", "start");
         } else if (frame == 11) {
+          manager.SendCommandByName("main", "quit", "");
+        } else if (frame == 13) {
+          manager.SendCommandByName("main", "pause_closed", "quit");
+        } else if (frame == 15) {
           data.mission = 7;
           data.money = 5.0f;
           data.difficultFlag = false;
           manager.SendCommandByName("mainmenu", "button", "continue");
-        } else if (frame == 13) {
+        } else if (frame == 17) {
           missionAfterContinue = data.mission;
           moneyAfterContinue = data.money;
+          manager.SendCommandByName("shop", "button", "start");
+        } else if (frame == 19) {
           data.mission = 3;
           data.money = 1.0f;
-          manager.SendCommandByName("main", "result_closed", "retry");
-        } else if (frame == 15) {
+          manager.SendCommandByName("main", "level_failed", "");
+        } else if (frame == 21) {
+          manager.SendCommandByName("result", "button", "retry");
+        } else if (frame == 23) {
+          manager.SendCommandByName("main", "quit", "");
+        } else if (frame == 25) {
+          manager.SendCommandByName("main", "pause_closed", "quit");
+        } else if (frame == 27) {
           manager.SendCommandByCategory("interface", "key", "27");
         }
       },
@@ -218,6 +243,7 @@ TEST_F(DemoScriptsTest, StartWritesTheAutosaveThatContinueAndRetryLoad) {
   EXPECT_EQ(missionAfterContinue, 1) << "Continue loaded the autosave";
   EXPECT_FLOAT_EQ(moneyAfterContinue, 2000.0f) << "the starting money, as it was at Start";
   EXPECT_TRUE(log.Contains("main: the shop of mission 1 opens"));
+  EXPECT_TRUE(log.Contains("main: the result: time,")) << "the mission was lost";
   EXPECT_TRUE(log.Contains("main: retry from the autosave"));
   EXPECT_EQ(data.mission, 1) << "the retry loaded the autosave";
   EXPECT_FLOAT_EQ(data.money, 2000.0f);
@@ -277,6 +303,7 @@ TEST_F(DemoScriptsTest, AnAutosaveThatCannotBeWrittenNeverBringsBackAnOlderGameO
   data.money = 9999.0f;
   ASSERT_TRUE(SaveGameAs(data, "save13.sav")) << "the autosave of an older game";
   const std::string olderAutosave = folder.ReadFile("Data/Saves/save13.sav");
+  WriteMissionOneLevel();
   CPScriptManager manager;
   ASSERT_TRUE(manager.LoadScriptList());
   {
@@ -293,14 +320,21 @@ TEST_F(DemoScriptsTest, AnAutosaveThatCannotBeWrittenNeverBringsBackAnOlderGameO
             // Played for a while: money earned, then the mission lost.
             data.money = 1.0f;
             data.mission = 3;
-            manager.SendCommandByName("main", "result_closed", "retry");
+            manager.SendCommandByName("main", "level_failed", "");
           } else if (frame == 13) {
+            manager.SendCommandByName("result", "button", "retry");
+          } else if (frame == 15) {
+            manager.SendCommandByName("main", "quit", "");
+          } else if (frame == 17) {
+            manager.SendCommandByName("main", "pause_closed", "quit");
+          } else if (frame == 19) {
             manager.SendCommandByCategory("interface", "key", "27");
           }
         },
         500);
   }
   EXPECT_TRUE(log.Contains("main: the autosave could not be written for mission 1"));
+  EXPECT_TRUE(log.Contains("main: the result: time,")) << "the mission was lost";
   EXPECT_TRUE(log.Contains("main: retry from the start of the mission as the game kept it"));
   EXPECT_FALSE(log.Contains("save13.sav loaded")) << "the older game is not loaded";
   EXPECT_EQ(data.mission, 1) << "the mission that was lost";
