@@ -119,12 +119,13 @@ local function Stats(cat, info)
   return string.format(Text("shop_stats_value"), f[3])
 end
 
--- A description in up to three lines of about 32 characters, cut at blanks.
+-- A description in up to three lines of at most 30 characters (what the
+-- details box holds), cut at blanks.
 local function WriteDescription(text)
   local lines = { "", "", "" }
   local line = 1
   for word in gmatch(text, "%S+") do
-    if string.len(lines[line]) + string.len(word) > 31 and lines[line] ~= "" and line < 3 then
+    if string.len(lines[line]) + 1 + string.len(word) > 30 and lines[line] ~= "" and line < 3 then
       line = line + 1
     end
     lines[line] = (lines[line] == "" and word) or (lines[line] .. " " .. word)
