@@ -1,5 +1,6 @@
 #include "Interface/PInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -86,6 +87,9 @@ bool CPInterface::Load(const std::string& screenName, int layerBase) {
   if (name != screenName) {
     name = screenName;
   }
+  // The base comes from a script: the screen's layers above it must still
+  // be numbers.
+  layerBase = std::clamp(layerBase, -MOST_LAYER_BASE, MOST_LAYER_BASE);
   renderKind = RENDER_KIND_OBJECT;
   transformChanged = true;
 

@@ -40,6 +40,8 @@ class CPInterface : public CPGameObject {
   static constexpr int FILE_NUMBER = 1024;
   static constexpr int WINDOW_LAYER = 200;
   static constexpr int CURSOR_LAYER = 206;
+  // The farthest a screen's layer base lies from 0.
+  static constexpr int MOST_LAYER_BASE = 1 << 24;
 
   CPInterface();
   ~CPInterface() override;

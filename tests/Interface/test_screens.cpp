@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,13 @@ TEST_F(ScreenTest, AScreenFileBuildsItsWindowsTextsAndCursors) {
   EXPECT_FLOAT_EQ(screen->light.range, 10000.0f);
   ASSERT_TRUE(screen->quadObject->material);
   EXPECT_EQ(screen->quadObject->material->GetLayer(), 210) << "layer base 10 + 200";
+  // A script may pass any number: the layers above the base stay numbers.
+  for (const int base : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    CPRef<CPInterface> far = LoadScreen("menu", base);
+    ASSERT_TRUE(far->quadObject->material);
+    EXPECT_EQ(far->quadObject->material->GetLayer(),
+              (base > 0 ? CPInterface::MOST_LAYER_BASE : -CPInterface::MOST_LAYER_BASE) + 200);
+  }
   EXPECT_EQ(screen->quadObject->material->GetEffect()->GetName(), "interface2.fx") << "smooth";
   EXPECT_EQ(screen->quadObject->modelVertices.size(), 8u) << "the quads are built at once";
 
