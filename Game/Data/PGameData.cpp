@@ -166,7 +166,7 @@ void CPGameData::LoadCoefficients() {
   }
   // File order; a line the file does not have leaves its factor as it was,
   // since a factor of 0 would make enemies die at once or levels end at once.
-  float* const factors[4] = {&enemyLifeFactor, &bonusFactor, &damageFactor, &levelTimeFactor};
+  float* const factors[4] = {&enemyLifeFactor, &damageFactor, &bonusFactor, &levelTimeFactor};
   for (size_t i = 0; i < 4 && i < lines.size(); ++i) {
     *factors[i] = TextToFloat(lines[i]);
   }

@@ -99,7 +99,7 @@ class GameScriptTest : public GameDataTest {
           "w_lgun~Light gun\nw_lgun_d~A small gun\nautosave~Autosave\nnoname~Driver\n"
           "undefined~not set\nspace~Space bar\nenter~Return\n");
     Write("Data/player.dat", "lgun\nnone\nnone\nnone\nnone\nnone\nengine1\nnone\n0\nnone\nnone\n");
-    Write("Data/coeff.dat", "1.2\n0.8\n1.1\n0.9\n");  // life, bonus, damage, time
+    Write("Data/coeff.dat", "1.2\n1.1\n0.8\n0.9\n");
     // Three cars a mission for two missions, each dearer than the one before.
     Write("Data/shop.dat",
           "lgun;none;none;none;none;none;engine1;none;0;none\n"

@@ -112,7 +112,7 @@ struct CoefficientCase {
   int difficultySetting;
   bool difficultFlag;
   bool fileExists;
-  float expected[4];  // enemy life, bonus, damage, level time
+  float expected[4];  // enemy life, damage, bonus, level time
 };
 void PrintTo(const CoefficientCase& c, std::ostream* out) { *out << c.name; }
 
@@ -128,8 +128,8 @@ TEST_P(CoefficientCases, FollowTheRule) {
   data.difficultFlag = c.difficultFlag;
   data.LoadCoefficients();
   EXPECT_FLOAT_EQ(data.enemyLifeFactor, c.expected[0]) << "line 1 is the enemies' life";
-  EXPECT_FLOAT_EQ(data.bonusFactor, c.expected[1]) << "line 2 is the bonus chance";
-  EXPECT_FLOAT_EQ(data.damageFactor, c.expected[2]) << "line 3 is the damage to the player";
+  EXPECT_FLOAT_EQ(data.damageFactor, c.expected[1]) << "line 2 is the damage to the player";
+  EXPECT_FLOAT_EQ(data.bonusFactor, c.expected[2]) << "line 3 is the bonus chance";
   EXPECT_FLOAT_EQ(data.levelTimeFactor, c.expected[3]) << "line 4 is the level time";
 }
 
@@ -146,8 +146,8 @@ TEST_F(PlayerCar, ShortCoefficientFileKeepsTheRest) {
   Write("Data/coeff.dat", "2\n0.5\n");
   data.LoadCoefficients();
   EXPECT_FLOAT_EQ(data.enemyLifeFactor, 2.0f);
-  EXPECT_FLOAT_EQ(data.bonusFactor, 0.5f);
-  EXPECT_FLOAT_EQ(data.damageFactor, 1.0f) << "a line the file lacks must not zero its factor";
+  EXPECT_FLOAT_EQ(data.damageFactor, 0.5f);
+  EXPECT_FLOAT_EQ(data.bonusFactor, 1.0f) << "a line the file lacks must not zero its factor";
   EXPECT_FLOAT_EQ(data.levelTimeFactor, 1.0f);
 }
 
