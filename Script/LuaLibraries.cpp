@@ -293,9 +293,10 @@ int ScriptUnpack(lua_State* state) {
 // The slots from the position to the table's length, which a library
 // function moves one by one in C, counted against the instruction budget.
 void ChargeSlotsFrom(lua_State* state, lua_Number position) {
-  const lua_Number slots = static_cast<lua_Number>(lua_objlen(state, 1)) - position;
-  if (slots > 0) {
-    ChargeScriptWork(state, static_cast<uint64_t>(slots));
+  const lua_Number length = static_cast<lua_Number>(lua_objlen(state, 1));
+  // A position outside 1 to the length moves nothing.
+  if (position >= 1 && position < length) {
+    ChargeScriptWork(state, static_cast<uint64_t>(length - position));
   }
 }
 
@@ -356,7 +357,19 @@ int ScriptTableSort(lua_State* state) {
   }
   lua_settop(state, 2);
   lua_pushcclosure(state, CountedLessThan, 1);
-  return CallLibraryFunction(state);
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  if (lua_pcall(state, 2, 0, 0) != 0) {
+    // The library names where its sort was called from, which is now this
+    // function: the script's place goes in front, as the library would put it.
+    if (lua_isstring(state, -1) && std::strncmp(lua_tostring(state, -1), "invalid order function", 22) == 0) {
+      luaL_where(state, 1);
+      lua_insert(state, -2);
+      lua_concat(state, 2);
+    }
+    return lua_error(state);
+  }
+  return 0;
 }
 
 // os.getenv answers the game's own switches only; every other variable of

@@ -167,8 +167,13 @@ bool CPLevel::Load(const std::string& levelName) {
               startGiven ? "given" : "default", start.x, start.y, levelName.c_str());
     start = Vec3();
   }
-  if (!(std::isfinite(startRotation.x) && std::isfinite(startRotation.y) && std::isfinite(startRotation.z) &&
-        std::isfinite(startRotation.w) && QuaternionLength(startRotation) > 0.0f)) {
+  // The rotation is taken at unit length; one that has none (no numbers,
+  // all zero, too large to measure) faces the car along the level's axes.
+  const float rotationLength = QuaternionLength(startRotation);
+  if (rotationLength > 0.0f && std::isfinite(rotationLength)) {
+    startRotation = Quat(startRotation.x / rotationLength, startRotation.y / rotationLength,
+                         startRotation.z / rotationLength, startRotation.w / rotationLength);
+  } else {
     startRotation = Quat(0.0f, 0.0f, 0.0f, 1.0f);
   }
 

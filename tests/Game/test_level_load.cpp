@@ -214,6 +214,7 @@ TEST_F(LevelLoadTest, AGivenStartOffTheLevelStartsTheCarAtItsCentre) {
       {"no number", nan, 0.0f, Quat(0, 0, 0, 1), Vec3(0, 0, 2.5f)},
       {"inside, no rotation", 10.0f, -5.0f, Quat(0, 0, 0, 0), Vec3(10, -5, 2.5f)},
       {"inside, a rotation of no numbers", 10.0f, -5.0f, Quat(nan, 0, 0, 1), Vec3(10, -5, 2.5f)},
+      {"inside, a rotation too large to measure", 10.0f, -5.0f, Quat(1e20f, 1e20f, 1e20f, 1e20f), Vec3(10, -5, 2.5f)},
   };
   for (const auto& c : cases) {
     LevelFileData file = LevelOfSize(60, 60);
@@ -223,6 +224,7 @@ TEST_F(LevelLoadTest, AGivenStartOffTheLevelStartsTheCarAtItsCentre) {
     ASSERT_TRUE(level->player) << c.what;
     EXPECT_TRUE(Near(level->player->position, c.position)) << c.what;
     EXPECT_TRUE(Near(level->player->orientation, Quat(0, 0, 0, 1))) << c.what;
+    EXPECT_TRUE(std::isfinite(level->camera->yaw)) << c.what;
     delete level;
     IPMMObject::CollectGarbage();
   }

@@ -197,10 +197,20 @@ TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
                           "table.sort(d, function(a, b) return a > b end)\n"
                           "return table.concat(t, ',') .. ' ' .. r .. ' ' .. n .. ' ' .. table.concat(s, ',') .. ' ' ..\n"
                           "  table.concat(d, ',') .. ' ' .. string.rep('ab', 3) .. ' ' ..\n"
-                          "  tostring(pcall(table.sort, {1, 'a'})) .. tostring(pcall(table.sort, {2, 1}, 5))"),
+                          "  tostring(pcall(table.sort, {1, 'a'})) .. tostring(pcall(table.sort, {2, 1}, 5)) .. ' ' ..\n"
+                          "  select('#', table.remove(t, -500000000)) .. select('#', table.remove(t, -1e300)) .. #t"),
             0)
       << lua_tostring(state, -1);
-  EXPECT_STREQ(lua_tostring(state, -1), "0,2,3 1 5 1,3,5,9 9,5,3,1 ababab falsefalse");
+  EXPECT_STREQ(lua_tostring(state, -1), "0,2,3 1 5 1,3,5,9 9,5,3,1 ababab falsefalse 003")
+      << "a position outside the table removes nothing, and costs nothing";
+  // A broken order is reported where the script sorted, as the library does.
+  limits.BeginStep();
+  ASSERT_NE(luaL_dostring(state, "local t = {} for i = 1, 50 do t[i] = i % 7 end\n"
+                                 "table.sort(t, function(a, b) return true end)"),
+            0);
+  EXPECT_NE(std::string(lua_tostring(state, -1)).find(":2: invalid order function for sorting"), std::string::npos)
+      << lua_tostring(state, -1);
+  lua_pop(state, 1);
   lua_close(state);
 
   // The engine's SplitString looks for the separator at every place.
