@@ -10,13 +10,13 @@
 CPTextureManager* CPTextureManager::instance = nullptr;
 
 namespace {
-// The name the video entry takes once it holds a clip's picture; a texture of
-// that name belongs to the manager, not to the entry.
+// The name the video entry takes once it holds a clip's picture (what the
+// object dump shows).
 const char* const kVideoOwnedName = "VIDEO";
 }  // namespace
 
 CPTexture::~CPTexture() {
-  if (name == kVideoOwnedName) {
+  if (holdsClip) {
     return;
   }
   if (IGfxDevice* device = GetRenderDevice()) {
@@ -62,12 +62,12 @@ bool CPTexture::Load(const std::string& textureName, TextureUse use) {
 }
 
 void CPTexture::AddMipChain() {
-  if (evicted && name != kVideoOwnedName) {
+  if (evicted && !holdsClip) {
     // Read back with its chain when next drawn.
     mipChain = true;
     return;
   }
-  if (mipChain || texture == 0 || name == kVideoOwnedName) {
+  if (mipChain || texture == 0 || holdsClip) {
     return;
   }
   // Loaded again whole: the flat texture stays if that fails.
@@ -85,7 +85,8 @@ void CPTexture::AddMipChain() {
 }
 
 void CPTexture::Evict() {
-  if (!evictable || evicted || texture == 0) {
+  // The clip's picture has no file to be read back from.
+  if (!evictable || evicted || texture == 0 || holdsClip) {
     return;
   }
   if (IGfxDevice* device = GetRenderDevice()) {
@@ -131,7 +132,7 @@ CPTextureManager::~CPTextureManager() {
     videoPlayer->Stop();
   }
   videoPlayer = nullptr;
-  if (video && video->name == kVideoOwnedName) {
+  if (video && video->holdsClip) {
     if (IGfxDevice* device = GetRenderDevice()) {
       device->DestroyTexture(video->texture);
     }
@@ -212,7 +213,7 @@ void CPTextureManager::UpdateVideoTexture() {
   const int textureHeight = CPAVIPlayer::PowerOfTwoAbove(frameHeight);
   // The same texture serves every clip of a size that still fits.
   if (video->texture == 0 || video->width != textureWidth || video->height != textureHeight) {
-    if (video->name == kVideoOwnedName) {
+    if (video->holdsClip) {
       device->DestroyTexture(video->texture);
     }
     GfxImage image;
@@ -226,6 +227,7 @@ void CPTextureManager::UpdateVideoTexture() {
     video->width = video->texture != 0 ? textureWidth : 0;
     video->height = video->texture != 0 ? textureHeight : 0;
     video->name = kVideoOwnedName;
+    video->holdsClip = true;
   }
   if (video->texture != 0 && device->UpdateTexture(video->texture, frameWidth, frameHeight, pixels)) {
     videoSerial = player->GetFrameSerial();

@@ -58,6 +58,9 @@ class CPTexture : public IPMMObject {
   int height = 0;
   bool evictable = false;
   bool evicted = false;
+  // The "video" entry once it holds a clip's picture: its device texture is
+  // the manager's, and it is never let go while unused nor read from a file.
+  bool holdsClip = false;
 };
 
 class CPTextureBlock : public IPMMObject {

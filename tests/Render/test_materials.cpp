@@ -162,6 +162,23 @@ TEST_F(MaterialTest, ScreenLayerTexturesAreFlatUntilASceneAsksForThem) {
   EXPECT_EQ(texture->GetWidth(), 4);
 }
 
+// A missing texture under any name, that of the clip's picture too, shows
+// error.tga until the failed load is collected, and then is tried again.
+TEST_F(MaterialTest, AMissingTextureIsTriedAgainUnderAnyName) {
+  WriteTexture("error.tga", 8, 8);
+  for (const char* name : {"VIDEO", "missing.tga"}) {
+    CPRef<CPTexture> first = Textures().GetTexture(name);
+    EXPECT_EQ(first->GetName(), "error.tga") << name;
+    first = nullptr;
+    IPMMObject::CollectGarbage();
+    IPMMObject::CollectGarbage();
+    CPRef<CPTexture> again = Textures().GetTexture(name);
+    ASSERT_TRUE(again) << name;
+    EXPECT_EQ(again->GetName(), "error.tga") << name;
+    EXPECT_EQ(again->GetWidth(), 8) << name;
+  }
+}
+
 TEST_F(MaterialTest, TheVideoEntryDrawsNothingBeforeAClipPlays) {
   CPRef<CPTexture> video = Textures().GetTexture("video");
   EXPECT_EQ(video.Get(), Textures().GetVideoTexture());

@@ -129,6 +129,15 @@ TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
     EXPECT_TRUE(PixelNear(*render->GetDevice(), x, y, expected[bar][0], expected[bar][1], expected[bar][2], 24))
         << "bar " << bar << " (compressed video: a wider tolerance)";
   }
+  // A screen showing the clip lets its pictures go when it is hidden: the
+  // clip's own has no file to come back from, and stays.
+  CPTexture* video = CPTextureManager::GetInstance()->GetVideoTexture();
+  const GfxHandle shown = video->GetHandle();
+  ASSERT_NE(shown, 0u);
+  video->SetEvictable(true);
+  video->Evict();
+  EXPECT_FALSE(video->IsEvicted());
+  EXPECT_EQ(video->GetHandle(), shown);
   player->Stop();
 }
 
