@@ -77,15 +77,19 @@ class DesktopWindowSystem : public CPMessageQueue {
       case SDL_KEYDOWN: {
         // Held keys repeat: each repeat just marks the key down again.
         SetKeyState(event.key.keysym.scancode, true);
-        // Keys that type a control character rather than text.
+        // Keys that type a control character rather than text. Backspace
+        // and Tab type again while held, as text does; Enter and Esc answer
+        // a screen, and held a moment too long they would answer the next
+        // one too (Esc on a screen, then on the menu, quits the game).
         const SDL_Keycode key = event.key.keysym.sym;
+        const bool repeat = event.key.repeat != 0;
         if (key == SDLK_BACKSPACE) {
           Post({WindowMessageType::Char, 8});
         } else if (key == SDLK_TAB) {
           Post({WindowMessageType::Char, 9});
-        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        } else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !repeat) {
           Post({WindowMessageType::Char, 13});
-        } else if (key == SDLK_ESCAPE) {
+        } else if (key == SDLK_ESCAPE && !repeat) {
           Post({WindowMessageType::Char, 27});
         }
         break;

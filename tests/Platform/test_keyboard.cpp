@@ -250,6 +250,19 @@ TEST_F(KeyboardWindowEvents, KeyEventsKeepTheState) {
   ASSERT_EQ(messages.size(), 1u) << "Esc still types one character";
   EXPECT_EQ(messages[0].type, WindowMessageType::Char) << "Esc still types a character";
   EXPECT_EQ(messages[0].wParam, 27u) << "Esc types character 27";
+
+  // Held down: Backspace types again with every repeat, as text does; Esc
+  // and Enter answer a screen once, or they would answer the next one too.
+  const struct {
+    SDL_Scancode key;
+    size_t characters;
+  } held[] = {{SDL_SCANCODE_ESCAPE, 0}, {SDL_SCANCODE_RETURN, 0}, {SDL_SCANCODE_BACKSPACE, 2}};
+  for (const auto& h : held) {
+    PushKey(SDL_KEYDOWN, h.key, true);
+    PushKey(SDL_KEYDOWN, h.key, true);
+    const std::vector<WindowMessage> repeats = Pump();
+    EXPECT_EQ(repeats.size(), h.characters) << SDL_GetScancodeName(h.key) << " held down";
+  }
 }
 
 TEST_F(KeyboardWindowEvents, LosingTheWindowReleasesEveryKey) {
