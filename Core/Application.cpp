@@ -59,6 +59,19 @@ void DeleteSingleton(T*& object, const char* what) {
 // Without a device the game cannot run at all: the player is told, and the
 // screen settings that failed are not saved, so the next start tries the
 // defaults instead of failing the same way for ever.
+// Nothing to show a window on (started away from any desktop): the screen
+// settings are not to blame and stay as they are.
+void ReportNoDisplay() {
+  const char* const text =
+      "The game's window cannot be opened: there is no display to show it on. "
+      "Start the game from the desktop.";
+  LOG_PRINT(0, "%s\n", text);
+  PlatformServices& platform = GetPlatformServices();
+  if (platform.showErrorBox) {
+    platform.showErrorBox(kProductName, text);
+  }
+}
+
 void ReportNoGraphicsDevice(CPSettingsManager& settings) {
   char text[320];
   std::snprintf(text, sizeof(text),
@@ -205,7 +218,8 @@ int CPApplication::Run() {
   if (platform.createWindowSystem) {
     windowSystem = platform.createWindowSystem();
   }
-  if (!windowSystem) {
+  const bool noDesktop = !windowSystem;
+  if (noDesktop) {
     // No desktop: a bare message queue keeps the shell's flow the same, and
     // the render task then fails for want of a window.
     windowSystem = std::make_unique<CPMessageQueue>();
@@ -245,7 +259,9 @@ int CPApplication::Run() {
   // the opening clip. Not before the graphics driver is in: the two loads
   // would only wait for each other in the dynamic linker.
   CPAVIPlayer::PrepareDecoder();
-  if (!renderStarted) {
+  if (!renderStarted && noDesktop) {
+    ReportNoDisplay();
+  } else if (!renderStarted) {
     ReportNoGraphicsDevice(*settings);
   }
   if (renderStarted) {

@@ -1,6 +1,9 @@
 // The main window over SDL: its events become the game's window messages.
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "Platform/DesktopWindow.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Mouse.h"
@@ -187,6 +190,15 @@ class DesktopWindowSystem : public CPMessageQueue {
 std::unique_ptr<IWindowSystem> CreateDesktopWindowSystem() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SDL_Log("Cannot start video: %s", SDL_GetError());
+    return nullptr;
+  }
+  // With no display to reach, the library falls back on drivers that show
+  // nothing: the game would run unseen, with no way to play or close it.
+  // Asked for by name (tests, benchmarks), they are what was wanted.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   return std::make_unique<DesktopWindowSystem>();

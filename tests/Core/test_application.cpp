@@ -208,6 +208,25 @@ TEST_F(ShellTest, NoGraphicsDeviceTellsThePlayerFailsAndSavesWorkingScreenSettin
   EXPECT_EQ(folder.ReadFile("Actions.cfg"), "fire;Fire;Space\r\n") << "bindings untouched";
 }
 
+// Started away from any desktop: the player learns why, and the screen
+// settings, which are not to blame, are kept.
+TEST_F(ShellTest, NoDisplayTellsThePlayerAndKeepsTheScreenSettings) {
+  folder.WriteFile("play.url", "");
+  folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
+  folder.WriteFile("config.cfg", "screenWidth = 800\r\nscreenHeight = 600\r\n");
+  GetPlatformServices().createWindowSystem = []() { return std::unique_ptr<IWindowSystem>(); };
+  deviceWorks = false;  // with no window there is nothing to draw into
+  RunShell();
+  EXPECT_NE(exitCode, 0);
+  ASSERT_EQ(errorBoxes.size(), 1u);
+  EXPECT_EQ(errorBoxes[0].rfind("Kordavan: The game's window cannot be opened: there is no display", 0), 0u)
+      << errorBoxes[0];
+  const std::string saved = folder.ReadFile("config.cfg");
+  for (const char* line : {"screenWidth = 800\r\n", "screenHeight = 600\r\n"}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+  }
+}
+
 TEST_F(ShellTest, AnUnusableScreenSizeStartsAtTheDefaultAndIsSavedSane) {
   folder.WriteFile("play.url", "");
   folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");

@@ -226,6 +226,26 @@ class KeyboardWindowEvents : public ::testing::Test {
   Uint32 windowId = 0;
 };
 
+// With no display to reach and no video driver asked for by name, there is
+// no window system: the library's fallbacks show nothing.
+TEST(DesktopWindowSystem, NoDisplayGivesNone) {
+  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const char* name : names) {
+    if (const char* value = std::getenv(name)) {
+      kept.emplace_back(name, value);
+    }
+    unsetenv(name);
+  }
+  EXPECT_EQ(CreateDesktopWindowSystem(), nullptr);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_NE(CreateDesktopWindowSystem(), nullptr) << "asked for by name, the off-screen driver is what was wanted";
+  unsetenv("SDL_VIDEODRIVER");
+  for (const auto& [name, value] : kept) {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
 TEST_F(KeyboardWindowEvents, KeyEventsKeepTheState) {
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT);
