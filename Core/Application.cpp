@@ -44,6 +44,8 @@ constexpr const char* kNoBindingsMessage =
     "Kordavan: the control bindings \"Actions.cfg\" could not be read, so the game did not start.\n";
 constexpr const char* kEmptyBindingsWritten = "An empty one has been written: the next start takes the game's own keys.\n";
 constexpr const char* kUnreadableBindingsKept = "The file is kept as it is: make it readable and start again.\n";
+constexpr const char* kNoBindingsWritten =
+    "No new one could be written either: make the game's folder writable and start again.\n";
 
 // Each step of start-up and shut-down is logged, so a debug run (and the
 // tests) can see the order.
@@ -251,6 +253,7 @@ int CPApplication::Run() {
   bool mainLoopRan = false;
   bool inputStarted = false;
   bool bindingsKept = false;
+  bool bindingsWritten = false;
 
   Step("add render task");
   render->SetPriority(10000);
@@ -327,7 +330,7 @@ int CPApplication::Run() {
     } else {
       Step("write Actions.cfg");
       if (input) {
-        input->SaveActions("Actions.cfg");
+        bindingsWritten = SUCCEEDED(input->SaveActions("Actions.cfg"));
       }
     }
     Step("release tasks");
@@ -371,7 +374,8 @@ int CPApplication::Run() {
   // Without its bindings the game never ran: the player must hear why.
   if (renderStarted && !inputStarted) {
     std::fputs(kNoBindingsMessage, stderr);
-    std::fputs(bindingsKept ? kUnreadableBindingsKept : kEmptyBindingsWritten, stderr);
+    std::fputs(bindingsKept ? kUnreadableBindingsKept : bindingsWritten ? kEmptyBindingsWritten : kNoBindingsWritten,
+               stderr);
     return 1;
   }
   return renderStarted ? CPAutoplay::GetExitStatus() : 1;
