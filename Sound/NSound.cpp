@@ -147,6 +147,10 @@ void CNSound::SetMuted(bool newMuted) {
     return;
   }
   muted = newMuted;
+  ApplyVolumeToAll();
+}
+
+void CNSound::ApplyVolumeToAll() {
   for (CNSound* sound : liveSounds) {
     sound->ApplyVolume();
   }
@@ -154,16 +158,12 @@ void CNSound::SetMuted(bool newMuted) {
 
 void CNSound::SetGlobalVolume(float volume) {
   globalVolume = volume;
-  for (CNSound* sound : liveSounds) {
-    sound->ApplyVolume();
-  }
+  ApplyVolumeToAll();
 }
 
 void CNSound::SetFrequencyFactor(float factor) {
   frequencyFactor = factor;
-  for (CNSound* sound : liveSounds) {
-    sound->ApplyVolume();
-  }
+  ApplyVolumeToAll();
 }
 
 void CNSound::ReleaseAllBuffers() {

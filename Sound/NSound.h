@@ -86,6 +86,8 @@ class CNSound : public IPMMObject {
 
  private:
   void ApplyVolume();
+  // Every live sound takes the volume, the mute and the frequency factor anew.
+  static void ApplyVolumeToAll();
 
   std::unique_ptr<AudioSource> buffer;
   uint32_t bufferSize = 0;

@@ -104,9 +104,10 @@ int LuaSetSceneCamera(lua_State* state) {
   const Vec3 target(static_cast<float>(ReadNumber(state, 4)), static_cast<float>(ReadNumber(state, 5)),
                     static_cast<float>(ReadNumber(state, 6)));
   const float fieldOfView = static_cast<float>(ReadNumber(state, 7));
+  const float distance = Vec3Length(target - eye);
   CPRender* render = CPRender::GetInstance();
   if (render == nullptr || CPLevel::GetInstance() != nullptr || !(fieldOfView > 0.0f && fieldOfView < kPi) ||
-      !(Vec3Length(target - eye) > 0.0f) || !std::isfinite(Vec3Length(target - eye))) {
+      !(distance > 0.0f) || !std::isfinite(distance)) {
     return 0;
   }
   CPSceneCamera* camera = FindSceneCamera(*render);

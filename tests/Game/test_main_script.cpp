@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,11 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // No level is made: the car is always there, every checkpoint has a minute,
 // and the clock and the saves are the script's own.
@@ -63,10 +56,10 @@ class MainScriptTest : public ::testing::Test {
     const fs::path data = SourceTree() / "content" / "data";
     for (const char* file : {"w_info.dat", "m_info.dat", "sw_info.dat", "b_info.dat", "e_info.dat", "a_info.dat",
                              "d_info.dat", "shop.dat", "strings.txt", "player.dat", "coeff.dat"}) {
-      folder.WriteFile(std::string("Data/") + file, ReadText(data / file));
+      folder.WriteFile(std::string("Data/") + file, ReadWholeFile(data / file));
     }
     folder.WriteFile("Data/Scripts/main.lua",
-                     std::string(kLevelStandIns) + ReadText(data / "Scripts" / "main.lua"));
+                     std::string(kLevelStandIns) + ReadWholeFile(data / "Scripts" / "main.lua"));
     folder.WriteFile("Data/Scripts/list.dat", "main t_system main\n");
     gameData.LoadAll();
     gameData.LoadPlayerCar();

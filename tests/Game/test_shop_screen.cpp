@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -31,13 +30,6 @@ namespace fs = std::filesystem;
 
 fs::path Content() { return SourceTree() / "content"; }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The shop's screen file with the windows and buttons of its description
 // (names, places, hidden flags); no pictures, texts or cursor are needed.
 std::string ShopScreenFile() {
@@ -46,7 +38,7 @@ std::string ShopScreenFile() {
   desc.texture = "shop.tga";
   desc.textureWidth = 1024;
   desc.textureHeight = 1024;
-  std::istringstream lines(ReadText(Content() / "screens" / "shop.screen"));
+  std::istringstream lines(ReadWholeFile(Content() / "screens" / "shop.screen"));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
@@ -83,7 +75,7 @@ class ShopScreen : public ::testing::Test {
     difficulty = 0;
     for (const char* file : {"w_info.dat", "m_info.dat", "sw_info.dat", "b_info.dat", "e_info.dat", "a_info.dat",
                              "d_info.dat", "shop.dat", "strings.txt", "player.dat", "coeff.dat"}) {
-      folder.WriteFile(std::string("Data/") + file, ReadText(Content() / "data" / file));
+      folder.WriteFile(std::string("Data/") + file, ReadWholeFile(Content() / "data" / file));
     }
     folder.WriteFile("Data/Interface/shop1024.int", ShopScreenFile());
     // The screen here has no fonts: what the shop writes is kept in a table.
@@ -91,7 +83,7 @@ class ShopScreen : public ::testing::Test {
                      "written = {}\n"
                      "local write = SetText\n"
                      "SetText = function(screen, name, text) written[name] = text write(screen, name, text) end\n" +
-                         ReadText(Content() / "data" / "Scripts" / "shop.lua"));
+                         ReadWholeFile(Content() / "data" / "Scripts" / "shop.lua"));
     // main only listens: what the shop tells it is kept in a list.
     folder.WriteFile("Data/Scripts/main.lua",
                      "heard = {}\n"

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,21 +21,16 @@ namespace fs = std::filesystem;
 
 fs::path SourceContent() { return SourceTree() / "content"; }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 using Lines = std::vector<std::string>;
 
 class MenuScreensTest : public GameScriptTest {
  protected:
   MenuScreensTest() {
     LoadSmallGame();
-    Write("Actions.cfg", ReadText(SourceContent() / "data" / "DefaultActions.cfg"));
+    Write("Actions.cfg", ReadWholeFile(SourceContent() / "data" / "DefaultActions.cfg"));
     EXPECT_GE(input->LoadActions("Actions.cfg"), 0);
     // The screens read what they share from the game's files.
-    Write("Data/Scripts/menuscreen.lua", ReadText(SourceContent() / "data" / "Scripts" / "menuscreen.lua"));
+    Write("Data/Scripts/menuscreen.lua", ReadWholeFile(SourceContent() / "data" / "Scripts" / "menuscreen.lua"));
     main = MakeScript("main", "while true do Update() end");
     manager.FileScript("main", main, {"main"});
   }
@@ -51,7 +44,7 @@ class MenuScreensTest : public GameScriptTest {
   // Starts the shipped script of a screen, filed as the game files it.
   void Open(const std::string& name) {
     screenName = name;
-    screen = MakeScript(name, ReadText(SourceContent() / "data" / "Scripts" / (name + ".lua")));
+    screen = MakeScript(name, ReadWholeFile(SourceContent() / "data" / "Scripts" / (name + ".lua")));
     manager.FileScript(name, screen, {"interface"});
     Step();
     ASSERT_FALSE(screen->CanKill()) << name << " fails: " << LogText();
@@ -68,7 +61,7 @@ class MenuScreensTest : public GameScriptTest {
                         "SetText = function(s, text, value) written[text] = value write(s, text, value) end\n"
                         "local writeKey = SetTextString\n"
                         "SetTextString = function(s, text, key) written[text] = '@' .. key writeKey(s, text, key) end\n" +
-                            ReadText(SourceContent() / "data" / "Scripts" / (name + ".lua")));
+                            ReadWholeFile(SourceContent() / "data" / "Scripts" / (name + ".lua")));
     manager.FileScript(name, screen, {"interface"});
     Step();
     ASSERT_FALSE(screen->CanKill()) << name << " fails: " << LogText();

@@ -45,6 +45,24 @@ class ScriptLimitsTest : public ::testing::Test {
     EXPECT_EQ(GlobalNumber(neighbour, "frames"), 4) << "the other script ran on";
   }
 
+  // A state under the limits with the libraries scripts get; null when it
+  // cannot be made or opened.
+  static lua_State* OpenLimitedState(LuaScriptLimits& limits) {
+    lua_State* state = NewLimitedLuaState(limits);
+    if (state == nullptr) {
+      return nullptr;
+    }
+    lua_pushcfunction(state, [](lua_State* opening) {
+      OpenScriptLibraries(opening);
+      return 0;
+    });
+    if (lua_pcall(state, 0, 0, 0) != 0) {
+      lua_close(state);
+      return nullptr;
+    }
+    return state;
+  }
+
   LogRecorder log;
 };
 
@@ -97,13 +115,8 @@ TEST_F(ScriptLimitsTest, RepeatingTheEmptyTextEndlesslyIsEmptyAtOnce) {
 // would take minutes ends its step like a loop.
 TEST_F(ScriptLimitsTest, PatternMatchingIsCountedAgainstTheBudget) {
   LuaScriptLimits limits;
-  lua_State* state = NewLimitedLuaState(limits);
+  lua_State* state = OpenLimitedState(limits);
   ASSERT_NE(state, nullptr);
-  lua_pushcfunction(state, [](lua_State* opening) {
-    OpenScriptLibraries(opening);
-    return 0;
-  });
-  ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0);
   const char* cases[] = {
       "string.find(string.rep('a', 300), '.-.-b')",
       "string.match(string.rep('a', 300), '(.-)(.-)b')",
@@ -162,13 +175,8 @@ TEST_F(ScriptLimitsTest, UnpackAndInsertRefuseRangesTheyCannotServe) {
 TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
   LuaScriptLimits limits;
   limits.instructionBudget = 5000000;
-  lua_State* state = NewLimitedLuaState(limits);
+  lua_State* state = OpenLimitedState(limits);
   ASSERT_NE(state, nullptr);
-  lua_pushcfunction(state, [](lua_State* opening) {
-    OpenScriptLibraries(opening);
-    return 0;
-  });
-  ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0);
   // Its length is 5 * 2^27, from 32 keys.
   std::string long_table = "local t = {1, 2, 3, 4";
   for (int k = 0; k <= 27; ++k) {
