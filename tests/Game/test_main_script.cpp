@@ -38,12 +38,16 @@ StopGlobalTimer = function() stopped = true end
 StartGlobalTimer = function() stopped = false end
 IsTimerStopped = function() return stopped end
 ClearGlobalTimer = function() end
-SaveGame = function() return true end
+local saves = 0
+SaveGame = function()
+  saves = saves + 1
+  return SAVES_THAT_WORK == nil or saves <= SAVES_THAT_WORK
+end
 GetSaves = function() return 0, {} end
 ActivateObject = function() return true end
 local send = SendCommandByName
 SendCommandByName = function(name, command, params)
-  print("sent " .. name .. " " .. command)
+  print("sent " .. name .. " " .. command .. " " .. tostring(params))
   send(name, command, params)
 end
 )lua";
@@ -58,13 +62,18 @@ class MainScriptTest : public ::testing::Test {
                              "d_info.dat", "shop.dat", "strings.txt", "player.dat", "coeff.dat"}) {
       folder.WriteFile(std::string("Data/") + file, ReadWholeFile(data / file));
     }
-    folder.WriteFile("Data/Scripts/main.lua",
-                     std::string(kLevelStandIns) + ReadWholeFile(data / "Scripts" / "main.lua"));
+    WriteMain("");
     folder.WriteFile("Data/Scripts/list.dat", "main t_system main\n");
     gameData.LoadAll();
     gameData.LoadPlayerCar();
   }
   ~MainScriptTest() override { difficulty = 0; }
+
+  // main.lua as shipped over the stand-ins, with `setup` run before it.
+  void WriteMain(const std::string& setup) {
+    folder.WriteFile("Data/Scripts/main.lua", setup + "\n" + kLevelStandIns +
+                                                  ReadWholeFile(SourceTree() / "content" / "data" / "Scripts" / "main.lua"));
+  }
 
   // Sends each frame's commands to main before it runs, from the second frame on.
   void Play(const std::vector<std::vector<std::pair<std::string, std::string>>>& frames) {
@@ -199,6 +208,36 @@ TEST_F(MainScriptTest, AScreensSecondAnswerInOneFrameIsPassedOver) {
     Play(frames);
     ASSERT_EQ(Count("main: the last mission is done"), 1);
     EXPECT_EQ(Count("main: the scores screen opens"), 1) << "the final score is entered once";
+  }
+}
+
+// A won mission whose autosave cannot be written is only in hand: however
+// the result is left, the shop opens and tells the player, who can save it
+// there, instead of a menu whose Continue would load the older game.
+TEST_F(MainScriptTest, AWonMissionWhoseAutosaveFailsOpensTheShopWithANote) {
+  for (const char* choice : {"next", "quit"}) {
+    SCOPED_TRACE(choice);
+    log.Clear();
+    WriteMain("SAVES_THAT_WORK = 1");
+    std::vector<Frame> frames = ToMissionOne();
+    frames.push_back({{"mission_complete", ""}});
+    frames.push_back({{"result_closed", choice}});
+    Play(frames);
+    ASSERT_EQ(Count("main: the autosave could not be written for the shop of mission 2"), 1);
+    EXPECT_EQ(Count("main: the shop of mission 2 opens"), 1);
+    EXPECT_GE(LastLine("sent shop show autosave_failed_won"), 0);
+    EXPECT_LT(LastLine("sent mainmenu show"), LastLine("main: the shop of mission 2 opens"));
+  }
+  {
+    SCOPED_TRACE("the autosave written: quit goes to the menu, and the shop says nothing");
+    log.Clear();
+    WriteMain("");
+    std::vector<Frame> frames = ToMissionOne();
+    frames.push_back({{"mission_complete", ""}});
+    frames.push_back({{"result_closed", "quit"}});
+    Play(frames);
+    EXPECT_GT(LastLine("sent mainmenu show"), LastLine("main: the autosave is written for the shop of mission 2"));
+    EXPECT_EQ(Count("autosave_failed_won"), 0);
   }
 }
 

@@ -135,10 +135,12 @@ local function OpenScreen(name, params, from)
   return true
 end
 
-local function OpenShop()
+-- The shop of the mission in hand; `note`, a text key, is said on its note
+-- line as it opens.
+local function OpenShop(note)
   state = "shop"
   openScreen = nil
-  SendCommandByName("shop", "show", "")
+  SendCommandByName("shop", "show", note or "")
   print("main: the shop of mission " .. CurrentMission() .. " opens")
 end
 
@@ -455,14 +457,17 @@ local function ResultClosed(choice)
     if mission < LAST_MISSION then
       SetCurrentMission(mission + 1)
       TakeMountedCar()
-      if SaveGame(AUTOSAVE) == true then
-        print("main: the autosave is written for the shop of mission " .. CurrentMission())
-      else
+      if SaveGame(AUTOSAVE) ~= true then
+        -- The won mission is only in hand: Continue would load an older
+        -- game. Whatever the choice, the shop opens and says so, where the
+        -- game can be saved into a slot.
         print("main: the autosave could not be written for the shop of mission " .. CurrentMission())
-      end
-      if choice == "next" then
+        OpenShop("autosave_failed_won")
+      elseif choice == "next" then
+        print("main: the autosave is written for the shop of mission " .. CurrentMission())
         OpenShop()
       else
+        print("main: the autosave is written for the shop of mission " .. CurrentMission())
         ShowMenu()
       end
     else

@@ -1,5 +1,6 @@
 -- The shop between missions: the screen "shop". main says "show" when the
--- shop opens (the car the shop works on is then the mounted one) and "hide"
+-- shop opens (the car the shop works on is then the mounted one; a text key
+-- as the parameter is said on the note line until the player acts) and "hide"
 -- when it goes; the shop tells main how it was left with "shop_closed":
 -- "start" (the car is committed: the mission begins), "save" (the car is
 -- committed: the save screen opens) or "menu".
@@ -341,7 +342,8 @@ local function Leave(how)
   SendCommandByName("main", "shop_closed", how)
 end
 
-local function Show()
+-- `noteKey`: a text key for the note line, or "" for none.
+local function Show(noteKey)
   if screen == nil then
     screen = CreateInterface("shop", 0)
   end
@@ -352,7 +354,7 @@ local function Show()
   category = "cat_weapons"
   chosenItem = nil
   chosenSlot = nil
-  Say(nil)
+  Say(noteKey ~= nil and noteKey ~= "" and noteKey or nil)
   -- The panels under the buttons never take the mouse from them, nor do
   -- the rings round what is chosen and the grey faces over the rows.
   LockButton(screen, "frame")
@@ -417,7 +419,7 @@ while true do
   while SetNextCommand(self) do
     local command = GetCurrentCommand(self)
     if command == "show" then
-      Show()
+      Show(GetCurrentParams(self))
     elseif command == "hide" then
       Hide()
     elseif command == "button" then
