@@ -439,6 +439,15 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count
     targetName = name;
   }
   const std::string target = JoinPath(folder, targetName);
+  // A file the player made read-only is not written over: the rename would
+  // only need the folder's permission, where writing the file in place needs
+  // the file's own. The owner's bit is asked, not access(), which an
+  // administrator passes for every file.
+  struct stat targetInfo {};
+  const bool targetExists = stat(target.c_str(), &targetInfo) == 0;
+  if (targetExists && S_ISREG(targetInfo.st_mode) && (targetInfo.st_mode & S_IWUSR) == 0) {
+    return false;
+  }
 
   std::string temporary;
   int descriptor = -1;
@@ -454,8 +463,7 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count
   }
 
   // A replaced file keeps its permissions.
-  struct stat targetInfo {};
-  if (stat(target.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode)) {
+  if (targetExists && S_ISREG(targetInfo.st_mode)) {
     fchmod(descriptor, targetInfo.st_mode & 07777);
   }
 

@@ -199,6 +199,31 @@ TEST_F(FileSystemTest, WriteFileReplacingReportsFailures) {
   EXPECT_FALSE(WriteFileReplacing("Out/", std::vector<uint8_t>{1})) << "a path without a file name";
 }
 
+// A save slot, the scores or config.cfg made read-only keeps its bytes: the
+// write fails as opening the file for writing would, whoever runs the game.
+TEST_F(FileSystemTest, WriteFileReplacingLeavesAReadOnlyFileAlone) {
+  namespace fs = std::filesystem;
+  struct Case {
+    fs::perms perms;
+    bool written;
+  };
+  const Case cases[] = {
+      {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+      {fs::perms::owner_read | fs::perms::group_all | fs::perms::others_all, false},
+      {fs::perms::owner_read | fs::perms::owner_write, true},
+  };
+  fs::create_directories("Saves");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.perms));
+    folder.WriteFile("Saves/save1.sav", "old");
+    fs::permissions("Saves/save1.sav", c.perms);
+    EXPECT_EQ(WriteFileReplacing("Saves/save1.sav", std::vector<uint8_t>{'n', 'e', 'w'}), c.written);
+    fs::permissions("Saves/save1.sav", fs::perms::owner_all);
+    EXPECT_EQ(folder.ReadFile("Saves/save1.sav"), c.written ? "new" : "old");
+    EXPECT_EQ(Names("Saves"), std::vector<std::string>{"save1.sav"}) << "no temporary file is left behind";
+  }
+}
+
 TEST(IsSafeRelativePath, RejectsEscapesFromTheGameFolder) {
   struct Case {
     const char* name;
