@@ -124,6 +124,10 @@ bool UnitValue(double value) { return value >= 0.0 && value <= 1.0; }
 // The options never set the screen darker than 0.05: below it nothing is
 // seen (a word such as "inf" in the file reads as 0).
 bool BrightnessValue(double value) { return value >= 0.05 && value <= 1.0; }
+// The mouse setting adds to a speed of 1: at -1 or below the cursor stops
+// or runs backwards, and no menu can then be reached to mend it; beyond ten
+// times the speed a touch throws it across the screen.
+bool MouseValue(double value) { return value > -1.0 && value <= 9.0; }
 
 // Every setting in registration order, with its variable, its default and
 // what its value can mean. A value read from the file that means nothing (a
@@ -149,7 +153,7 @@ const SettingRule kRules[] = {
     {"bitrate", &bitrate, nullptr, "8", AnyValue},
     {"soundVolume", nullptr, &soundVolume, "0.5", UnitValue},
     {"musicVolume", nullptr, &musicVolume, "0.5", UnitValue},
-    {"mouse", nullptr, &mouse, "0", AnyValue},
+    {"mouse", nullptr, &mouse, "0", MouseValue},
     {"brightness", nullptr, &brightness, "0.5", BrightnessValue},
     {"difficulty", &difficulty, nullptr, "0", AnyValue},
 };

@@ -90,9 +90,9 @@ class CPSettingsManager {
   // written over by Save.
   void Load(const std::string& path);
   // Puts every setting whose value is out of its range (a screen size below
-  // 320x240 or above 16384, a depth other than 16 or 32, a frequency outside
-  // 8000-192000, a volume outside 0-1, a brightness outside 0.05-1) back to its default,
-  // with a log line each.
+  // 640x480 or above 16384, a depth other than 16 or 32, a frequency outside
+  // 8000-192000, a volume outside 0-1, a brightness outside 0.05-1, a mouse
+  // setting at -1 or below or above 9) back to its default, with a log line each.
   void ReplaceUnusableValues();
   // Puts one setting back to its default; unknown keys are ignored.
   void RestoreDefault(const std::string& key);

@@ -198,7 +198,11 @@ TEST_F(SettingsTest, UnusableValuesGiveWayToTheirDefaults) {
       {"brightness = inf", "brightness = 0.5", "brightness = 0"},
       {"brightness = 0.04", "brightness = 0.5", "brightness = 0.04"},
       {"difficulty = 7", "difficulty = 7", nullptr},
-      {"mouse = -1", "mouse = -1", nullptr},
+      {"mouse = -1", "mouse = 0", "mouse = -1"},
+      {"mouse = -3", "mouse = 0", "mouse = -3"},
+      {"mouse = -0.75", "mouse = -0.75", nullptr},
+      {"mouse = 9", "mouse = 9", nullptr},
+      {"mouse = 10", "mouse = 0", "mouse = 10"},
   };
   for (const Case& c : cases) {
     ResetSettingsToDefaults();
