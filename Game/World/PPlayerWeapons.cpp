@@ -147,13 +147,16 @@ void CPPlayer::SelectWeapon() {
     }
     const bool flaresFound = std::all_of(found.begin(), found.end(), [](const auto& flare) { return bool(flare); });
     // The shots divide by the magazine and the rates: a weapon that cannot
-    // be fired or reloaded is not mounted at all.
+    // be fired or reloaded is not mounted at all, nor one whose shots cost
+    // nothing (it would fire without end) or add to the magazine.
     if (record == nullptr || !model || !flaresFound) {
       LOG_PRINT(0, "Player: the weapon %s has no %s; it is not mounted\n", weaponName.c_str(),
                 record == nullptr ? "record" : (!model ? "node on the car" : "muzzle flashes on the car"));
-    } else if (record->ammoCapacity <= 0 || record->fireRate <= 0.0f || record->ammoRegeneration <= 0.0f) {
-      LOG_PRINT(0, "Player: the weapon %s has magazine %d, fire rate %f and reload %f; it is not mounted\n",
-                weaponName.c_str(), record->ammoCapacity, record->fireRate, record->ammoRegeneration);
+    } else if (record->ammoCapacity <= 0 || record->fireRate <= 0.0f || record->ammoRegeneration <= 0.0f ||
+               record->shotsPerFire <= 0) {
+      LOG_PRINT(0, "Player: the weapon %s has magazine %d, fire rate %f, reload %f and %d a shot; it is not mounted\n",
+                weaponName.c_str(), record->ammoCapacity, record->fireRate, record->ammoRegeneration,
+                record->shotsPerFire);
     } else {
       weaponModel = model;
       weaponModel->visible = true;
@@ -247,11 +250,15 @@ void CPPlayer::UpdateWeapons(const Vec3& aim, const CPRef<CPGameObject>& target)
   if (weaponReloading || !weaponTrigger || !(weaponCooldown < 0.0f) || weaponRecord.ammoCapacity <= 0) {
     return;
   }
+  // Counted in whole rounds, as the mines are: a magazine of 3 spent a
+  // third at a time leaves a hair under a third after two shots, and its
+  // third round must still fire.
   const size_t slot = static_cast<size_t>(weaponSlot);
-  const float cost = static_cast<float>(weaponRecord.shotsPerFire) /
-                     (static_cast<float>(weaponRecord.ammoCapacity) * capacityFactor);
-  const float left = ammo[slot] - cost;
-  if (ammo[slot] >= cost) {
+  const float load = static_cast<float>(weaponRecord.ammoCapacity) * capacityFactor;
+  const int32_t perShot = weaponRecord.shotsPerFire;
+  const float cost = static_cast<float>(perShot) / load;
+  const float left = std::max(ammo[slot] - cost, 0.0f);
+  if (WholeUnits(ammo[slot], load) >= perShot) {
     if (const CPRef<CPGameObject>& shown = flares[static_cast<size_t>(flareIndex)]) {
       shown->visible = false;
     }
@@ -270,7 +277,7 @@ void CPPlayer::UpdateWeapons(const Vec3& aim, const CPRef<CPGameObject>& target)
       ammo[slot] = left;
     }
   }
-  if (left < cost) {
+  if (WholeUnits(left, load) < perShot) {
     weaponReloading = true;
     if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
       scripts->SendCommandByName("gamemenu", "update_game_interface", "");

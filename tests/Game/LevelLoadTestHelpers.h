@@ -29,7 +29,8 @@
 #include "tools/meshtool/DemoModels.h"
 
 // The weapons the test car carries, each a node with its four muzzle flashes.
-inline const char* const kTestCarWeapons[] = {"lgun", "hmgun", "rlauncher", "shotgun", "firethrower", "zapper", "badmag"};
+inline const char* const kTestCarWeapons[] = {"lgun", "hmgun", "rlauncher", "shotgun", "firethrower", "zapper", "badmag",
+                                                 "freeshot", "giftshot"};
 
 // A node of one small box around centre.
 inline MeshNode BoxMeshNode(const std::string& name, const Vec3& centre, const Vec3& half) {
@@ -111,7 +112,8 @@ class LevelFixture : public RenderFixture {
     // The weapons: a light gun of eight rounds, reloading four a second, ten
     // shots a second; a heavy gun; a rocket launcher; a shotgun of six
     // pellets; a flame thrower; a weapon of no known kind; one whose
-    // magazine is empty; and one the car has no node for.
+    // magazine is empty; two whose shots cost nothing or add rounds; and one
+    // the car has no node for.
     folder->WriteFile("Data/w_info.dat",
                       "lgun;w;100;1;0;0;5;4;8;10;0;w;1\n"
                       "hmgun;w;100;1;0;0;6;20;100;20;0;w;1\n"
@@ -120,6 +122,8 @@ class LevelFixture : public RenderFixture {
                       "firethrower;w;100;1;0;0;3;6;60;10;0;w;1\n"
                       "zapper;w;100;1;0;0;1;1;10;10;0;w;1\n"
                       "badmag;w;100;1;0;0;1;1;0;10;0;w;1\n"
+                      "freeshot;w;100;0;0;0;1;1;10;10;0;w;1\n"
+                      "giftshot;w;100;-1;0;0;1;1;10;10;0;w;1\n"
                       "nonode;w;100;1;0;0;1;1;10;10;0;w;1\n");
     folder->WriteFile("Data/d_info.dat", "engine1;d;400;1.5;2.25;3.125;0.05;0.2;d;1\n");
     data->LoadAll();

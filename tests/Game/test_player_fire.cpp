@@ -196,6 +196,54 @@ TEST_F(PlayerFireTest, AWeaponOfNoKnownKindUsesNoRoundsAndFiresNothing) {
   EXPECT_TRUE(player.flares[static_cast<size_t>(player.flareIndex)]->visible) << "only its flash shows";
 }
 
+// A magazine fires as many rounds as it holds, then reloads: the shares are
+// single-precision, and a third or a sixth spent at a time leaves a hair
+// under the last round's cost.
+TEST_F(PlayerFireTest, AMagazineFiresEveryRoundItHolds) {
+  const struct {
+    int magazine;
+    int perShot;
+    float capacity;
+    size_t shots;
+  } cases[] = {
+      {8, 1, 1.0f, 8}, {3, 1, 1.0f, 3}, {10, 1, 1.0f, 10}, {20, 1, 1.0f, 20},
+      {36, 6, 1.0f, 6}, {4, 1, 1.5f, 6},  {60, 1, 1.5f, 90}, {5, 2, 1.0f, 2},
+  };
+  CPPlayer& player = CarWith({"lgun", "", ""});
+  const Vec3 aim = Mount(player) + Vec3(0, -20, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.magazine << " rounds, " << c.perShot << " a shot, x" << c.capacity);
+    launches.clear();
+    player.weaponRecord.ammoCapacity = c.magazine;
+    player.weaponRecord.shotsPerFire = c.perShot;
+    player.capacityFactor = c.capacity;
+    player.ammo[0] = 1.0f;
+    player.weaponReloading = false;
+    for (int i = 0; i < 200 && !player.weaponReloading; ++i) {
+      player.weaponCooldown = -1.0f;
+      player.SetShot(true);
+      player.UpdateWeapons(aim, CPRef<CPGameObject>());
+    }
+    EXPECT_TRUE(player.weaponReloading);
+    EXPECT_EQ(launches.size(), c.shots);
+    EXPECT_GE(player.ammo[0], 0.0f);
+  }
+}
+
+// A record whose magazine is empty, or whose shot costs nothing (it would
+// fire without end) or adds rounds, is not mounted, and says why.
+TEST_F(PlayerFireTest, AWeaponWhoseShotsCostNothingIsNotMounted) {
+  for (const char* name : {"badmag", "freeshot", "giftshot"}) {
+    SCOPED_TRACE(name);
+    LogRecorder log;
+    CPPlayer& player = CarWith({name, "", ""});
+    EXPECT_FALSE(player.weaponModel);
+    EXPECT_TRUE(log.Contains(std::string("the weapon ") + name + " has magazine")) << "it is not mounted";
+    Fire(player, Vec3(0, -20, 0));
+    EXPECT_TRUE(launches.empty());
+  }
+}
+
 // A weapon the car cannot mount leaves nothing of the one before it: a model
 // a script hands the car afterwards fires nothing and flashes no muzzle.
 TEST_F(PlayerFireTest, AfterARefusedMountAStandInModelFiresNothing) {
