@@ -36,6 +36,16 @@ bool UsableFactor(const std::string& item, float value) {
   return false;
 }
 
+// A rate that adds to the armour or the money every second: below 0 it would
+// drain them instead, the armour past death unnoticed.
+bool UsableRate(const std::string& item, float value) {
+  if (value >= 0.0f) {
+    return true;
+  }
+  LOG_PRINT(0, "Equipment: %s has the value %f, which cannot be used; the item is left out\n", item.c_str(), value);
+  return false;
+}
+
 }  // namespace
 
 bool CPPlayer::SetupEquipment() {
@@ -73,8 +83,13 @@ bool CPPlayer::SetupEquipment() {
 
   armour = maxArmour = NO_ARMOUR;
   if (!car.armor.empty()) {
-    if (const ArmorRecord* record = data->FindArmor(car.armor)) {
+    const ArmorRecord* record = data->FindArmor(car.armor);
+    if (record != nullptr && record->value > 0.0f) {
       armour = maxArmour = record->value;
+    } else if (record != nullptr) {
+      // None or less would leave the car dead at its first hit.
+      LOG_PRINT(0, "Equipment: the armour %s has the value %f, which cannot be used; the car keeps %.0f\n",
+                car.armor.c_str(), record->value, NO_ARMOUR);
     } else {
       LOG_PRINT(0, "Equipment: there is no armour %s; the car keeps %.0f\n", car.armor.c_str(), NO_ARMOUR);
     }
@@ -112,7 +127,9 @@ void CPPlayer::ApplyEquipmentItem(const std::string& name) {
   const float value = record->value;
   // A later slot sets its effect again; nothing adds up.
   if (name == "repair") {
-    armourRegen = value;
+    if (UsableRate(name, value)) {
+      armourRegen = value;
+    }
   } else if (name == "bullets") {
     if (UsableFactor(name, value)) {
       capacityFactor = value;
@@ -122,13 +139,18 @@ void CPPlayer::ApplyEquipmentItem(const std::string& name) {
       fireRateFactor = value;
     }
   } else if (name == "damage") {
-    weaponDamageFactor = value;
+    // Below 0 the player's shots would heal what they hit.
+    if (UsableRate(name, value)) {
+      weaponDamageFactor = value;
+    }
   } else if (name == "regeneration") {
     if (UsableFactor(name, value)) {
       reloadFactor = value;
     }
   } else if (name == "analyzer") {
-    moneyRate = value;
+    if (UsableRate(name, value)) {
+      moneyRate = value;
+    }
   } else if (name == "laser") {
     laserSight = true;
   }
@@ -141,10 +163,12 @@ void CPPlayer::MountMine(const std::string& name) {
     LOG_PRINT(0, "Equipment: there is no mine %s; none is mounted\n", name.c_str());
     return;
   }
-  // The drop and the reload divide by these.
-  if (record->ammoCapacity <= 0 || record->ammoRegeneration <= 0.0f || record->dropRate <= 0.0f) {
-    LOG_PRINT(0, "Equipment: the mine %s has load %d, reload %f and drop rate %f; it is not mounted\n", name.c_str(),
-              record->ammoCapacity, record->ammoRegeneration, record->dropRate);
+  // The drop and the reload divide by these; a drop that costs nothing
+  // would drop mines without end.
+  if (record->ammoCapacity <= 0 || record->ammoRegeneration <= 0.0f || record->dropRate <= 0.0f ||
+      record->minesPerDrop <= 0) {
+    LOG_PRINT(0, "Equipment: the mine %s has load %d, reload %f, drop rate %f and %d a drop; it is not mounted\n",
+              name.c_str(), record->ammoCapacity, record->ammoRegeneration, record->dropRate, record->minesPerDrop);
     return;
   }
   mineShotName = name;

@@ -57,6 +57,13 @@ class PlayerEquipmentTest : public RenderFixture {
     mine.ammoRegeneration = 0.25f;
     mine.dropRate = -1.0f;
     data.mineMap["jammed"] = mine;
+    mine.dropRate = 1.0f;
+    mine.minesPerDrop = 0;
+    data.mineMap["bottomless"] = mine;
+    mine.minesPerDrop = -1;
+    data.mineMap["growing"] = mine;
+    data.armorMap["paper"] = Valued(0.0f);
+    data.armorMap["negative"] = Valued(-50.0f);
     EngineRecord engine;
     engine.heatRate = 0.05f;
     engine.coolRate = 0.2f;
@@ -139,6 +146,23 @@ TEST_F(PlayerEquipmentTest, FactorsThatWouldStopReloadsAreLeftAtOne) {
   }
 }
 
+// Rates added every second (the repair to the armour, the analyzer to the
+// money) and the damage factor never turn round: below 0 the item is left
+// out, with a line in the log.
+TEST_F(PlayerEquipmentTest, RatesBelowNothingAreLeftOut) {
+  for (const char* item : {"repair", "analyzer", "damage"}) {
+    data.equipmentMap[item] = Valued(-1.0f);
+    CarConfig car;
+    car.equipment = {item, ""};
+    LogRecorder log;
+    Fit(car);
+    EXPECT_EQ(player->armourRegen, 0.0f) << item;
+    EXPECT_EQ(player->moneyRate, 0.0f) << item;
+    EXPECT_EQ(weaponDamageFactor, 1.0f) << item;
+    EXPECT_TRUE(log.Contains("cannot be used")) << item;
+  }
+}
+
 TEST_F(PlayerEquipmentTest, MineArmourBumperAndEngine) {
   const struct {
     std::string mine, armour, bumper, engine;
@@ -156,6 +180,10 @@ TEST_F(PlayerEquipmentTest, MineArmourBumperAndEngine) {
       {"dud", "", "", "", false, 100, false, false, 0, "not mounted", "a mine without a load is not mounted"},
       {"stuck", "", "", "", false, 100, false, false, 0, "not mounted", "a mine that never reloads"},
       {"jammed", "", "", "", false, 100, false, false, 0, "not mounted", "a mine with no drop rate"},
+      {"bottomless", "", "", "", false, 100, false, false, 0, "not mounted", "a drop that costs nothing"},
+      {"growing", "", "", "", false, 100, false, false, 0, "not mounted", "a drop that adds mines"},
+      {"", "paper", "", "", false, 100, false, false, 0, "cannot be used", "an armour of nothing"},
+      {"", "negative", "", "", false, 100, false, false, 0, "cannot be used", "an armour below nothing"},
       {"claymore", "", "", "", false, 100, false, false, 0, "no mine claymore", "a mine the tables lack"},
       {"", "armor9", "", "", false, 100, false, false, 0, "no armour armor9", "an armour the tables lack"},
       {"", "", "", "engine9", false, 100, false, false, 0, "no engine engine9", "an engine the tables lack"},
