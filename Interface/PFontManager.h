@@ -40,8 +40,9 @@ class SPFont : public IPMMObject {
 class CPFontManager {
  public:
   // Texts longer than this many drawn characters are cut: the quads' 16-bit
-  // indices hold no more.
-  static constexpr int MAX_QUADS = 16384;
+  // indices hold no more, and the scene's buffer takes an object of fewer
+  // than 65536 vertices into one pass.
+  static constexpr int MAX_QUADS = 16383;
 
   CPFontManager();
   virtual ~CPFontManager();

@@ -8,6 +8,7 @@
 
 #include "Game/World/PGameObject.h"
 #include "InterfaceTestSupport.h"
+#include "Render/PIVertexBuffer.h"
 #include "Render/PRenderObject.h"
 
 namespace {
@@ -234,8 +235,10 @@ TEST_F(FontTest, LongTextsStopWhereTheIndicesEnd) {
   const std::string longText(20000, 'A');
   fonts->DrawText(text.Get(), 0.0f, 0.0f, "test", longText);
   const CPRenderObject* mesh = Mesh(text);
-  EXPECT_EQ(mesh->modelVertices.size(), 4u * 16384u);
-  EXPECT_EQ(mesh->indices.back(), 65535) << "the last quad's last corner is the last 16-bit index";
+  EXPECT_EQ(mesh->modelVertices.size(), 4u * 16383u);
+  EXPECT_LT(mesh->modelVertices.size(), static_cast<size_t>(IVB_MAX_PASS_VERTICES))
+      << "the cut text still fits into one pass of the scene's buffer, which drops a larger object whole";
+  EXPECT_EQ(mesh->indices.back(), 65531) << "the last quad's last corner";
   uint16_t highest = 0;
   for (uint16_t index : mesh->indices) {
     highest = std::max(highest, index);
