@@ -61,6 +61,9 @@ bool ReadGeometry(CPBinaryReader& reader, std::vector<Vertex48>& vertices, std::
                          " vertices");
     }
   }
+  // The indices are a list of triangles. One or two left over would shift
+  // every triangle drawn after them from the same buffer: they are dropped.
+  indices.resize(indices.size() - indices.size() % 3);
   return true;
 }
 

@@ -190,6 +190,26 @@ TEST(MeshFile, PlainMeshRoundTripKeepsTheTreeInFileOrder) {
   EXPECT_FALSE(read.hasTrailer) << "a file that ends after its nodes has no trailer";
 }
 
+// A damaged file whose node holds indices beyond its last whole triangle
+// keeps the whole triangles only: batched with others, the leftovers would
+// shift every triangle drawn after them.
+TEST(MeshFile, IndicesBeyondTheLastWholeTriangleAreDropped) {
+  const struct {
+    std::vector<uint16_t> stored;
+    size_t kept;
+  } cases[] = {{{0, 1, 2, 0, 2, 1}, 6}, {{0, 1, 2, 0, 2, 1, 1}, 6}, {{0, 1, 2, 0, 2, 1, 1, 2}, 6}, {{0, 1}, 0}};
+  for (const auto& c : cases) {
+    MeshFile written = PlainMeshFixture();
+    written.meshNodes[0].indices = c.stored;
+    const std::vector<uint8_t> bytes = WriteMeshFile(written);
+    MeshFile read;
+    std::string error;
+    ASSERT_TRUE(ParseMeshFile(bytes.data(), bytes.size(), false, read, error)) << error;
+    EXPECT_EQ(read.meshNodes[0].indices.size(), c.kept) << c.stored.size() << " stored";
+    EXPECT_EQ(read.meshNodes[0].children[0].indices, (std::vector<uint16_t>{0, 2, 1})) << "the next node is whole";
+  }
+}
+
 TEST(MeshFile, RecordsSitAtTheirDocumentedOffsets) {
   MeshFile mesh;
   MeshNode node;
