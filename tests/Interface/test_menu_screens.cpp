@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,39 @@ TEST_F(MenuScreensTest, TheResultOffersARetryOnlyWhenThereIsOne) {
   EXPECT_EQ(Written("line2"), "no way back");
   EXPECT_TRUE(Click("retry").empty()) << "no retry to choose";
   EXPECT_EQ(Click("quit"), Lines{"result_closed quit"});
+}
+
+// A button's rectangle in a screen's source: x, y, width, height.
+struct ButtonRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+ButtonRect FindButton(const std::string& screen, const std::string& name) {
+  std::istringstream lines(ReadWholeFile(SourceContent() / "screens" / (screen + ".screen")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word, found;
+    ButtonRect rect;
+    if (words >> word >> found >> rect.x >> rect.y >> rect.w >> rect.h && word == "button" && found == name) {
+      return rect;
+    }
+  }
+  ADD_FAILURE() << screen << " has no button " << name;
+  return {};
+}
+
+// Back on a screen opened from the main menu shows the menu again under the
+// cursor: the second click of a double-click on Back must not land on Quit,
+// which ends the game at once.
+TEST(MenuScreenLayout, NoBackButtonLiesOverTheMainMenusQuit) {
+  const ButtonRect quit = FindButton("mainmenu", "quit");
+  for (const char* screen : {"options", "controls", "newgame", "scores", "saveload"}) {
+    const ButtonRect back = FindButton(screen, "back");
+    const bool overlap = back.x < quit.x + quit.w && quit.x < back.x + back.w && back.y < quit.y + quit.h &&
+                         quit.y < back.y + back.h;
+    EXPECT_FALSE(overlap) << screen << "'s Back";
+  }
 }
 
 }  // namespace
