@@ -179,6 +179,22 @@ TEST_F(MenuScreensTest, ControlsRebindTheClickedActionToTheNextKeyLetGo) {
   EXPECT_EQ(Key(kEscape), Lines{"controls_closed"});
 }
 
+// The keys that steer always steer: bound to an action as well, one key
+// would drive and fire. The action keeps its key.
+TEST_F(MenuScreensTest, ControlsRefuseTheKeysThatSteer) {
+  Open("controls");
+  Send("show");
+  for (const char* key : {"W", "D", "Up", "Left", "NumPad 8", "NumPad 6"}) {
+    Click("fire");
+    Send("key_assign", key);
+    EXPECT_EQ(input->GetActionBinding("fire").keyName, "LCtrl") << key;
+  }
+  EXPECT_EQ(folder.ReadFile("Actions.cfg").find("fire;Fire;W"), std::string::npos);
+  Click("fire");
+  Send("key_assign", "F");
+  EXPECT_EQ(input->GetActionBinding("fire").keyName, "F") << "any other key is taken";
+}
+
 TEST_F(MenuScreensTest, ControlsShowEachActionsKeyWhateverOrderTheFileHolds) {
   // Written by hand: the lines in another order, one the game does not
   // know, and "super" missing (the game adds it after the file's lines).

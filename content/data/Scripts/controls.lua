@@ -21,6 +21,12 @@ local screen = nil
 local menu = OpenMenuScreen("controls", function(created) screen = created end)
 -- The action waiting for its new key, or nil.
 local assigning = nil
+-- The keys that steer the car always steer it: bound to an action too, one
+-- key would drive and fire. They are refused, and the hint says why until
+-- the next row is clicked.
+local STEERING = { W = true, A = true, S = true, D = true, Up = true, Down = true, Left = true, Right = true,
+  ["NumPad 8"] = true, ["NumPad 4"] = true, ["NumPad 2"] = true, ["NumPad 6"] = true }
+local refusal = nil
 
 local function ShowRows()
   local _, keys, texts, names = GetActionNames()
@@ -41,7 +47,7 @@ local function ShowRows()
   if assigning then
     SetTextString(screen, "hint", "ctl_waiting")
   else
-    SetTextString(screen, "hint", "ctl_hint")
+    SetTextString(screen, "hint", refusal or "ctl_hint")
   end
 end
 
@@ -56,6 +62,7 @@ end
 
 local function StartAssigning(action)
   assigning = action
+  refusal = nil
   SetAssignKey()
   ShowRows()
 end
@@ -65,7 +72,9 @@ end
 local function Assign(keyName)
   local action = assigning
   assigning = nil
-  if keyName ~= "Esc" and keyName ~= "" then
+  if STEERING[keyName] then
+    refusal = "ctl_steers"
+  elseif keyName ~= "Esc" and keyName ~= "" then
     SetAction(action, keyName)
     SaveActions()
   end
@@ -75,6 +84,7 @@ end
 RunMenuScreen(menu, {
   show = function()
     assigning = nil
+    refusal = nil
     ShowRows()
   end,
   hide = function()
