@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "../Game/GameScriptTestHelpers.h"
+#include "Core/File.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
+#include "Game/Data/ScoreTable.h"
 #include "Input/NInput.h"
 #include "SourceTree.h"
 
@@ -286,6 +288,14 @@ TEST_F(MenuScreensTest, TheScoresSayWhenTheTableBeganAnew) {
 TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
   Open("scores");
   Send("show", "new:5000");
+  {
+    CPFile file("Data\\scores.dat", true);
+    ASSERT_TRUE(SUCCEEDED(file.Load()));
+    std::vector<ScoreEntry> stored;
+    ASSERT_TRUE(ParseScoreTable(file.GetData(), file.GetSize(), stored));
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored[0].score, 5000) << "the score is kept before the name is typed, should the game close";
+  }
   EXPECT_TRUE(Click("back").empty()) << "the name comes first";
   EXPECT_TRUE(Key('A').empty());
   // A bell, a byte past ASCII and '^' (the fonts' line break, which would

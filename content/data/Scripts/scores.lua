@@ -68,6 +68,9 @@ local function Enter(params)
     local place = AddScore(score)
     if place and place >= 0 and place < ROWS then
       entry = { place = place, score = GetInt(score), name = "" }
+      -- Stored at once under no name: a game closed while the name is
+      -- typed keeps the score.
+      SetScoreLine("noname", entry.score, entry.place)
     end
   end
   ShowRows()
