@@ -192,6 +192,10 @@ TEST_F(MenuScreensTest, ControlsRefuseTheKeysThatSteer) {
     EXPECT_EQ(input->GetActionBinding("fire").keyName, "LCtrl") << key;
   }
   EXPECT_EQ(folder.ReadFile("Actions.cfg").find("fire;Fire;W"), std::string::npos);
+  // A key the game has no name for (a system key) keeps the old key too.
+  Click("fire");
+  Send("key_assign", "undefined");
+  EXPECT_EQ(input->GetActionBinding("fire").keyName, "LCtrl") << "a key without a name";
   Click("fire");
   Send("key_assign", "F");
   EXPECT_EQ(input->GetActionBinding("fire").keyName, "F") << "any other key is taken";

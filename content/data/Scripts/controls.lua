@@ -67,14 +67,15 @@ local function StartAssigning(action)
   ShowRows()
 end
 
--- The key let go while waiting: Esc keeps the old key, any other becomes
--- the action's (taken from whichever action had it before).
+-- The key let go while waiting: Esc, a key that steers and a key the game
+-- has no name for keep the old key; any other becomes the action's (taken
+-- from whichever action had it before).
 local function Assign(keyName)
   local action = assigning
   assigning = nil
   if STEERING[keyName] then
     refusal = "ctl_steers"
-  elseif keyName ~= "Esc" and keyName ~= "" then
+  elseif keyName ~= "Esc" and keyName ~= "" and keyName ~= "undefined" then
     SetAction(action, keyName)
     SaveActions()
   end
