@@ -215,4 +215,23 @@ TEST_F(DemoContent, EveryShotLineLoadsAndTheGunsAndEnemiesFindTheirShots) {
   IPMMObject::CollectGarbage();
 }
 
+// A particle type the game asks for by name and "particles.dat" lacks adds
+// nothing, without a word: the flame thrower's flames, which set alight what
+// they touch, the machine guns' cases, the wrecks' sparks, and the types the
+// shot table names for sparks, trails and smoke.
+TEST_F(DemoContent, EveryParticleTypeTheGameAsksForIsDescribed) {
+  std::ifstream in(ContentData() / "particles.dat");
+  std::set<std::string> described;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string name;
+    if (words >> name && name.rfind("//", 0) != 0) {
+      described.insert(name);
+    }
+  }
+  for (const char* name : {"firethrower", "gilze", "gib1", "sparks", "trail", "smoke"}) {
+    EXPECT_EQ(described.count(name), 1u) << name;
+  }
+}
+
 }  // namespace
