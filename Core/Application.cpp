@@ -257,6 +257,8 @@ int CPApplication::Run() {
 
   Step("add render task");
   render->SetPriority(10000);
+  // The rasteriser draws a frame's picture while the game works out the next.
+  render->SetPipelined(true);
   const bool renderStarted = kernel->AddTask(render);
   // The clip decoder loads on a thread of its own while the rest starts, for
   // the opening clip. Not before the graphics driver is in: the two loads

@@ -153,6 +153,8 @@ void CPRender::Update() {
       renderBlock->ClearFrame();
     }
     lightCount = 0;
+    // The lost surface took the waiting picture with it.
+    picturePending = false;
     return;
   }
   device->SetTransform(GfxTransform::World, Mat4());
@@ -170,6 +172,33 @@ void CPRender::Update() {
   }
   device->SetTime(static_cast<float>(totalTime));
 
+  if (pipelined) {
+    // The last frame's picture gets this frame's screens and goes out; this
+    // frame's picture goes to the device and waits for the next update.
+    if (picturePending) {
+      DrawQueue(QueuePart::Screens);
+      EndFrame();
+    } else {
+      // No picture waits for these screens: they are this frame's, and the
+      // next update queues its own.
+      DiscardScreens();
+    }
+    BeginFrame();
+    DrawQueue(QueuePart::Picture);
+    device->Flush();
+    picturePending = true;
+  } else {
+    BeginFrame();
+    DrawQueue(QueuePart::All);
+    EndFrame();
+  }
+  lightCount = 0;
+  if (renderBlock) {
+    renderBlock->ClearFrame();
+  }
+}
+
+void CPRender::BeginFrame() {
   device->BeginScene();
   device->Clear(kClearColour, 1.0f);
   for (int i = 0; i < lightCount; ++i) {
@@ -179,22 +208,54 @@ void CPRender::Update() {
   for (int i = lightCount; i < GFX_MAX_LIGHTS; ++i) {
     device->LightEnable(i, false);
   }
-  DrawQueue();
+}
+
+void CPRender::EndFrame() {
   if (statistic != 0) {
     ComposeStatistics();
   }
-  lightCount = 0;
   if (fade < static_cast<float>(fadeMaximum)) {
     DrawFade();
   }
   device->EndScene();
   device->Present();
-  if (renderBlock) {
-    renderBlock->ClearFrame();
+}
+
+void CPRender::DiscardScreens() {
+  for (auto& [number, layer] : renderQueue) {
+    if (number < SCREEN_LAYER) {
+      continue;
+    }
+    for (auto& [name, effectNode] : layer.effectNodes) {
+      for (auto& [block, textureNode] : effectNode.textureNodes) {
+        if (textureNode.material) {
+          textureNode.material->ClearQueue();
+        }
+      }
+    }
   }
 }
 
-void CPRender::DrawQueue() {
+void CPRender::SetPipelined(bool on) {
+  if (!on) {
+    CompletePendingFrame();
+  }
+  pipelined = on;
+}
+
+void CPRender::CompletePendingFrame() {
+  if (!picturePending) {
+    return;
+  }
+  picturePending = false;
+  if (!device) {
+    return;
+  }
+  DrawQueue(QueuePart::Screens);
+  EndFrame();
+}
+
+void CPRender::DrawQueue(QueuePart part) {
   bool bloomDone = false;
   // Whether the ground and its shadows are queued and not yet handed over.
   bool groundQueued = false;
@@ -202,6 +263,12 @@ void CPRender::DrawQueue() {
   worldDirty = false;
   const uint32_t frame = static_cast<uint32_t>(frameCount);
   for (auto& [number, layer] : renderQueue) {
+    if (part == QueuePart::Picture && number >= SCREEN_LAYER) {
+      break;
+    }
+    if (part == QueuePart::Screens && number < SCREEN_LAYER) {
+      continue;
+    }
     if (number > SHADE_LAYER && groundQueued) {
       // The ground covers the screen and is the largest piece of work in a
       // level's frame: handed over now, a software rasteriser draws it on
@@ -409,6 +476,8 @@ void CPRender::Stop() {
 }
 
 void CPRender::RestoreDevice() {
+  // The reset surface keeps no picture waiting for its screens.
+  picturePending = false;
   NotifyLostDevice();
   if (!device) {
     return;

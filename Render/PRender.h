@@ -73,6 +73,20 @@ class CPRender : public IPTask {
   void SetLayerTransform(const Mat4* world, int layer);
   const std::map<int, CPLayerNode>& GetRenderQueue() const { return renderQueue; }
 
+  // A pipelined frame hands the 3-D picture to the device and returns; the
+  // next frame's update, once the game has moved on, lays the glow and the
+  // screens over it and presents it before it gives its own picture. A
+  // rasteriser that draws on threads of its own then draws the picture while
+  // the game works out the next frame, instead of the game waiting for it.
+  // The screens shown are then a frame newer than the picture under them.
+  // Off, each update draws and presents its whole frame.
+  void SetPipelined(bool on);
+  bool IsPipelined() const { return pipelined; }
+  // Presents a picture still waiting for its screens, with the glow and
+  // without screens (they come with the next update); nothing when none
+  // waits. For whoever stops drawing or draws without the queue next.
+  void CompletePendingFrame();
+
   // Bloom is built separately: while a hook is installed it runs (capture,
   // then apply) right before the first layer numbered 195 or more.
   void SetBloomHook(std::function<void()> hook);
@@ -90,7 +104,15 @@ class CPRender : public IPTask {
 
  private:
   void SetupDefaultStates();
-  void DrawQueue();
+  // Which layers a pass over the queue draws.
+  enum class QueuePart { All, Picture, Screens };
+  void DrawQueue(QueuePart part);
+  // The frame's start: clear and the lights. Its end: the statistics, the
+  // fade and the present.
+  void BeginFrame();
+  void EndFrame();
+  // Empties the screens' queues without drawing them.
+  void DiscardScreens();
   // A layer's effect nodes in its place, removing the nodes unused for long
   // and emptying the queues; whether a batch of the layer was drawn.
   bool DrawEffectNodes(CPLayerNode& layer);
@@ -128,6 +150,9 @@ class CPRender : public IPTask {
   CPRef<CPRenderBlock> renderBlock;
   float fade = 256.0f;
   int fadeMaximum = 256;
+  bool pipelined = false;
+  // A pipelined frame's picture is with the device, waiting for its screens.
+  bool picturePending = false;
 };
 
 // The render task's device, or null while there is none.

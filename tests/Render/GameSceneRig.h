@@ -140,7 +140,8 @@ class GameSceneRig {
 
   // One pass of the main loop of the given length: every running task in
   // priority order (the render task last), the garbage collection, then the
-  // wait for the rasteriser.
+  // wait for the rasteriser; a pipelined render task is not waited for, as
+  // the game's main loop does not wait.
   void SceneFrame(double seconds = kFrameSeconds) {
     deltaTime = static_cast<float>(seconds);
     totalTime += seconds;
@@ -152,7 +153,9 @@ class GameSceneRig {
       }
     }
     IPMMObject::CollectGarbage();
-    Device().Finish();
+    if (!render || !render->IsPipelined()) {
+      Device().Finish();
+    }
   }
 
   // The menu's backdrop, started the way the menu starts it: false when the

@@ -4,6 +4,8 @@
 // effects that cannot draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GeometryTestSupport.h"
 #include "Render/PCamera.h"
 #include "Render/PEffect.h"
@@ -90,6 +92,75 @@ TEST_F(RenderQueueTest, TheGroundIsHandedOverBeforeWhatLiesAboveIt) {
   Frame();
   const std::vector<std::string> menu = {DrawOf(20), DrawOf(200)};
   EXPECT_EQ(DrawsAndFlushes(), menu) << "layer 18 is still in the queue but drew nothing";
+}
+
+// A pipelined update hands its picture (the layers under 195) to the device
+// and presents nothing; the next update lays the glow and its own screens
+// over that picture and presents it, then hands over its own picture.
+TEST_F(RenderQueueTest, APipelinedPictureGetsItsGlowAndScreensWithTheNextUpdate) {
+  render->SetBloomHook([this]() { device->calls.push_back("Mark bloom"); });
+  CPRef<CPMaterial> picture = materials->GetMaterial(20, "a.fx", {});
+  CPRef<CPMaterial> screen = materials->GetMaterial(200, "a.fx", {});
+  CPRef<CPIVBlock> b20 = Batch(20), b200 = Batch(200);
+  const auto queueBoth = [&] {
+    picture->AddToQueue(b20.Get());
+    screen->AddToQueue(b200.Get());
+  };
+  // The order of the draws, the flushes, the glow and the presents.
+  const auto steps = [this] {
+    std::vector<std::string> lines;
+    for (const std::string& call : device->calls) {
+      if (call.rfind("Draw", 0) == 0 || call == "Flush" || call == "Mark bloom" || call == "Present") {
+        lines.push_back(call);
+      }
+    }
+    return lines;
+  };
+  render->SetPipelined(true);
+  queueBoth();
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(steps(), (std::vector<std::string>{DrawOf(20), "Flush"}))
+      << "the first picture waits; the screens queued with it are not drawn";
+  EXPECT_TRUE(screen->GetQueue().empty()) << "nor left to be drawn twice";
+
+  queueBoth();
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"Mark bloom", DrawOf(200), "Present", DrawOf(20), "Flush"}));
+  EXPECT_TRUE(picture->GetQueue().empty() && screen->GetQueue().empty());
+
+  device->ClearCalls();
+  render->SetPipelined(false);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"Mark bloom", "Present"})) << "turned off, the waiting picture goes out";
+  queueBoth();
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(steps(), (std::vector<std::string>{DrawOf(20), "Mark bloom", DrawOf(200), "Present"})) << "a whole frame";
+}
+
+// A device lost while a picture waits takes the picture with it: the first
+// update after it gives a new picture and presents nothing over the old one.
+TEST_F(RenderQueueTest, ALostDeviceDropsThePipelinedPicture) {
+  CPRef<CPMaterial> picture = materials->GetMaterial(20, "a.fx", {});
+  CPRef<CPIVBlock> b20 = Batch(20);
+  render->SetPipelined(true);
+  picture->AddToQueue(b20.Get());
+  Frame();
+  device->lost = true;
+  Frame();
+  device->lost = false;
+  picture->AddToQueue(b20.Get());
+  device->ClearCalls();
+  Frame();
+  EXPECT_EQ(DrawsAndFlushes(), (std::vector<std::string>{DrawOf(20), "Flush"}));
+  EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "Present"), 0);
+  device->ClearCalls();
+  render->CompletePendingFrame();
+  EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "Present"), 1);
+  device->ClearCalls();
+  render->CompletePendingFrame();
+  EXPECT_TRUE(device->calls.empty()) << "nothing waits any more";
 }
 
 TEST_F(RenderQueueTest, ALayerWithOnlyACameraSetsTheViewForTheLayersAfterIt) {

@@ -7,6 +7,11 @@
 // (LP_NUM_THREADS, 2 unless set), the device's draw calls and its
 // full-screen passes of a scene frame.
 //
+// The scene's frames run as the game runs them: pipelined (the rasteriser
+// draws a frame's picture while the next frame is worked out) and not
+// waited for one by one; each scene block ends with its last picture
+// presented and waited for, outside the timing.
+//
 // KORDAVAN_FRAME_DUMP=<folder> also writes each scene's last frame there as
 // a TGA, to compare pictures before and after a change.
 #include <benchmark/benchmark.h>
@@ -70,10 +75,16 @@ inline void Dump(const GameSceneRig& rig, const std::string& name) {
 // Runs the warm-up, then alternating blocks, and reports the figures.
 inline void Measure(benchmark::State& state, GameSceneRig& rig, int warmUpFrames, const std::function<void()>& eachFrame,
              const std::string& dumpName) {
+  rig.render->SetPipelined(true);
+  const auto endSceneBlock = [&rig] {
+    rig.render->CompletePendingFrame();
+    rig.Device().Finish();
+  };
   for (int i = 0; i < warmUpFrames; ++i) {
     eachFrame();
     rig.SceneFrame();
   }
+  endSceneBlock();
   std::vector<double> empty;
   std::vector<double> scene;
   std::vector<double> emptyProcessor;
@@ -96,9 +107,15 @@ inline void Measure(benchmark::State& state, GameSceneRig& rig, int warmUpFrames
         sceneProcessor.push_back(ProcessMilliseconds() - processorStart);
         scene.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       }
+      endSceneBlock();
     }
     state.SetIterationTime(Median(scene) / 1000.0);
   }
+  // One whole frame more, drawn and presented in one update: its draw calls
+  // are counted, and it is the picture dumped.
+  rig.render->SetPipelined(false);
+  eachFrame();
+  rig.SceneFrame();
   const GfxFrameStats stats = rig.Device().GetFrameStats();
   const double emptyMs = Median(empty);
   const double sceneMs = Median(scene);
