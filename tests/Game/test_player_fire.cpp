@@ -235,6 +235,7 @@ TEST_F(PlayerFireTest, AMagazineFiresEveryRoundItHolds) {
 TEST_F(PlayerFireTest, AWeaponWhoseShotsCostNothingIsNotMounted) {
   for (const char* name : {"badmag", "freeshot", "giftshot"}) {
     SCOPED_TRACE(name);
+    delete CPLevel::GetInstance();
     LogRecorder log;
     CPPlayer& player = CarWith({name, "", ""});
     EXPECT_FALSE(player.weaponModel);
