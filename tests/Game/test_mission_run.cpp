@@ -365,7 +365,7 @@ TEST_F(CarScriptTest, TheSuperKeySpendsOneChargeAPressWhileAnyAreLeft) {
 // mouse's left button, the car's other trigger.
 TEST_F(CarScriptTest, WhilePausedTheTriggersPullNothingAndAreHeldForAfter) {
   FileCarScript();
-  data->committedCar.weapons = {"lgun", "", ""};
+  data->committedCar.weapons = {"lgun", "hmgun", ""};
   data->committedCar.superWeaponCount = 1;
   CPRef<CPGlobalTimer> timer(new CPGlobalTimer());
   timer->Start();
@@ -389,6 +389,10 @@ TEST_F(CarScriptTest, WhilePausedTheTriggersPullNothingAndAreHeldForAfter) {
   send("super,1");
   send("super,0");
   EXPECT_EQ(data->committedCar.superWeaponCount, 1) << "nor does the super key fire while paused";
+  send("next_weapon,0");
+  send("prev_weapon,0");
+  send("prev_weapon,0");
+  EXPECT_EQ(level->player->weaponSlot, 0) << "nor do the wheel and the weapon keys change the weapon";
   send("fire,1");
   EXPECT_FALSE(level->player->weaponTrigger) << "fire held down while paused";
 
@@ -397,6 +401,8 @@ TEST_F(CarScriptTest, WhilePausedTheTriggersPullNothingAndAreHeldForAfter) {
   EXPECT_TRUE(level->player->weaponTrigger) << "the trigger still held pulls once the game goes on";
   send("fire,0");
   EXPECT_FALSE(level->player->weaponTrigger);
+  send("next_weapon,0");
+  EXPECT_EQ(level->player->weaponSlot, 1) << "the wheel works again";
   level->Stop();
 }
 

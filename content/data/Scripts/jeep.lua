@@ -12,9 +12,9 @@
 -- done, the car is killed, once.
 --
 -- While the game is paused (its clock stopped) the triggers are kept as
--- they are held but pull nothing, the super weapon is not fired and the
--- weapon does not follow the pointer: a click on the pause's buttons is no
--- shot.
+-- they are held but pull nothing, the super weapon is not fired, the wheel
+-- and the weapon keys change nothing and the weapon does not follow the
+-- pointer: a click on the pause's buttons is no shot.
 --
 -- KORDAVAN_DEMO_MISSION (set by unattended runs) drives the car itself:
 -- straight ahead at full throttle, firing in bursts.
@@ -114,9 +114,9 @@ local function OnKey(action, pressed)
     return
   elseif action == "super" and pressed and not IsTimerStopped() then
     SmartBomb()
-  elseif action == "next_weapon" and not pressed then
+  elseif action == "next_weapon" and not pressed and not IsTimerStopped() then
     SetNextWeapon(car)
-  elseif action == "prev_weapon" and not pressed then
+  elseif action == "prev_weapon" and not pressed and not IsTimerStopped() then
     SetPrevWeapon(car)
   end
 end
