@@ -162,8 +162,6 @@ void CPRender::Update() {
     renderBlock->QueueBlocks();
   }
   accumulatedTime += deltaTime;
-  drawCalls = 0;
-  triangles = 0;
   currentVertexBuffer = 0;
   currentIndexBuffer = 0;
   framesCounted += 1.0f;
@@ -174,7 +172,9 @@ void CPRender::Update() {
 
   if (pipelined) {
     // The last frame's picture gets this frame's screens and goes out; this
-    // frame's picture goes to the device and waits for the next update.
+    // frame's picture goes to the device and waits for the next update. The
+    // counts of the frame that goes out are those of its picture, kept from
+    // the last update, and of the screens.
     if (picturePending) {
       DrawQueue(QueuePart::Screens);
       EndFrame();
@@ -183,11 +183,15 @@ void CPRender::Update() {
       // next update queues its own.
       DiscardScreens();
     }
+    drawCalls = 0;
+    triangles = 0;
     BeginFrame();
     DrawQueue(QueuePart::Picture);
     device->Flush();
     picturePending = true;
   } else {
+    drawCalls = 0;
+    triangles = 0;
     BeginFrame();
     DrawQueue(QueuePart::All);
     EndFrame();

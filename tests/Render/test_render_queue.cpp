@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Core/Settings.h"
 #include "GeometryTestSupport.h"
 #include "Render/PCamera.h"
 #include "Render/PEffect.h"
@@ -137,6 +138,28 @@ TEST_F(RenderQueueTest, APipelinedPictureGetsItsGlowAndScreensWithTheNextUpdate)
   device->ClearCalls();
   Frame();
   EXPECT_EQ(steps(), (std::vector<std::string>{DrawOf(20), "Mark bloom", DrawOf(200), "Present"})) << "a whole frame";
+}
+
+// The statistics text counts the frame that goes out: pipelined, its
+// picture was given an update before its screens.
+TEST_F(RenderQueueTest, TheStatisticsCountTheFrameThatGoesOut) {
+  CPRef<CPMaterial> picture = materials->GetMaterial(20, "a.fx", {});
+  CPRef<CPMaterial> screen = materials->GetMaterial(200, "a.fx", {});
+  CPRef<CPIVBlock> b20 = Batch(20), b200 = Batch(200);
+  const int kept = statistic;
+  statistic = 1;
+  for (bool pipelined : {false, true}) {
+    render->SetPipelined(pipelined);
+    for (int i = 0; i < 3; ++i) {
+      picture->AddToQueue(b20.Get());
+      screen->AddToQueue(b200.Get());
+      Frame();
+    }
+    EXPECT_NE(render->GetStatisticsText().find("draw calls 2 "), std::string::npos)
+        << (pipelined ? "pipelined: " : "whole frames: ") << render->GetStatisticsText();
+  }
+  render->SetPipelined(false);
+  statistic = kept;
 }
 
 // A device lost while a picture waits takes the picture with it: the first
