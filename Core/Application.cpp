@@ -58,9 +58,6 @@ void DeleteSingleton(T*& object, const char* what) {
   object = nullptr;
 }
 
-// Without a device the game cannot run at all: the player is told, and the
-// screen settings that failed are not saved, so the next start tries the
-// defaults instead of failing the same way for ever.
 // Nothing to show a window on (started away from any desktop): the screen
 // settings are not to blame and stay as they are.
 void ReportNoDisplay() {
@@ -74,6 +71,9 @@ void ReportNoDisplay() {
   }
 }
 
+// Without a device the game cannot run at all: the player is told, and the
+// screen settings that failed are not saved, so the next start tries the
+// defaults instead of failing the same way for ever.
 void ReportNoGraphicsDevice(CPSettingsManager& settings) {
   char text[320];
   std::snprintf(text, sizeof(text),

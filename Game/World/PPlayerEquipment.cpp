@@ -26,25 +26,19 @@ constexpr char PLAIN_BUMPER_NODE[] = "bumper1";
 constexpr char THORN_BUMPER_NODE[] = "bumper_thorn";
 constexpr float NO_ARMOUR = 100.0f;
 
-// A factor that the ammunition divides by must be above 0: anything else
-// would stop reloads or fire for good. Such an item is left out.
-bool UsableFactor(const std::string& item, float value) {
-  if (value > 0.0f) {
-    return true;
-  }
+// An item whose value cannot be meant is left out, with a line in the log.
+bool LeftOut(const std::string& item, float value) {
   LOG_PRINT(0, "Equipment: %s has the value %f, which cannot be used; the item is left out\n", item.c_str(), value);
   return false;
 }
 
+// A factor that the ammunition divides by must be above 0: anything else
+// would stop reloads or fire for good.
+bool UsableFactor(const std::string& item, float value) { return value > 0.0f || LeftOut(item, value); }
+
 // A rate that adds to the armour or the money every second: below 0 it would
 // drain them instead, the armour past death unnoticed.
-bool UsableRate(const std::string& item, float value) {
-  if (value >= 0.0f) {
-    return true;
-  }
-  LOG_PRINT(0, "Equipment: %s has the value %f, which cannot be used; the item is left out\n", item.c_str(), value);
-  return false;
-}
+bool UsableRate(const std::string& item, float value) { return value >= 0.0f || LeftOut(item, value); }
 
 }  // namespace
 

@@ -52,6 +52,13 @@ SendCommandByName = function(name, command, params)
 end
 )lua";
 
+using Frame = std::vector<std::pair<std::string, std::string>>;
+
+// Into mission 1 on normal.
+std::vector<Frame> ToMissionOne() {
+  return {{{"menu_ready", "0"}}, {{"menu_choice", "new"}}, {{"newgame_closed", "normal"}}, {{"shop_closed", "start"}}};
+}
+
 class MainScriptTest : public ::testing::Test {
  protected:
   MainScriptTest() {
@@ -101,6 +108,14 @@ class MainScriptTest : public ::testing::Test {
     EXPECT_FALSE(log.Contains("[string \"")) << "main ran without an error";
   }
 
+  // A fresh log, into mission 1, then these frames.
+  void PlayFromMissionOne(const std::vector<Frame>& then) {
+    log.Clear();
+    std::vector<Frame> frames = ToMissionOne();
+    frames.insert(frames.end(), then.begin(), then.end());
+    Play(frames);
+  }
+
   // How many lines of the log hold the text.
   int Count(const std::string& text) const {
     int count = 0;
@@ -125,13 +140,6 @@ class MainScriptTest : public ::testing::Test {
   CPGameData gameData;
 };
 
-using Frame = std::vector<std::pair<std::string, std::string>>;
-
-// Into mission 1 on normal.
-std::vector<Frame> ToMissionOne() {
-  return {{{"menu_ready", "0"}}, {{"menu_choice", "new"}}, {{"newgame_closed", "normal"}}, {{"shop_closed", "start"}}};
-}
-
 TEST_F(MainScriptTest, AMissionsEndInTheFrameOfAnEscStillEndsTheMission) {
   struct Case {
     const char* event;
@@ -143,11 +151,7 @@ TEST_F(MainScriptTest, AMissionsEndInTheFrameOfAnEscStillEndsTheMission) {
       {"mission_complete", "main: the result: won,1,"},
   };
   for (const Case& c : cases) {
-    log.Clear();
-    std::vector<Frame> frames = ToMissionOne();
-    frames.push_back({{"quit", ""}, {c.event, ""}});
-    frames.push_back({{"pause_closed", "resume"}});
-    Play(frames);
+    PlayFromMissionOne({{{"quit", ""}, {c.event, ""}}, {{"pause_closed", "resume"}}});
     ASSERT_TRUE(log.Contains("main: level1 begins")) << c.event << ": the mission was under way";
     EXPECT_TRUE(log.Contains("main: paused")) << c.event << ": Esc paused the mission";
     EXPECT_TRUE(log.Contains(c.result)) << c.event << ": the mission ended with its result all the same";
@@ -155,20 +159,12 @@ TEST_F(MainScriptTest, AMissionsEndInTheFrameOfAnEscStillEndsTheMission) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A screen answers again before main has hidden it (a click and a key in one
 // frame): the second answer is passed over.
 TEST_F(MainScriptTest, AScreensSecondAnswerInOneFrameIsPassedOver) {
   {
     SCOPED_TRACE("Next and Esc on a won mission's result");
-    log.Clear();
-    std::vector<Frame> frames = ToMissionOne();
-    frames.push_back({{"mission_complete", ""}});
-    frames.push_back({{"result_closed", "next"}, {"result_closed", "quit"}});
-    Play(frames);
+    PlayFromMissionOne({{{"mission_complete", ""}}, {{"result_closed", "next"}, {"result_closed", "quit"}}});
     EXPECT_EQ(Count("main: the shop of mission 2 opens"), 1);
     EXPECT_EQ(Count("mission 3"), 0) << "mission 2 is not passed over";
     EXPECT_LT(LastLine("sent mainmenu show"), LastLine("main: the shop of mission 2 opens"))
@@ -176,11 +172,7 @@ TEST_F(MainScriptTest, AScreensSecondAnswerInOneFrameIsPassedOver) {
   }
   {
     SCOPED_TRACE("Try again and Esc on a lost mission's result");
-    log.Clear();
-    std::vector<Frame> frames = ToMissionOne();
-    frames.push_back({{"level_failed", ""}});
-    frames.push_back({{"result_closed", "retry"}, {"result_closed", "quit"}});
-    Play(frames);
+    PlayFromMissionOne({{{"level_failed", ""}}, {{"result_closed", "retry"}, {"result_closed", "quit"}}});
     EXPECT_EQ(Count("main: level1 begins"), 2) << "the mission and its retry";
     EXPECT_LT(LastLine("sent mainmenu show"), LastLine("main: level1 begins")) << "no menu over the retry";
   }
@@ -195,17 +187,16 @@ TEST_F(MainScriptTest, AScreensSecondAnswerInOneFrameIsPassedOver) {
   }
   {
     SCOPED_TRACE("Continue and Enter on the end");
-    log.Clear();
-    std::vector<Frame> frames = ToMissionOne();
+    std::vector<Frame> then;
     for (int mission = 1; mission <= 3; ++mission) {
       if (mission > 1) {
-        frames.push_back({{"shop_closed", "start"}});
+        then.push_back({{"shop_closed", "start"}});
       }
-      frames.push_back({{"mission_complete", ""}});
-      frames.push_back({{"result_closed", "next"}});
+      then.push_back({{"mission_complete", ""}});
+      then.push_back({{"result_closed", "next"}});
     }
-    frames.push_back({{"end_closed", ""}, {"end_closed", ""}});
-    Play(frames);
+    then.push_back({{"end_closed", ""}, {"end_closed", ""}});
+    PlayFromMissionOne(then);
     ASSERT_EQ(Count("main: the last mission is done"), 1);
     EXPECT_EQ(Count("main: the scores screen opens"), 1) << "the final score is entered once";
   }
@@ -217,12 +208,8 @@ TEST_F(MainScriptTest, AScreensSecondAnswerInOneFrameIsPassedOver) {
 TEST_F(MainScriptTest, AWonMissionWhoseAutosaveFailsOpensTheShopWithANote) {
   for (const char* choice : {"next", "quit"}) {
     SCOPED_TRACE(choice);
-    log.Clear();
     WriteMain("SAVES_THAT_WORK = 1");
-    std::vector<Frame> frames = ToMissionOne();
-    frames.push_back({{"mission_complete", ""}});
-    frames.push_back({{"result_closed", choice}});
-    Play(frames);
+    PlayFromMissionOne({{{"mission_complete", ""}}, {{"result_closed", choice}}});
     ASSERT_EQ(Count("main: the autosave could not be written for the shop of mission 2"), 1);
     EXPECT_EQ(Count("main: the shop of mission 2 opens"), 1);
     EXPECT_GE(LastLine("sent shop show autosave_failed_won"), 0);
@@ -230,12 +217,8 @@ TEST_F(MainScriptTest, AWonMissionWhoseAutosaveFailsOpensTheShopWithANote) {
   }
   {
     SCOPED_TRACE("the autosave written: quit goes to the menu, and the shop says nothing");
-    log.Clear();
     WriteMain("");
-    std::vector<Frame> frames = ToMissionOne();
-    frames.push_back({{"mission_complete", ""}});
-    frames.push_back({{"result_closed", "quit"}});
-    Play(frames);
+    PlayFromMissionOne({{{"mission_complete", ""}}, {{"result_closed", "quit"}}});
     EXPECT_GT(LastLine("sent mainmenu show"), LastLine("main: the autosave is written for the shop of mission 2"));
     EXPECT_EQ(Count("autosave_failed_won"), 0);
   }
