@@ -192,6 +192,8 @@ class AI_Entity : public IPMMObject, public AIStateMachine {
   void Strike(bool second);
   // Whether the current state is hand to hand.
   bool InMelee() const;
+  // Killed, given up or fallen: in its death, whatever animation still plays.
+  bool Dying() const;
   void Blow(const AIAttack& attack, const Vec3& point, const std::string& soundKey, bool explode, float facing);
   void Shoot(const Vec3& point, float facing);
   // The changes of a new state chosen: stop and let its sound start anew.

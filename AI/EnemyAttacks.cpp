@@ -125,6 +125,10 @@ void AI_Entity::OnAnimationEnd() {
 
 bool AI_Entity::InMelee() const { return currentState != nullptr && currentState->id == AI_STATE_MELEE; }
 
+bool AI_Entity::Dying() const {
+  return killed || dead || (currentState != nullptr && currentState->id == AI_STATE_DEATH);
+}
+
 void AI_Entity::OnAnimationFrame1(float /*value*/) { Strike(false); }
 
 void AI_Entity::OnAnimationFrame2(float /*value*/) { Strike(true); }
@@ -141,7 +145,9 @@ void AI_Entity::Strike(bool second) {
     Blow(melee1Attack, pointOf(melee1Attack), "hit1", weaponKind == "explosion", facing);
   } else if (animation.name == "melee2" && InMelee()) {
     Blow(melee2Attack, pointOf(melee2Attack), "hit2", false, facing);
-  } else if (animation.name == "fire") {
+  } else if (animation.name == "fire" && !Dying()) {
+    // The killing blow leaves "fire" playing until the death animation
+    // starts at the enemy's next step: a corpse fires nothing.
     Shoot(pointOf(fireAttack), facing);
   }
 }

@@ -216,6 +216,38 @@ TEST_F(EnemyAttackTest, EachWeaponKindFiresItsShots) {
   }
 }
 
+// A killing blow leaves "fire" playing until the enemy's next step starts
+// its death: a report frame passed in between must not fire from the corpse.
+TEST_F(EnemyAttackTest, ADyingGunnerFiresNothing) {
+  PlaceCar(Vec3(0, 20, 1));
+  struct Case {
+    const char* what;
+    void (*end)(AI_Entity&);
+    size_t shots;
+  };
+  const Case cases[] = {
+      {"alive", [](AI_Entity&) {}, 1},
+      {"killed, not yet stepped",
+       [](AI_Entity& enemy) { enemy.Damage(Vec3(), Vec3(0, 1, 0), 1000.0f, true, false, false); }, 0},
+      {"given up",
+       [](AI_Entity& enemy) {
+         enemy.gaveUp = true;
+         enemy.EnterState(AI_STATE_DEATH);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    weapons.fired.clear();
+    CPRef<AI_Entity> enemy = MakeEnemy(MakeGunnerKind("mgun"), 0.0f, 0.0f);
+    enemy->EnterState(AI_STATE_FIRE);
+    enemy->PlayAnimation("fire", true, true, 3, 5);
+    c.end(*enemy);
+    ASSERT_EQ(enemy->animation.name, "fire") << c.what;
+    enemy->OnAnimationFrame1(1.0f);
+    EXPECT_EQ(weapons.fired.size(), c.shots) << c.what;
+  }
+}
+
 TEST_F(EnemyAttackTest, ShotsStayWithinTheirSpreadOfTheAim) {
   struct Case {
     const char* kind;
