@@ -2,7 +2,8 @@
 
 #include "Core/StringUtils.h"
 
-CPLineReader::CPLineReader(const uint8_t* data, size_t size) : data(data), size(data != nullptr ? size : 0) {}
+CPLineReader::CPLineReader(const uint8_t* data, size_t size)
+    : data(data), size(data != nullptr ? size : 0), position(ByteOrderMarkLength(data, size)) {}
 
 bool CPLineReader::ReadLine(std::string& line) {
   current.clear();

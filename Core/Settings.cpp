@@ -257,7 +257,7 @@ void CPSettingsManager::Load(const std::string& path) {
   // Split the whole file so every line is parsed whole, however long it is,
   // and a last line without a line feed is not lost.
   const std::string text(bytes.begin(), bytes.end());
-  size_t begin = 0;
+  size_t begin = ByteOrderMarkLength(bytes.data(), bytes.size());
   while (begin < text.size()) {
     size_t end = text.find('\n', begin);
     if (end == std::string::npos) {

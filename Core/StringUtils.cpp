@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <locale.h>
 
+size_t ByteOrderMarkLength(const uint8_t* data, size_t size) {
+  return data != nullptr && size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+}
+
 bool IsSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 void TrimString(std::string& text) {

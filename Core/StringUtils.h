@@ -1,7 +1,12 @@
 #pragma once
 // Small text helpers shared by every parser.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
+// 3 when the text begins with the UTF-8 byte-order mark some editors put in
+// front of a file they save, else 0: where a text file's first line begins.
+size_t ByteOrderMarkLength(const uint8_t* data, size_t size);
 // Tab, line feed, carriage return and space only.
 bool IsSpace(char c);
 // Removes IsSpace characters from both ends, in place.

@@ -64,7 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"ZeroByteEndsLine", std::string("a\0b\n", 4), {{"a"}, {"b"}}},
         ReaderCase{"TrailingZeroBytes", std::string("a\n\0\0\0", 5), {{"a"}}},
         ReaderCase{"OnlyBlankLines", "\r\n \n\t\n", {}},
-        ReaderCase{"EmptyData", "", {}}),
+        ReaderCase{"EmptyData", "", {}},
+        // An editor's UTF-8 mark in front of the file is no part of its first line.
+        ReaderCase{"ByteOrderMark", "\xEF\xBB\xBF" "fire;Fire;LCtrl\r\n", {{"fire;Fire;LCtrl"}}},
+        ReaderCase{"ByteOrderMarkBeforeASection", "\xEF\xBB\xBF[Car]\n", {{"Car", 0}}},
+        ReaderCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}},
+        ReaderCase{"MarkBytesLaterAreKept", "a\n\xEF\xBB\xBF" "b\n", {{"a"}, {"\xEF\xBB\xBF" "b"}}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(LineReader, EmptySectionHeaderReturnsFalseButReadingGoesOn) {

@@ -97,6 +97,12 @@ TEST_F(SettingsTest, SpacesCarriageReturnsAndMissingFinalLineFeed) {
   EXPECT_EQ(bitrate, 16) << "a last line without a line feed is read too";
 }
 
+TEST_F(SettingsTest, AByteOrderMarkIsNoPartOfTheFirstKey) {
+  LoadText("\xEF\xBB\xBF" "screenWidth=1024\r\nscreenHeight=768\r\n");
+  EXPECT_EQ(screenWidth, 1024) << "an editor's mark in front of the file";
+  EXPECT_EQ(screenHeight, 768);
+}
+
 TEST_F(SettingsTest, SignsAndBareSwitches) {
   struct Case {
     const char* line;

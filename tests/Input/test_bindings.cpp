@@ -185,6 +185,8 @@ TEST_F(BindingsTest, LostOrBrokenActionsTakeTheirDefaultKeys) {
        "fire;Shoot;SPACE\r\nmine;Mine;M\r\nmenu;Menu;Esc\r\n", "fire;Shoot;LCtrl\r\nmine;Mine;M\r\nmenu;Menu;Esc\r\n"},
       {"a default key the player gave another action stays with it",
        "mine;Mine;LCtrl\r\nmenu;Menu;Esc\r\n", "fire;Fire;undefined\r\nmine;Mine;LCtrl\r\nmenu;Menu;Esc\r\n"},
+      {"an editor's byte-order mark in front of the first line", "\xEF\xBB\xBF" "fire;Fire;F\r\n",
+       "fire;Fire;F\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
       {"an action unbound on purpose stays unbound", "fire;Fire;undefined\r\n",
        "fire;Fire;undefined\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
       {"the player's own actions keep their places", "jump;Jump;J\r\nmenu;Menu;Esc\r\n",
