@@ -775,7 +775,11 @@ void PhysicsWorld::SetMass(PhysicsHandle handle, float mass) {
 
 void PhysicsWorld::SetInertia(PhysicsHandle handle, const Vec3& inertia) {
   Body* body = impl->Find(handle);
-  if (body == nullptr || body->kind == PhysicsBodyKind::Animated) {
+  // As with the mass, a value that is not a number (or a negative one)
+  // would send the body to no place at its first contact: it is ignored.
+  const auto usable = [](float value) { return std::isfinite(value) && value >= 0.0f; };
+  if (body == nullptr || body->kind == PhysicsBodyKind::Animated || !usable(inertia.x) || !usable(inertia.y) ||
+      !usable(inertia.z)) {
     return;
   }
   impl->Wake(*body);

@@ -1,6 +1,7 @@
 #include "Render/PMeshFile.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "Core/File.h"
@@ -265,9 +266,22 @@ bool CPBinaryReader::ReadString(std::string& text, size_t maxLength) {
 }
 
 bool ReadShapeRecord(CPBinaryReader& reader, ShapeRecord& shape) {
-  return reader.ReadInt(shape.kind) && reader.ReadFloat(shape.sizeA) && reader.ReadFloat(shape.sizeB) &&
-         reader.ReadFloat(shape.sizeC) && ReadVec3(reader, shape.position) && ReadQuat(reader, shape.rotation) &&
-         reader.ReadFloat(shape.diameter) && reader.ReadFloat(shape.mass);
+  if (!(reader.ReadInt(shape.kind) && reader.ReadFloat(shape.sizeA) && reader.ReadFloat(shape.sizeB) &&
+        reader.ReadFloat(shape.sizeC) && ReadVec3(reader, shape.position) && ReadQuat(reader, shape.rotation) &&
+        reader.ReadFloat(shape.diameter) && reader.ReadFloat(shape.mass))) {
+    return false;
+  }
+  // The physics takes these as they stand: one that is not a number sends
+  // the body, and the model with it, to no place at its first contact.
+  const float numbers[] = {shape.sizeA,      shape.sizeB,      shape.sizeC,      shape.position.x, shape.position.y,
+                           shape.position.z, shape.rotation.x, shape.rotation.y, shape.rotation.z, shape.rotation.w,
+                           shape.diameter,   shape.mass};
+  for (const float number : numbers) {
+    if (!std::isfinite(number)) {
+      return reader.Fail("a shape or physics record holds a value that is not a finite number");
+    }
+  }
+  return true;
 }
 
 bool ReadAnimationData(CPBinaryReader& reader, AnimationData& animation) {

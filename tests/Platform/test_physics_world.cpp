@@ -54,6 +54,38 @@ TEST_F(PhysicsWorldTest, BoxDroppedOnTheTerrainSettlesOnItsFace) {
   EXPECT_LT(Vec3Length(world.GetLinearVelocity(box)), 0.05f) << "the box has come to rest";
 }
 
+// A mass or an inertia that is not a number, or a negative inertia, is
+// ignored: the body keeps what it had and still comes to rest on the ground.
+TEST_F(PhysicsWorldTest, MassAndInertiaThatAreNotNumbersAreIgnored) {
+  AddFlatGround(world);
+  const struct {
+    const char* what;
+    float mass;
+    Vec3 inertia;
+  } cases[] = {
+      {"inertia NaN", 2.0f, Vec3(5.0f, NAN, 5.0f)},
+      {"inertia infinite", 2.0f, Vec3(INFINITY, 5.0f, 5.0f)},
+      {"inertia below zero", 2.0f, Vec3(5.0f, 5.0f, -INFINITY)},
+      {"mass NaN", NAN, Vec3(5.0f, 5.0f, 5.0f)},
+  };
+  float x = 0.0f;
+  for (const auto& c : cases) {
+    const PhysicsHandle box = world.CreateBody(PhysicsBodyKind::Rigid, {Box(Vec3(1.0f, 1.0f, 1.0f))});
+    world.SetMass(box, 2.0f);
+    world.SetInertia(box, Vec3(5.0f, 5.0f, 5.0f));
+    world.SetMass(box, c.mass);
+    world.SetInertia(box, c.inertia);
+    world.SetDampingPerStep(box, 0.01f, 0.01f);
+    world.SetPose(box, Vec3(x, 0.0f, 2.0f), Quat());
+    x += 5.0f;
+    Run(450);
+    const Vec3 position = world.GetPosition(box);
+    EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) << c.what;
+    EXPECT_NEAR(position.z, 0.5f, 0.05f) << c.what << ": at rest on the ground";
+    world.FreeBody(box);
+  }
+}
+
 TEST_F(PhysicsWorldTest, FreeFallFollowsGravity) {
   const PhysicsHandle box = world.CreateBody(PhysicsBodyKind::Rigid, {Box(Vec3(1.0f, 1.0f, 1.0f))});
   world.SetPose(box, Vec3(0.0f, 0.0f, 100.0f), Quat());

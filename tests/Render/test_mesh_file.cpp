@@ -424,6 +424,38 @@ TEST(MeshFile, IndicesPastTheVerticesAreRefused) {
   EXPECT_FALSE(ParseFrameFile(bytes.data(), bytes.size(), readFrames, error)) << "frames are checked too";
 }
 
+// The physics takes shape and physics records as they stand, so a value that
+// is not a number is refused with the file.
+TEST(MeshFile, ShapeRecordsWithValuesThatAreNotNumbersAreRefused) {
+  const float bad[] = {NAN, INFINITY, -INFINITY};
+  const struct {
+    const char* field;
+    void (*spoil)(StaticNode&, float);
+  } cases[] = {
+      {"the physics record's size", [](StaticNode& node, float v) { node.physics.sizeB = v; }},
+      {"the physics record's mass", [](StaticNode& node, float v) { node.physics.mass = v; }},
+      {"a shape's rotation", [](StaticNode& node, float v) { node.shapes[1].rotation.w = v; }},
+      {"a shape's diameter", [](StaticNode& node, float v) { node.shapes[0].diameter = v; }},
+  };
+  for (const auto& c : cases) {
+    for (const float value : bad) {
+      MeshFile mesh = StaticMeshFixture();
+      c.spoil(mesh.staticNodes[0], value);
+      const std::vector<uint8_t> bytes = WriteMeshFile(mesh);
+      MeshFile read;
+      std::string error;
+      EXPECT_FALSE(ParseMeshFile(bytes.data(), bytes.size(), true, read, error)) << c.field << " " << value;
+      EXPECT_NE(error.find("finite"), std::string::npos) << c.field << ": " << error;
+    }
+  }
+  FrameFile frames = FrameFixture();
+  frames.root.bounding.position.y = NAN;
+  const std::vector<uint8_t> bytes = WriteFrameFile(frames);
+  FrameFile readFrames;
+  std::string error;
+  EXPECT_FALSE(ParseFrameFile(bytes.data(), bytes.size(), readFrames, error)) << "a frame file's records too";
+}
+
 TEST(MeshFile, TreesDeeperThanTheLimitAreRefused) {
   auto chain = [](int depth) {
     MeshNode root;
