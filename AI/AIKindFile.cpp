@@ -1,5 +1,7 @@
 #include "AI/AIKindFile.h"
 
+#include <cmath>
+
 #include "AI/AIFileFields.h"
 #include "Core/LineReader.h"
 
@@ -55,6 +57,27 @@ AIKind MakeAIKind(const AIKindEntry& entry) {
   kind.hitEffect = entry.hitEffect;
   kind.reward = entry.reward;
   return kind;
+}
+
+namespace {
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Finite(const AIAttack& attack) {
+  return Finite(attack.firstPoint) && Finite(attack.secondPoint) && Finite(attack.pushDirection) &&
+         std::isfinite(attack.pushStrength) && std::isfinite(attack.damage);
+}
+
+}  // namespace
+
+bool HasOnlyFiniteNumbers(const AIKind& kind) {
+  for (const float value : {kind.life, kind.giveUpDistance, kind.fireRange, kind.keepAwayDistance, kind.height,
+                            kind.speed, kind.tiltFactor}) {
+    if (!std::isfinite(value)) {
+      return false;
+    }
+  }
+  return Finite(kind.heading) && Finite(kind.melee1Attack) && Finite(kind.melee2Attack) && Finite(kind.fireAttack);
 }
 
 std::string WriteAIKindLine(const AIKindEntry& entry) {

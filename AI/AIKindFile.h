@@ -42,6 +42,12 @@ std::vector<AIKindEntry> ReadAIKindFile(const uint8_t* data, size_t size);
 // The kind record of a line, ranges multiplied; attacks and sounds empty.
 AIKind MakeAIKind(const AIKindEntry& entry);
 
+// Whether every number of the kind and of its attacks is finite. The file's
+// numbers are read as atof reads them, so "inf", "nan" or 1e39 come through;
+// such a speed, height, tilt or heading sends the enemy's body to no place,
+// where it can neither be seen nor be removed.
+bool HasOnlyFiniteNumbers(const AIKind& kind);
+
 // The line that reads back as the entry. Numbers are written so that they
 // read back as the same values; texts are quoted where they need it.
 std::string WriteAIKindLine(const AIKindEntry& entry);

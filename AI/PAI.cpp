@@ -109,6 +109,11 @@ void AI_Task::ReadKinds() {
                   entry.name.c_str());
       }
     }
+    if (!HasOnlyFiniteNumbers(kind)) {
+      LOG_PRINT(0, "AI: refused the enemy kind %s: a number of its line or of its attack file is not finite\n",
+                entry.name.c_str());
+      continue;
+    }
     kinds[entry.name] = std::move(kind);
     kindSounds[entry.name] = entry.groupSound;
   }

@@ -109,6 +109,27 @@ TEST_F(AITaskTest, RepeatedKindsAndNamesThatLeaveTheirFolder) {
   EXPECT_TRUE(log.Contains("cannot read the attack file Data\\Ai\\missing.atk"));
 }
 
+// atof reads "inf", "nan" and overflows: such a number sends the enemy's body
+// to no place, where it is neither seen nor removed, so the kind is refused.
+TEST_F(AITaskTest, KindsWithNumbersThatAreNotFiniteAreRefused) {
+  folder.WriteFile("Data/Ai/bad.atk", "fire 4 0.3 -1 1.2 0 0 0 inf 3\n");
+  LogRecorder log;
+  Load(std::string(kTwoKinds) +
+       "fast 20 0.8 1e39 50 20 5 1 0 mgun 0 0.5 0 -1 0 scav.atk blood1 \"\" 150\n"
+       "tall 20 nan 6 50 20 5 1 0 mgun 0 0.5 0 -1 0 scav.atk blood1 \"\" 150\n"
+       "tilted 20 0.8 6 50 20 5 1 0 mgun 0 inf 0 -1 0 scav.atk blood1 \"\" 150\n"
+       "facing 20 0.8 6 50 20 5 1 0 mgun 0 0.5 nan -1 0 scav.atk blood1 \"\" 150\n"
+       "far 20 0.8 6 2e38 20 5 1 0 mgun 0 0.5 0 -1 0 scav.atk blood1 \"\" 150\n"
+       "pusher 20 0.8 6 50 20 5 1 0 mgun 0 0.5 0 -1 0 bad.atk blood1 \"\" 150\n"
+       "plain 20 0.8 6 50 20 5 1 0 mgun 0 0.5 0 -1 0 scav.atk blood1 \"\" 150\n");
+  for (const char* refused : {"fast", "tall", "tilted", "facing", "far", "pusher"}) {
+    EXPECT_FALSE(task->HasEnemyKind(refused)) << refused;
+    EXPECT_TRUE(log.Contains(std::string("refused the enemy kind ") + refused)) << refused;
+  }
+  EXPECT_TRUE(task->HasEnemyKind("plain")) << "the sound line around them is read";
+  EXPECT_EQ(task->GetKindTotal(), 3u);
+}
+
 TEST_F(AITaskTest, EnemiesFromPrototypesWithTheLifeFactor) {
   data.enemyLifeFactor = 1.25f;
   Load();
