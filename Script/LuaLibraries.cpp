@@ -250,6 +250,21 @@ int ScriptStringRep(lua_State* state) {
   return CallLibraryFunction(state);
 }
 
+// string.upper, lower, reverse, sub, byte and format go through their texts
+// in C, and a text the same as one the state already holds is not made
+// again, so what they allocate does not measure their work: every 16 bytes
+// of their texts count as an instruction.
+int ScriptStringByLength(lua_State* state) {
+  uint64_t bytes = 0;
+  for (int i = 1; i <= lua_gettop(state); ++i) {
+    if (lua_type(state, i) == LUA_TSTRING) {
+      bytes += lua_objlen(state, i);
+    }
+  }
+  ChargeScriptWork(state, bytes / 16);
+  return CallLibraryFunction(state);
+}
+
 // The library matches a pattern by recursion, one level per item, on the C
 // stack: a pattern of a few hundred thousand items overflows it and ends the
 // process. Patterns are held to a length no script of the game comes near;
@@ -261,8 +276,11 @@ int ScriptPatternFunction(lua_State* state) {
   // the script called.
   luaL_checkstring(state, 1);
   size_t length = 0;
-  luaL_checklstring(state, 2, &length);
-  const bool plain = lua_toboolean(state, lua_upvalueindex(2)) != 0 && lua_toboolean(state, 4) != 0;
+  const char* pattern = luaL_checklstring(state, 2, &length);
+  // find searches plainly when asked to and when the pattern holds none of
+  // the special characters, as the library decides.
+  const bool plain = lua_toboolean(state, lua_upvalueindex(2)) != 0 &&
+                     (lua_toboolean(state, 4) != 0 || std::strpbrk(pattern, "^$*+?.([%-") == nullptr);
   if (length > PATTERN_LIMIT && !plain) {
     return luaL_error(state, "pattern too long (%d bytes; at most %d)", static_cast<int>(length),
                       static_cast<int>(PATTERN_LIMIT));
@@ -331,6 +349,18 @@ int ScriptTableRemove(lua_State* state) {
 int ScriptTableForeachi(lua_State* state) {
   luaL_checktype(state, 1, LUA_TTABLE);
   ChargeScriptWork(state, lua_objlen(state, 1));
+  return CallLibraryFunction(state);
+}
+
+// table.concat (t, sep, i, j) joins every item from i to j in C: each counts.
+int ScriptTableConcat(lua_State* state) {
+  luaL_checktype(state, 1, LUA_TTABLE);
+  const lua_Number first = luaL_optnumber(state, 3, 1);
+  const lua_Number last = lua_isnoneornil(state, 4) ? static_cast<lua_Number>(lua_objlen(state, 1))
+                                                    : luaL_checknumber(state, 4);
+  if (last >= first) {
+    ChargeScriptWork(state, static_cast<uint64_t>(std::min<lua_Number>(last - first + 1, 1e15)));
+  }
   return CallLibraryFunction(state);
 }
 
@@ -526,6 +556,9 @@ void OpenScriptLibraries(lua_State* state) {
   lua_pop(state, 1);
   lua_getglobal(state, LUA_STRLIBNAME);
   TakeField(state, lua_gettop(state), "rep", ScriptStringRep);
+  for (const char* name : {"upper", "lower", "reverse", "sub", "byte", "format"}) {
+    TakeField(state, lua_gettop(state), name, ScriptStringByLength);
+  }
   // The matcher whose work counts against the budget (upvalue 1), behind the
   // check of the pattern's length; upvalue 2: whether the fourth argument
   // can ask for a plain find.
@@ -547,6 +580,7 @@ void OpenScriptLibraries(lua_State* state) {
   TakeField(state, lua_gettop(state), "remove", ScriptTableRemove);
   TakeField(state, lua_gettop(state), "foreachi", ScriptTableForeachi);
   TakeField(state, lua_gettop(state), "sort", ScriptTableSort);
+  TakeField(state, lua_gettop(state), "concat", ScriptTableConcat);
   lua_pop(state, 1);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "random", ScriptRandom);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "randomseed", ScriptRandomSeed);

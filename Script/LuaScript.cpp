@@ -220,7 +220,9 @@ void CPLuaScript::Update() {
   }
   resuming = true;
   limits.BeginStep();
+  limits.running = thread;
   const int status = lua_resume(thread, 0);
+  limits.running = nullptr;
   resuming = false;
   finished = true;
   // A step past its budget ends the script however it came back: the script

@@ -14,9 +14,19 @@ LuaScriptLimits& LimitsOf(lua_State* state) {
   return *static_cast<LuaScriptLimits*>(limits);
 }
 
+void CountInstructions(lua_State* state, lua_Debug*);
+
+uint64_t CurrentBudget(const LuaScriptLimits& limits) {
+  return TerminationRequested() ? LuaScriptLimits::ENDING_BUDGET : limits.instructionBudget;
+}
+
 // The library's allocator with a count of the bytes in use. A block that
 // grows past the cap is refused, which the library reports as "not enough
-// memory"; frees and shrinks always succeed, as the library needs.
+// memory"; frees and shrinks always succeed, as the library needs. What a
+// block grows by counts against the step's budget; no error is raised here
+// (the library cannot take one in every place it allocates), but once the
+// budget is spent the running thread's hook is set to run at its next
+// instruction, where the budget's error is raised.
 void* CountedAlloc(void* data, void* block, size_t oldSize, size_t newSize) {
   LuaScriptLimits& limits = *static_cast<LuaScriptLimits*>(data);
   if (newSize == 0) {
@@ -30,24 +40,27 @@ void* CountedAlloc(void* data, void* block, size_t oldSize, size_t newSize) {
   void* grown = std::realloc(block, newSize);
   if (grown != nullptr) {
     limits.memoryUsed = limits.memoryUsed - oldSize + newSize;
+    if (newSize > oldSize) {
+      limits.stepInstructions += (newSize - oldSize) / LuaScriptLimits::BYTES_PER_INSTRUCTION;
+      if (limits.running != nullptr && limits.stepInstructions > CurrentBudget(limits)) {
+        lua_sethook(limits.running, CountInstructions, LUA_MASKCOUNT, 1);
+      }
+    }
   }
   return grown;
 }
-
-void CountInstructions(lua_State* state, lua_Debug*);
 
 // Raises the budget's script error once the step has used more than its
 // budget; from then on every instruction of this thread raises it again, so
 // a script that catches it with pcall cannot carry on; its caller's threads
 // meet it within one interval.
 void EnforceBudget(lua_State* state, LuaScriptLimits& limits) {
-  const bool ending = TerminationRequested();
-  if (limits.stepInstructions <= (ending ? LuaScriptLimits::ENDING_BUDGET : limits.instructionBudget)) {
+  if (limits.stepInstructions <= CurrentBudget(limits)) {
     return;
   }
   if (!limits.budgetSpent) {
     limits.budgetSpent = true;
-    limits.spentWhileEnding = ending;
+    limits.spentWhileEnding = TerminationRequested();
   }
   lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
   luaL_where(state, 0);
@@ -80,6 +93,7 @@ lua_State* NewLimitedLuaState(LuaScriptLimits& limits) {
   limits.stepInstructions = 0;
   limits.budgetSpent = false;
   limits.spentWhileEnding = false;
+  limits.running = nullptr;
   lua_State* state = lua_newstate(CountedAlloc, &limits);
   if (state != nullptr) {
     lua_sethook(state, CountInstructions, LUA_MASKCOUNT, LuaScriptLimits::COUNT_INTERVAL);

@@ -20,6 +20,10 @@ struct LuaScriptLimits {
   static constexpr uint64_t ENDING_BUDGET = 10000000;
   // The budget is counted in runs of this many instructions.
   static constexpr int COUNT_INTERVAL = 10000;
+  // Every so many bytes a block of the state grows by count as one
+  // instruction: building texts (joining them, changing their case,
+  // formatting) is done in C, a great deal of it by a single instruction.
+  static constexpr size_t BYTES_PER_INSTRUCTION = 16;
   // The script error of a step cut short, for the one budget and the other.
   static constexpr const char* BUDGET_MESSAGE = "the script ran past its instruction budget without yielding";
   static constexpr const char* ENDING_MESSAGE = "the game is ending: the script's step was cut short";
@@ -33,6 +37,10 @@ struct LuaScriptLimits {
   bool budgetSpent = false;
   // ... and it was the shorter budget of a game that is ending.
   bool spentWhileEnding = false;
+  // The thread whose step is running, null between steps: once the memory
+  // it builds has spent the budget, its next instruction ends the step,
+  // rather than the next run of the count.
+  lua_State* running = nullptr;
 
   // A new step: the budget is whole again.
   void BeginStep() { stepInstructions = 0; }

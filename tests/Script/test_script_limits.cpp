@@ -173,10 +173,7 @@ TEST_F(ScriptLimitsTest, UnpackAndInsertRefuseRangesTheyCannotServe) {
 // searched at great lengths. Each ends its step like a loop; the same calls
 // on ordinary arguments work as before.
 TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
-  LuaScriptLimits limits;
-  limits.instructionBudget = 5000000;
-  lua_State* state = OpenLimitedState(limits);
-  ASSERT_NE(state, nullptr);
+  constexpr uint64_t budget = 5000000;
   // Its length is 5 * 2^27, from 32 keys.
   std::string long_table = "local t = {1, 2, 3, 4";
   for (int k = 0; k <= 27; ++k) {
@@ -189,14 +186,36 @@ TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
       long_table + "table.foreachi(t, type)",
       "for i = 1, 1000 do local s = string.rep('ab', 1000000) end",
       "local t = {} for i = 1, 200000 do t[i] = (i * 7919) % 200000 end for i = 1, 100 do table.sort(t) end",
+      // Texts built by single instructions and library calls: what they
+      // allocate is their work.
+      "local s = '' for i = 1, 100000 do s = s .. 'x' end",
+      "local a = ('a'):rep(4000000) for i = 1, 1000 do local u = a:upper() end",
+      "local a = ('a'):rep(1000000) for i = 1, 1000 do local u = string.format('%s%s', a, a) end",
+      "local t = {} for i = 1, 100000 do t[i] = 'abcdefghij' end for i = 1, 1000 do local s = table.concat(t) end",
   };
+  // Each in a state of its own: once a state's budget is spent, every
+  // instruction of it raises the error again.
   for (const std::string& code : cases) {
+    LuaScriptLimits limits;
+    limits.instructionBudget = budget;
+    lua_State* state = OpenLimitedState(limits);
+    ASSERT_NE(state, nullptr);
+    // As the engine runs a step: the thread is known, so the allocation
+    // that spends the budget ends the step at the next instruction.
+    limits.running = state;
     limits.BeginStep();
-    ASSERT_NE(luaL_dostring(state, code.c_str()), 0) << code;
-    EXPECT_NE(std::string(lua_tostring(state, -1)).find(LuaScriptLimits::BUDGET_MESSAGE), std::string::npos)
-        << code << ": " << lua_tostring(state, -1);
-    lua_pop(state, 1);
+    const bool failed = luaL_dostring(state, code.c_str()) != 0;
+    EXPECT_TRUE(failed) << code;
+    if (failed) {
+      EXPECT_NE(std::string(lua_tostring(state, -1)).find(LuaScriptLimits::BUDGET_MESSAGE), std::string::npos)
+          << code << ": " << lua_tostring(state, -1);
+    }
+    lua_close(state);
   }
+  LuaScriptLimits limits;
+  limits.instructionBudget = budget;
+  lua_State* state = OpenLimitedState(limits);
+  ASSERT_NE(state, nullptr);
   limits.BeginStep();
   ASSERT_EQ(luaL_dostring(state,
                           "local t = {1, 2, 3} table.insert(t, 1, 0) local r = table.remove(t, 2)\n"
@@ -238,6 +257,8 @@ TEST_F(ScriptLimitsTest, APatternTooLongForTheStackIsAScriptError) {
   CPRef<CPLuaScript> script = MakeScript("patterns",
                                          "local s = string.rep('a', 200000) local p = string.rep('a?', 200000)\n"
                                          "plain = s:find(p, 1, true) == nil\n"
+                                         "literal = s:find(string.rep('a', 100000)) == 1\n"
+                                         "literalOk = pcall(string.find, s, '%a' .. string.rep('a', 100000))\n"
                                          "findOk, message = pcall(string.find, s, p)\n"
                                          "matchOk = pcall(string.match, s, p)\n"
                                          "gsubOk = pcall(string.gsub, s, p, '')\n"
@@ -246,6 +267,8 @@ TEST_F(ScriptLimitsTest, APatternTooLongForTheStackIsAScriptError) {
   script->Update();
   ASSERT_FALSE(script->CanKill());
   EXPECT_TRUE(GlobalFlag(script, "plain")) << "a plain find takes any length";
+  EXPECT_TRUE(GlobalFlag(script, "literal")) << "so does a find whose pattern has no special character";
+  EXPECT_FALSE(GlobalFlag(script, "literalOk")) << "one special character makes it a pattern";
   EXPECT_FALSE(GlobalFlag(script, "findOk"));
   EXPECT_NE(GlobalText(script, "message").find("pattern too long"), std::string::npos) << GlobalText(script, "message");
   EXPECT_FALSE(GlobalFlag(script, "matchOk"));
