@@ -129,6 +129,9 @@ int CPApplication::WindowProc(const WindowMessage& message) {
         }
         CNSound::SetMuted(true);
         applicationActive = false;
+        if (CNInput* input = CNInput::GetInstance()) {
+          input->LetGoOfKeys();
+        }
       } else {
         if (CPRender* render = CPRender::GetInstance()) {
           render->RestoreDevice();
@@ -161,6 +164,9 @@ int CPApplication::WindowProc(const WindowMessage& message) {
         }
         CNSound::SetMuted(true);
         applicationActive = false;
+        if (CNInput* input = CNInput::GetInstance()) {
+          input->LetGoOfKeys();
+        }
       }
       return 0;
     }

@@ -183,6 +183,8 @@ void CNInput::UpdateKeyboard() {
     // A failed read leaves this frame equal to the last: no key changes.
     device->Acquire(applicationActive);
   }
+  const bool letGo = keysLetGo;
+  keysLetGo = false;
   if (std::memcmp(previousKeys.data(), currentKeys.data(), currentKeys.size()) == 0) {
     return;
   }
@@ -196,7 +198,7 @@ void CNInput::UpdateKeyboard() {
     const KeyBinding& binding = keyBindings[static_cast<size_t>(code)];
     const int direction = GetKeyDirection(code);
     if (wasDown) {
-      if (assignKeyPending) {
+      if (assignKeyPending && !letGo) {
         assignKeyPending = false;
         if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
           // "," and "Numpad ," hold the command separator: quoted, they arrive whole.
@@ -219,7 +221,7 @@ void CNInput::UpdateKeyboard() {
       }
     }
   }
-  if (released) {
+  if (released && !letGo) {
     if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
       scripts->SendCommandByName("main", "any_key", "");
     }

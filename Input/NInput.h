@@ -79,6 +79,11 @@ class CNInput : public IPTask {
   // The next key released is reported to the interface scripts by name.
   void SetAssignKeyPending() { assignKeyPending = true; }
   bool IsAssignKeyPending() const { return assignKeyPending; }
+  // The window lost the keyboard (another window took it, or it was
+  // minimised), which lets go of every key held. The next frame sends their
+  // actions' and directions' releases as always, but the player released
+  // none of them: they answer no assignment and are no "any_key".
+  void LetGoOfKeys() { keysLetGo = true; }
   // True while a key of the direction is held this frame.
   bool IsDirectionHeld(Direction direction) const;
   // True while the key bound to the action is held this frame.
@@ -130,5 +135,6 @@ class CNInput : public IPTask {
   std::vector<std::string> actionList;
   bool actionsEnabled = true;
   bool assignKeyPending = false;
+  bool keysLetGo = false;
   bool actionsFileUnreadable = false;
 };

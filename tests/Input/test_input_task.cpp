@@ -30,6 +30,9 @@ struct Frame {
   int wheel = 0;
   int buttonDown = -1;
   int buttonUp = -1;
+  // Before the frame the window lost the keyboard, letting go of the keys
+  // the frame releases.
+  bool windowLost = false;
 };
 
 struct Case {
@@ -48,6 +51,9 @@ class InputTaskTest : public InputFixture {
       c.before(*input);
     }
     for (const Frame& frame : c.frames) {
+      if (frame.windowLost) {
+        input->LetGoOfKeys();
+      }
       for (int code : frame.press) {
         device->SetKey(code, true);
       }
@@ -85,6 +91,11 @@ TEST_F(InputTaskTest, EachFrameSendsExactlyTheseCommands) {
        bound, [](CNInput& in) { in.SetAssignKeyPending(); }, {{{Q}, {}}, {{}, {Q}}, {{Q}, {}}, {{}, {Q}}},
        {"key_action shout|1", "key_assign Q", "key_action shout|0", "any_key", "key_action shout|1",
         "key_action shout|0", "any_key"}},
+      {"keys let go by a lost window answer no assignment and are no key pressed; the next release is",
+       bound, [](CNInput& in) { in.SetAssignKeyPending(); },
+       {{{Q, W}, {}}, {.release = {Q, W}, .windowLost = true}, {{Q}, {}}, {{}, {Q}}},
+       {"key_action shout|1", "key_action jump|1", "key_action up|1", "key_action shout|0", "key_action jump|0",
+        "key_action up|0", "key_action shout|1", "key_assign Q", "key_action shout|0", "any_key"}},
       {"the comma keys arrive whole in key_assign",
        bound, [](CNInput& in) { in.SetAssignKeyPending(); }, {{{COMMA}, {}}, {{}, {COMMA}}},
        {"key_assign ,", "any_key"}},
