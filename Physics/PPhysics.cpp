@@ -233,6 +233,10 @@ bool CPPhysics::CreateCar(const CPRef<CPGameObject>& object) {
   for (const char* wheel : CPCar::WHEEL_NAMES) {
     if (!object->GetChild(wheel)) {
       LOG_PRINT(0, "CPPhysics: car model %s lacks the wheel node %s, no car created\n", object->name.c_str(), wheel);
+      // The wheels would have set the body up: without them it is a plain
+      // body, with its mass, where the object stands (else it would stay at
+      // the world's origin, its mass 1, and take the model there).
+      object->physics->SetupRigidBody();
       return false;
     }
   }
@@ -240,6 +244,7 @@ bool CPPhysics::CreateCar(const CPRef<CPGameObject>& object) {
   object->car = car.Get();
   if (!car->SetupWheels()) {
     object->car = nullptr;
+    object->physics->SetupRigidBody();
     return false;
   }
   return true;

@@ -262,17 +262,27 @@ TEST_F(PhysicsTaskTest, RenderObjectsBecomeTerrainWhereTheirOwnersPlacedThem) {
   EXPECT_NEAR(point.z, 3.0f, 1e-4f) << "the mesh stands where its owner placed it";
 }
 
+// A car model without one of its wheels is no car: its body stands where the
+// model stands, with the model's mass, as any other body.
 TEST_F(PhysicsTaskTest, CarIsRefusedWithoutItsFourWheels) {
   InitFlatLevel();
-  LogRecorder log;
-  CPRef<CPGameObject> car = MakeDemoCar(Vec3(0.0f, 0.0f, 2.0f), 6.0f);
-  car->children.remove_if([](const CPRef<CPGameObject>& child) { return child->name == "rr"; });
-  car->childMap.erase("rr");
-  physics->AddObject(car, true);
-  EXPECT_FALSE(physics->CreateCar(car));
-  EXPECT_FALSE(car->car) << "no car without the wheel node rr";
-  EXPECT_TRUE(log.Contains("lacks the wheel node rr"));
-  EXPECT_EQ(World().GetStats().controllers, 0);
+  for (const char* wheel : CPCar::WHEEL_NAMES) {
+    LogRecorder log;
+    CPRef<CPGameObject> car = MakeDemoCar(Vec3(30.0f, 20.0f, 2.0f), 6.0f);
+    car->children.remove_if([wheel](const CPRef<CPGameObject>& child) { return child->name == wheel; });
+    car->childMap.erase(wheel);
+    physics->AddObject(car, true);
+    EXPECT_FALSE(physics->CreateCar(car));
+    EXPECT_FALSE(car->car) << "no car without the wheel node " << wheel;
+    EXPECT_TRUE(log.Contains(std::string("lacks the wheel node ") + wheel));
+    EXPECT_EQ(World().GetStats().controllers, 0);
+    Frames(60, 1.0f / 60.0f);
+    const Vec3 at = World().GetPosition(car->physics->rigidBody);
+    EXPECT_NEAR(at.x, 30.0f, 1.0f) << wheel << ": the body stays where the car was put";
+    EXPECT_NEAR(at.y, 20.0f, 1.0f) << wheel;
+    EXPECT_FLOAT_EQ(World().GetMass(car->physics->rigidBody), car->physics->mass) << wheel;
+    physics->RemoveObject(car->physics);
+  }
 
   CPRef<CPGameObject> bodiless = MakeDemoCar(Vec3(0.0f, 0.0f, 2.0f), 6.0f);
   EXPECT_FALSE(physics->CreateCar(bodiless)) << "nor without a rigid body";
