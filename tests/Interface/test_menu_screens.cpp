@@ -151,6 +151,29 @@ TEST_F(MenuScreensTest, OptionsStepEachSettingWithinItsRangeAndActAtOnce) {
   EXPECT_EQ(Click("back"), Lines{"options_closed"});
 }
 
+// config.cfg takes values the screen's steps do not reach (a mouse speed up
+// to 9, a brightness down to 0): a button never moves one the wrong way.
+TEST_F(MenuScreensTest, OptionsButtonsNeverMoveAValueAgainstThemselves) {
+  Open("options");
+  EXPECT_TRUE(Send("show").empty());
+  const struct {
+    float* setting;
+    float start;
+    const char* button;
+    float value;
+  } cases[] = {
+      {&mouse, 5.0f, "mouse_plus", 5.0f},          {&mouse, 5.0f, "mouse_minus", 2.0f},
+      {&mouse, -0.9f, "mouse_minus", -0.9f},       {&mouse, -0.9f, "mouse_plus", -0.65f},
+      {&brightness, 0.05f, "brightness_minus", 0.05f}, {&brightness, 0.05f, "brightness_plus", 0.15f},
+      {&soundVolume, 1.0f, "sound_plus", 1.0f},    {&soundVolume, 0.5f, "sound_plus", 0.6f},
+  };
+  for (const auto& c : cases) {
+    *c.setting = c.start;
+    EXPECT_TRUE(Click(c.button).empty());
+    EXPECT_NEAR(*c.setting, c.value, 1e-6f) << c.button << " from " << c.start;
+  }
+}
+
 TEST_F(MenuScreensTest, ControlsRebindTheClickedActionToTheNextKeyLetGo) {
   Open("controls");
   Send("show");

@@ -44,9 +44,16 @@ local function ShowValues()
 end
 
 -- One step up (+1) or down (-1), kept in the range and rounded to the
--- hundredth so that repeated steps do not drift.
+-- hundredth so that repeated steps do not drift. A value config.cfg gave
+-- beyond the range on the button's side stays as it is: the button never
+-- moves it the other way.
 local function Change(setting, direction)
-  local value = (setting.get() or 0) + direction * setting.step
+  local old = setting.get() or 0
+  if (direction > 0 and old >= setting.high) or (direction < 0 and old <= setting.low) then
+    ShowValue(setting)
+    return
+  end
+  local value = old + direction * setting.step
   if value < setting.low then
     value = setting.low
   elseif value > setting.high then
