@@ -920,7 +920,11 @@ void PhysicsWorld::SetAngularMomentum(PhysicsHandle handle, const Vec3& momentum
 
 void PhysicsWorld::ApplyImpulse(PhysicsHandle handle, const Vec3& impulse, const Vec3& worldPoint) {
   Body* body = impl->Find(handle);
-  if (body == nullptr) {
+  // A push that is not a number (a script's, a blast's from broken data)
+  // would send the body to no place: it is no push.
+  const bool finite = std::isfinite(impulse.x) && std::isfinite(impulse.y) && std::isfinite(impulse.z) &&
+                      std::isfinite(worldPoint.x) && std::isfinite(worldPoint.y) && std::isfinite(worldPoint.z);
+  if (body == nullptr || !finite) {
     return;
   }
   impl->Wake(*body);

@@ -54,19 +54,24 @@ TEST_F(PhysicsWorldTest, BoxDroppedOnTheTerrainSettlesOnItsFace) {
   EXPECT_LT(Vec3Length(world.GetLinearVelocity(box)), 0.05f) << "the box has come to rest";
 }
 
-// A mass or an inertia that is not a number, or a negative inertia, is
-// ignored: the body keeps what it had and still comes to rest on the ground.
-TEST_F(PhysicsWorldTest, MassAndInertiaThatAreNotNumbersAreIgnored) {
+// A mass, an inertia or a push that is not a number, or a negative inertia,
+// is ignored: the body keeps what it had and still comes to rest on the
+// ground.
+TEST_F(PhysicsWorldTest, MassInertiaAndPushesThatAreNotNumbersAreIgnored) {
   AddFlatGround(world);
   const struct {
     const char* what;
     float mass;
     Vec3 inertia;
+    Vec3 push = Vec3();
+    Vec3 pushAt = Vec3();
   } cases[] = {
       {"inertia NaN", 2.0f, Vec3(5.0f, NAN, 5.0f)},
       {"inertia infinite", 2.0f, Vec3(INFINITY, 5.0f, 5.0f)},
       {"inertia below zero", 2.0f, Vec3(5.0f, 5.0f, -INFINITY)},
       {"mass NaN", NAN, Vec3(5.0f, 5.0f, 5.0f)},
+      {"a push that is no number", 2.0f, Vec3(5.0f, 5.0f, 5.0f), Vec3(0.0f, NAN, 1.0f)},
+      {"a push at no place", 2.0f, Vec3(5.0f, 5.0f, 5.0f), Vec3(0.0f, 1.0f, 1.0f), Vec3(NAN, 0.0f, 0.0f)},
   };
   float x = 0.0f;
   for (const auto& c : cases) {
@@ -77,6 +82,7 @@ TEST_F(PhysicsWorldTest, MassAndInertiaThatAreNotNumbersAreIgnored) {
     world.SetInertia(box, c.inertia);
     world.SetDampingPerStep(box, 0.01f, 0.01f);
     world.SetPose(box, Vec3(x, 0.0f, 2.0f), Quat());
+    world.ApplyImpulse(box, c.push, c.pushAt + Vec3(x, 0.0f, 2.0f));
     x += 5.0f;
     Run(450);
     const Vec3 position = world.GetPosition(box);
