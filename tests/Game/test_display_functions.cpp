@@ -43,8 +43,8 @@ class DisplayFunctionsTest : public InterfaceFixture {
     fonts->LoadFonts();
 
     std::vector<InterfaceBlock> blocks;
-    for (const char* name : {"slot2", "no_mina", "lgun", "mgun", "hmgun", "mine", "bigmine", "engine1", "checkpoint",
-                             "arrow", "mines", "super1", "contact"}) {
+    for (const char* name : {"slot2", "no_mina", "lgun", "mgun", "hmgun", "mine", "bigmine", "engine1", "engine2",
+                             "checkpoint", "arrow", "mines", "super1", "contact"}) {
       blocks.push_back(WindowBlock(WindowLine(name, 10, 10, 20, 20)));
     }
     for (const char* name : {"score", "time", "life", "bombs", "mines", "checkpoint", "engine_hot"}) {
@@ -502,6 +502,39 @@ TEST_F(DisplayFunctionsTest, TheEngineWarningSaysTheEngineIsHot) {
     EXPECT_EQ(Window("engine1").visible, step.shown) << step.temperature;
     EXPECT_EQ(Drawn("engine_hot"), step.words) << step.temperature;
   }
+  display = nullptr;
+}
+
+// A mission can end while the plate shows, and the next car can have another
+// engine: the plate that went up comes down, whichever engine the car has now.
+TEST_F(DisplayFunctionsTest, TheEnginePlateThatWentUpComesDown) {
+  CPRef<CPLuaScript> display = StartDisplayScript();
+  ASSERT_TRUE(display);
+  const auto send = [&](const char* command, const char* params) {
+    scripts.SendCommandByName("gamemenu", command, params);
+    display->Update();
+  };
+  const struct {
+    const char* next;
+    bool hotAtTheEnd;
+  } cases[] = {{"engine2", true}, {"engine1", true}, {"engine2", false}};
+  for (const auto& c : cases) {
+    data.committedCar.engine = "engine1";
+    send("show", "");
+    send("engine_temp", c.hotAtTheEnd ? "1" : "0");
+    send("hide", "");
+    data.committedCar.engine = c.next;
+    send("show", "");
+    EXPECT_FALSE(Window("engine1").visible) << c.next << " " << c.hotAtTheEnd;
+    EXPECT_FALSE(Window("engine2").visible) << c.next << " " << c.hotAtTheEnd;
+    send("engine_temp", "1");
+    EXPECT_TRUE(Window(c.next).visible) << c.next;
+    send("engine_temp", "0");
+    EXPECT_FALSE(Window("engine1").visible) << c.next;
+    EXPECT_FALSE(Window("engine2").visible) << c.next;
+    send("hide", "");
+  }
+  ASSERT_FALSE(display->CanKill());
   display = nullptr;
 }
 

@@ -15,9 +15,24 @@ local shown = false
 local clockShown = true
 local NO_CLOCK = "--:--"
 
--- The engine's warning plate and the words on it.
+-- The engine's warning plate and the words on it. The plate is the window
+-- of the engine fitted when the warning went up; the car may have another
+-- engine by the time it comes down (a mission won while it showed and the
+-- next one begun with a new engine, the range's next car), so the plate
+-- that went up is the one taken down.
+local hotPlate = nil
 local function EngineHot(hot)
+  if hotPlate ~= nil then
+    SetWindowVisible(screen, hotPlate, false)
+    hotPlate = nil
+  end
   EngineState(screen, hot)
+  if hot then
+    local _, _, _, _, _, _, engine = GetRealCarInfo()
+    if engine ~= nil and engine ~= "" then
+      hotPlate = engine
+    end
+  end
   SetText(screen, "engine_hot", (hot and GetString("engine_hot")) or "")
 end
 
