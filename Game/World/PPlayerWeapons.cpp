@@ -127,6 +127,9 @@ void CPPlayer::SelectWeapon() {
   if (weaponModel) {
     weaponModel->visible = false;
   }
+  // What flames touched is burnt by the flame thrower in hand, the frame
+  // they touch it; a flame thrower taken up again burns nothing from before.
+  burnSet.clear();
   // Until a weapon is mounted there is none in hand: no record, no kind, no
   // muzzle flashes, whatever model a script hands the car later.
   weaponModel = nullptr;
@@ -205,6 +208,9 @@ void CPPlayer::UpdateWeapons(const Vec3& aim, const CPRef<CPGameObject>& target)
       }
       burnTimer += BURN_INTERVAL;
     }
+    burnSet.clear();
+  } else {
+    // Flames still in the air after a change of weapon burn nothing.
     burnSet.clear();
   }
 

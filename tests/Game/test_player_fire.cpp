@@ -187,6 +187,35 @@ TEST_F(PlayerFireTest, TheFlameThrowerBurnsEachTargetOncePerFifthOfASecond) {
   EXPECT_EQ(burns, 4) << "0.36 s: two burns for each of the two targets";
 }
 
+// Flames still in the air when the player changes weapon touch things; the
+// flame thrower, taken up again, must not burn them at its first tick.
+TEST_F(PlayerFireTest, FlamesOfAWeaponPutAwayBurnNothing) {
+  CPPlayer& player = CarWith({"firethrower", "lgun", ""});
+  CPRef<CPLuaScript> heard = MakeScript("burnt", "while true do Update() end");
+  CPRef<CPGameObject> target(new CPGameObject("crate"));
+  target->SetScript(heard.Get());
+  player.ammo[0] = 1.0f;
+  player.SetShot(true);  // the trigger makes the next burn come at once
+  deltaTime = 1.0f / 60.0f;
+  for (const bool framesWithTheGun : {false, true}) {
+    player.weaponSlot = 1;
+    player.SelectWeapon();
+    player.burnSet.try_emplace(target.Get(), target);  // a flame still flying
+    if (framesWithTheGun) {
+      player.UpdateWeapons(Vec3(0, -20, 0), CPRef<CPGameObject>());
+      EXPECT_TRUE(player.burnSet.empty()) << "no flame thrower in hand";
+      player.burnSet.try_emplace(target.Get(), target);
+    }
+    player.weaponSlot = 0;
+    player.burnTimer = 0.0f;
+    player.SelectWeapon();
+    player.UpdateWeapons(Vec3(0, -20, 0), CPRef<CPGameObject>());
+    for (const std::string& command : TakeCommands(*heard)) {
+      EXPECT_NE(command.rfind("damage:", 0), 0u) << command << (framesWithTheGun ? " after frames with the gun" : "");
+    }
+  }
+}
+
 TEST_F(PlayerFireTest, AWeaponOfNoKnownKindUsesNoRoundsAndFiresNothing) {
   CPPlayer& player = CarWith({"zapper", "", ""});
   ASSERT_TRUE(player.weaponModel) << "mounted: it has its record and nodes";
