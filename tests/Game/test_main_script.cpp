@@ -39,9 +39,12 @@ StartGlobalTimer = function() stopped = false end
 IsTimerStopped = function() return stopped end
 ClearGlobalTimer = function() end
 local saves = 0
-SaveGame = function()
+SaveGame = function(file)
   saves = saves + 1
-  return SAVES_THAT_WORK == nil or saves <= SAVES_THAT_WORK
+  local works = SAVES_THAT_WORK == nil or saves <= SAVES_THAT_WORK
+  print("stand-in: " .. tostring(file) .. (works and " saved" or " not saved") .. " in mission " ..
+        tostring(GetCurrentMission()))
+  return works
 end
 GetSaves = function() return 0, {} end
 ActivateObject = function() return true end
@@ -222,6 +225,21 @@ TEST_F(MainScriptTest, AWonMissionWhoseAutosaveFailsOpensTheShopWithANote) {
     EXPECT_GT(LastLine("sent mainmenu show"), LastLine("main: the autosave is written for the shop of mission 2"));
     EXPECT_EQ(Count("autosave_failed_won"), 0);
   }
+}
+
+// A won mission counts the moment it is won: a game closed over its result
+// (the window's close, the end of the run) comes back to the next mission's
+// shop, not to the mission already won.
+TEST_F(MainScriptTest, AWonMissionIsAutosavedBeforeItsResultIsLeft) {
+  PlayFromMissionOne({{{"mission_complete", ""}}, {{"release_all", ""}}});
+  ASSERT_GE(LastLine("main: the result: won,1,"), 0) << "the result shows mission 1";
+  EXPECT_GT(LastLine("stand-in: save13.sav saved in mission 2"), LastLine("main: the result: won,1,"));
+  EXPECT_EQ(Count("main: the autosave is written for the shop of mission 2"), 1);
+  EXPECT_EQ(gameData.mission, 2);
+
+  PlayFromMissionOne({{{"mission_complete", ""}}, {{"result_closed", "next"}}});
+  EXPECT_EQ(Count("stand-in: save13.sav saved in mission 2"), 1) << "written once, not again as the result goes";
+  EXPECT_EQ(Count("main: the shop of mission 2 opens"), 1);
 }
 
 }  // namespace

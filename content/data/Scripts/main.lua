@@ -55,6 +55,10 @@ local backTo = "menu"
 local present = {}
 -- How the last mission went, for the result's buttons.
 local lastResult = nil
+-- The mission last won, and whether the autosave was written for the next
+-- mission's shop when it was (the last mission leads to the end instead).
+local wonMission = nil
+local wonSaved = false
 
 -- The shop's ready-made cars (Data\shop.dat) that the range fits in turn:
 -- weapon 1, weapon 2, weapon 3, equipment 1, equipment 2, bumper, engine,
@@ -432,6 +436,20 @@ local function MissionOver(how)
     return
   end
   ShowResult(how)
+  wonMission = (how == "won" and mission) or nil
+  if how == "won" and mission < LAST_MISSION then
+    -- A won mission counts at once, so that a game closed over its result
+    -- does not go back to it: the game goes on in the next mission's shop,
+    -- and the autosave keeps it there for Continue.
+    SetCurrentMission(mission + 1)
+    TakeMountedCar()
+    wonSaved = SaveGame(AUTOSAVE) == true
+    if wonSaved then
+      print("main: the autosave is written for the shop of mission " .. CurrentMission())
+    else
+      print("main: the autosave could not be written for the shop of mission " .. CurrentMission())
+    end
+  end
 end
 
 local function ResultClosed(choice)
@@ -448,26 +466,20 @@ local function ResultClosed(choice)
     end
     PlayMission()
   elseif lastResult == "won" then
-    -- A won mission counts however its result is left. The game goes on in
-    -- the next mission's shop, and the autosave keeps it there, so that
-    -- Continue comes back to it after Quit (or a Menu from that shop). The
-    -- last mission always leads to the end and the scores, which would
+    -- A won mission counts however its result is left: it was taken into
+    -- the game, and the autosave written, when it was won. Continue comes
+    -- back to the next mission's shop after Quit (or a Menu from that shop).
+    -- The last mission always leads to the end and the scores, which would
     -- otherwise never hear of the final score.
-    local mission = CurrentMission()
-    if mission < LAST_MISSION then
-      SetCurrentMission(mission + 1)
-      TakeMountedCar()
-      if SaveGame(AUTOSAVE) ~= true then
+    if wonMission ~= nil and wonMission < LAST_MISSION then
+      if not wonSaved then
         -- The won mission is only in hand: Continue would load an older
         -- game. Whatever the choice, the shop opens and says so, where the
         -- game can be saved into a slot.
-        print("main: the autosave could not be written for the shop of mission " .. CurrentMission())
         OpenShop("autosave_failed_won")
       elseif choice == "next" then
-        print("main: the autosave is written for the shop of mission " .. CurrentMission())
         OpenShop()
       else
-        print("main: the autosave is written for the shop of mission " .. CurrentMission())
         ShowMenu()
       end
     else
