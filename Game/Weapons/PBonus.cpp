@@ -74,6 +74,7 @@ CPRef<CPShot> CPBonus::Clone() {
   copy->lifeTime = lifeTime;
   copy->timer = timer;
   copy->waiting = waiting;
+  copy->given = given;
   copy->slowPhase = slowPhase;
   copy->slowScale = slowScale;
   copy->kind = kind;
@@ -87,6 +88,7 @@ void CPBonus::Launch(const Vec3& at, const Vec3& launchDirection, float launchDa
   slowPhase = 0;
   slowScale = 1.0f;
   waiting = true;
+  given = false;
   CPShot::Launch(at, launchDirection, launchDamage, CPRef<CPGameObject>(), nullptr);
   SetPosition(at);
   UpdateTransform();
@@ -126,6 +128,10 @@ bool CPBonus::Update() {
 }
 
 void CPBonus::Grant() {
+  if (given) {
+    return;
+  }
+  given = true;
   CPGameData* data = CPGameData::GetInstance();
   switch (kind) {
     case BONUS_MONEY:
@@ -193,6 +199,10 @@ bool CPBonus::StepSlowMotion() {
 }
 
 void CPBonus::OnDropped() {
+  if (!waiting && kind != BONUS_TIME) {
+    // Picked up in the frame the level stopped: it counts all the same.
+    Grant();
+  }
   if (IsSlowing()) {
     slowScale = 1.0f;
     SetGameSpeed(1.0f);

@@ -35,7 +35,9 @@ class CPBonus : public CPShot {
   void Launch(const Vec3& position, const Vec3& launchDirection, float launchDamage,
               const CPRef<CPGameObject>& owner, const float* launcherSpeed) override;
   // A slow motion cut short (the level's shots cleared, the game ending)
-  // gives the game its normal speed and pitch back.
+  // gives the game its normal speed and pitch back; a bonus picked up and
+  // not yet given (the last gate's, under the car as the mission ends)
+  // gives its reward.
   void OnDropped() override;
 
   // Whether this bonus is slowing the game down now.
@@ -58,6 +60,8 @@ class CPBonus : public CPShot {
   float lifeTime = 0.0f;
   float timer = 0.0f;
   bool waiting = false;
+  // The reward has been given.
+  bool given = false;
   int slowPhase = 0;
   float slowScale = 1.0f;
   int kind = BONUS_NONE;

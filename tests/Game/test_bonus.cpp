@@ -115,6 +115,43 @@ TEST_F(BonusTest, EachKindIsGrantedOneUpdateAfterThePickUp) {
   }
 }
 
+// The last gate drops its bonus under the car, which picks it up; the level
+// stops before the bonus's next update would give the reward. It is given
+// as the shots are cleared, once; one still waiting gives nothing.
+TEST_F(BonusTest, ABonusPickedUpAsTheLevelStopsIsStillGiven) {
+  DefineBonus("money_bonus", "money");
+  DefineBonus("super", "super");
+  const struct {
+    const char* kind;
+    bool picked;
+    float money;
+    int charges;
+  } cases[] = {
+      {"money_bonus", true, 150, 1},
+      {"super", true, 50, 2},
+      {"money_bonus", false, 50, 1},
+  };
+  for (const auto& c : cases) {
+    data.money = 50.0f;
+    data.committedCar.superWeaponCount = 1;
+    if (c.picked) {
+      PickUp(c.kind);
+    } else {
+      Fire(c.kind, Vec3(30, 30, 1), Vec3(0, 0, 1));
+    }
+    weapons->ClearShots();
+    weapons->ClearShots();
+    EXPECT_FLOAT_EQ(data.money, c.money) << c.kind << (c.picked ? " picked up" : " waiting");
+    EXPECT_EQ(data.committedCar.superWeaponCount, c.charges) << c.kind;
+  }
+  // Given in its own update, it is not given again when cleared.
+  data.money = 50.0f;
+  PickUp("money_bonus");
+  Step(0.01f);
+  weapons->ClearShots();
+  EXPECT_FLOAT_EQ(data.money, 150.0f);
+}
+
 TEST_F(BonusTest, AKindOfNoneGrantsNothingAndArmourWithoutACarNeither) {
   data.money = 50.0f;
   DefineBonus("mystery", "gold");
