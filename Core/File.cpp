@@ -29,7 +29,7 @@ bool ResizeFor(std::vector<uint8_t>& data, uint64_t size) {
 
 }  // namespace
 
-CPFile::CPFile(const std::string& path, bool scrambled) : path(path), scrambled(scrambled) {
+CPFile::CPFile(const std::string& path, bool scrambled) : path(path), givenPath(path), scrambled(scrambled) {
   ToLowerString(this->path);
 }
 
@@ -49,7 +49,7 @@ HRESULT CPFile::Load(uint64_t largest) {
   // A loose file wins over the archives. Only regular files count: a folder
   // of the same name is not a file.
   ReadOnlyFile loose;
-  if (loose.Open(path)) {
+  if (loose.Open(givenPath)) {
     if (tooLarge(loose.GetSize())) {
       return E_FAIL;
     }

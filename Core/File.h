@@ -9,7 +9,11 @@
 
 class CPFile {
  public:
-  // The path is relative to the game folder; it is kept lower-cased.
+  // The path is relative to the game folder; it is kept lower-cased. A
+  // loose file is looked for under the path as given, as the writer and the
+  // existence checks look for it: with two names that differ only in case
+  // (a stray "data" beside "Data", "actions.cfg" beside "Actions.cfg") all
+  // of them reach the same file.
   CPFile(const std::string& path, bool scrambled);
 
   // Reads the whole file again; the cursor is not reset.
@@ -36,6 +40,7 @@ class CPFile {
 
  private:
   std::string path;
+  std::string givenPath;
   bool scrambled = false;
   std::vector<uint8_t> data;
   size_t cursor = 0;

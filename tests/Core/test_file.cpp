@@ -7,6 +7,7 @@
 
 #include "Core/Archive.h"
 #include "Core/File.h"
+#include "Platform/FileSystem.h"
 #include "TestSupport.h"
 
 namespace {
@@ -143,6 +144,42 @@ TEST_F(FileTest, SaveReplacesAndKeepsAnExistingFilesCase) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"Config.CFG"}) << "no second file and no temporary left";
   EXPECT_EQ(ReadBytes("Config.CFG"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+}
+
+// Names that differ from the game's only in case (a mod unpacked into a
+// lower-case "data", bindings copied from an old install): what the writer
+// writes, the reader reads back, and the existence check agrees.
+TEST_F(FileTest, WhatIsWrittenIsReadBackBesideNamesThatDifferInCase) {
+  const struct {
+    const char* what;
+    const char* stray;  // a file, or a folder when it ends in "/"
+    const char* path;
+  } cases[] = {
+      {"no stray name", "", "Actions.cfg"},
+      {"a stray file", "actions.cfg", "Actions.cfg"},
+      {"a stray empty folder", "data/", "Data\\Saves\\save1.sav"},
+      {"a stray empty folder, the path in other case", "data/", "DATA\\Saves\\save1.sav"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder here;
+    std::filesystem::create_directories("Data/Saves");
+    const std::string stray = c.stray;
+    if (!stray.empty() && stray.back() == '/') {
+      std::filesystem::create_directories(stray);
+    } else if (!stray.empty()) {
+      here.WriteFile(stray, "old");
+    }
+    CPFileWriter writer(c.path, true);
+    writer.Write("new", 3);
+    ASSERT_EQ(writer.Save(), S_OK) << c.what;
+    ASSERT_TRUE(PathExists(c.path)) << c.what;
+    CPFile reader(c.path, true);
+    ASSERT_EQ(reader.Load(), S_OK) << c.what;
+    EXPECT_EQ(reader.GetSize(), 3u) << c.what;
+    char read[4] = {};
+    reader.Read(read, 3);
+    EXPECT_STREQ(read, "new") << c.what;
+  }
 }
 
 TEST_F(FileTest, SaveReportsFailure) {
