@@ -1,6 +1,7 @@
 // Building a level from its file: the sun and its shadow, the checkpoints,
 // the enemy source points, the models, the fog border, the terrain tiles,
 // the spatial tree, the physics and the player's car.
+#include <algorithm>
 #include <cmath>
 
 #include "AI/PAI.h"
@@ -56,6 +57,11 @@ Quat StoredRotation(const LevelFileObject& record) {
 
 Vec3 RecordPosition(const LevelFileObject& record) {
   return Vec3(record.values[0], record.values[1], record.values[2]);
+}
+
+// Whether the record's place and turn are numbers.
+bool PlacedByNumbers(const LevelFileObject& record) {
+  return std::all_of(record.values.begin(), record.values.begin() + 7, [](float v) { return std::isfinite(v); });
 }
 
 void Place(const CPRef<CPGameObject>& object, const Vec3& position, const Quat& rotation) {
@@ -147,6 +153,13 @@ bool CPLevel::Load(const std::string& levelName) {
   physicalObjects.clear();
   for (const LevelFileObject& record : data.objects) {
     const std::string baseName = LevelBaseName(record.name);
+    if (baseName != "player" && !PlacedByNumbers(record)) {
+      // It would make the box of its branch of the tree no box: nothing
+      // there would be drawn or wake, and a gate there could not be passed.
+      LOG_PRINT(0, "Level: %s of %s is placed or turned by a value that is not a finite number; it is left out\n",
+                record.name.c_str(), levelName.c_str());
+      continue;
+    }
     if (baseName == "player") {
       start = Vec3(record.values[0], record.values[1], 0.0f);
       startRotation = Quat(record.values[3], record.values[4], record.values[5], record.values[6]);

@@ -230,6 +230,38 @@ TEST_F(LevelLoadTest, AGivenStartOffTheLevelStartsTheCarAtItsCentre) {
   }
 }
 
+// A record placed or turned by a value that is no number (a damaged file) is
+// left out with a log line: the tree around the rest keeps a box, and the
+// rest of the level is built.
+TEST_F(LevelLoadTest, ARecordPlacedByNoNumberIsLeftOut) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const size_t value : {0u, 1u, 3u, 6u}) {
+    LogRecorder log;
+    LevelFileData file = LevelOfSize(200, 200);
+    for (const char* name : {"rock", "chk01", "crate"}) {
+      LevelFileObject bad{name, {40, 40, 0, 0, 0, 0, 1, 0, 0, 0}};
+      bad.values[value] = value == 1 ? inf : nan;
+      file.objects.push_back(bad);
+    }
+    AddObject(file, "rock", Vec3(10, 10, 0));
+    AddObject(file, "chk01", Vec3(-20, 0, 0));
+    WriteLevel("damaged", file);
+    bool loaded = false;
+    CPLevel* level = LoadLevel("damaged", &loaded);
+    ASSERT_TRUE(loaded) << value;
+    ASSERT_EQ(Named(*level, "rock").size(), 1u) << value;
+    EXPECT_TRUE(Near(Named(*level, "rock")[0]->position, Vec3(10, 10, 0))) << value;
+    EXPECT_EQ(level->checkpoints.size(), 1u) << value;
+    EXPECT_EQ(GridCount(*level), 0u) << value << ": the crate is left out";
+    ASSERT_TRUE(level->root) << value;
+    EXPECT_TRUE(std::isfinite(level->root->box.minimum.x) && std::isfinite(level->root->box.maximum.y)) << value;
+    EXPECT_EQ(log.WithPrefix("Level: ").size() >= 3, true) << value << ": each is logged";
+    delete level;
+    IPMMObject::CollectGarbage();
+  }
+}
+
 TEST_F(LevelLoadTest, ObjectsWithMassWaitInTheGridAndTheRestJoinTheTree) {
   LevelFileData file = LevelOfSize(200, 200);
   AddObject(file, "crate", Vec3(-95, -95, 1));
