@@ -31,6 +31,7 @@ DeleteLevel = function() end
 StartLevel = function() end
 StopLevel = function() end
 LoadMissionInfo = function() end
+GetCheckPointsCount = function() return CHECKPOINTS or 4 end
 SetLevelTime = function() end
 GetPlayerPosition = function() return 0, 0 end
 GetCheckPointInfo = function() return 1, 1, 0, 60 end
@@ -225,6 +226,17 @@ TEST_F(MainScriptTest, AWonMissionWhoseAutosaveFailsOpensTheShopWithANote) {
     EXPECT_GT(LastLine("sent mainmenu show"), LastLine("main: the autosave is written for the shop of mission 2"));
     EXPECT_EQ(Count("autosave_failed_won"), 0);
   }
+}
+
+// A mission file that names no gate (missing, empty, damaged) would be won at
+// the first gate passed: the mission does not begin, and the menu comes back.
+TEST_F(MainScriptTest, AMissionWithoutCheckpointsDoesNotBegin) {
+  WriteMain("CHECKPOINTS = 0");
+  PlayFromMissionOne({{{"mission_complete", ""}}});
+  EXPECT_EQ(Count("could not begin: level1.mis names no checkpoint"), 1);
+  EXPECT_EQ(Count("main: level1 begins"), 0);
+  EXPECT_EQ(Count("main: mission 1 complete"), 0) << "nothing to win";
+  EXPECT_GT(LastLine("sent mainmenu show"), LastLine("could not begin"));
 }
 
 // A won mission counts the moment it is won: a game closed over its result

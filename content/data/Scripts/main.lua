@@ -188,6 +188,14 @@ local function PlayLevel(name, missionFile)
   end
   if missionFile then
     LoadMissionInfo(missionFile)
+    -- A mission file that is missing, empty or damaged names no gate: the
+    -- first gate passed would win the mission, so it does not begin.
+    if (GetCheckPointsCount() or 0) < 1 then
+      DeleteLevel()
+      print("main: " .. name .. " could not begin: " .. missionFile .. " names no checkpoint")
+      ShowMenu()
+      return
+    end
   end
   SendCommandByName("gamemenu", "show", "")
   StartLevel()
