@@ -157,7 +157,6 @@ void CPRender::Update() {
     picturePending = false;
     return;
   }
-  device->SetTransform(GfxTransform::World, Mat4());
   if (renderBlock) {
     renderBlock->QueueBlocks();
   }
@@ -176,8 +175,7 @@ void CPRender::Update() {
     // counts of the frame that goes out are those of its picture, kept from
     // the last update, and of the screens.
     if (picturePending) {
-      DrawQueue(QueuePart::Screens);
-      EndFrame();
+      PresentWithScreens();
     } else {
       // No picture waits for these screens: they are this frame's, and the
       // next update queues its own.
@@ -205,6 +203,14 @@ void CPRender::Update() {
 void CPRender::BeginFrame() {
   device->BeginScene();
   device->Clear(kClearColour, 1.0f);
+  // The frame begins from the identity. Pipelined, the last frame's screens
+  // went just before, and an object drawn there from its own buffer left
+  // its world matrix on the device.
+  device->SetTransform(GfxTransform::World, Mat4());
+  ApplyLights();
+}
+
+void CPRender::ApplyLights() {
   for (int i = 0; i < lightCount; ++i) {
     device->SetLight(i, lights[i]);
     device->LightEnable(i, true);
@@ -255,6 +261,15 @@ void CPRender::CompletePendingFrame() {
   if (!device) {
     return;
   }
+  PresentWithScreens();
+}
+
+void CPRender::PresentWithScreens() {
+  // The screens are this frame's, drawn over the last frame's picture: they
+  // begin from the identity, whatever world matrix the picture's layers
+  // left, and with this frame's lights.
+  device->SetTransform(GfxTransform::World, Mat4());
+  ApplyLights();
   DrawQueue(QueuePart::Screens);
   EndFrame();
 }

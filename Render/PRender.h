@@ -107,10 +107,14 @@ class CPRender : public IPTask {
   // Which layers a pass over the queue draws.
   enum class QueuePart { All, Picture, Screens };
   void DrawQueue(QueuePart part);
-  // The frame's start: clear and the lights. Its end: the statistics, the
-  // fade and the present.
+  // The frame's start: clear, the world matrix at identity and the lights.
+  // Its end: the statistics, the fade and the present.
   void BeginFrame();
   void EndFrame();
+  // The lights added this frame on, the rest off.
+  void ApplyLights();
+  // Pipelined: the waiting picture gets this frame's screens and goes out.
+  void PresentWithScreens();
   // Empties the screens' queues without drawing them.
   void DiscardScreens();
   // A layer's effect nodes in its place, removing the nodes unused for long

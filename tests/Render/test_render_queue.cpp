@@ -140,6 +140,47 @@ TEST_F(RenderQueueTest, APipelinedPictureGetsItsGlowAndScreensWithTheNextUpdate)
   EXPECT_EQ(steps(), (std::vector<std::string>{DrawOf(20), "Mark bloom", DrawOf(200), "Present"})) << "a whole frame";
 }
 
+CPRef<CPGameObject> BufferedNode(const std::string& name, int vertices, float x);
+
+// Pipelined, the screens of one frame go out just before the next picture is
+// given: an object drawn there from its own buffer must not leave its world
+// matrix to the picture's batched layers, and the screens are lit by their
+// own frame's lights, whole frames or pipelined alike.
+TEST_F(RenderQueueTest, APipelinedPictureStartsFromTheIdentityAndScreensHaveTheirFramesLights) {
+  for (const bool pipelined : {false, true}) {
+    SCOPED_TRACE(pipelined ? "pipelined" : "whole frames");
+    CPRef<CPGameObject> cursor = BufferedNode(pipelined ? "cursor_p" : "cursor_w", 4, 100.0f);
+    CPRef<CPMaterial> scene = materials->GetMaterial(30, "a.fx", {});
+    CPRef<CPMaterial> screen = materials->GetMaterial(206, "a.fx", {});
+    render->SetPipelined(pipelined);
+    for (int frame = 0; frame < 4; ++frame) {
+      CPRef<CPIVBlock> sceneBatch = Batch(30);
+      CPRef<CPIVBlock> screenBatch = MakeBatch(0, 0);
+      screenBatch->separateObjects = {CPRef<IPSceneObject>(MeshOf(cursor))};
+      CPRef<CPIVBlock> litBatch = Batch(206);
+      scene->AddToQueue(sceneBatch.Get());
+      screen->AddToQueue(screenBatch.Get());
+      screen->AddToQueue(litBatch.Get());
+      const bool lit = frame == 2;
+      if (lit) {
+        render->AddLight(GfxLight());
+      }
+      device->draws.clear();
+      device->ClearCalls();
+      Frame();
+      for (const auto& draw : device->draws) {
+        if (draw.minIndex == 30) {
+          EXPECT_EQ(draw.world, Mat4()) << "frame " << frame << ": the picture's layer without a matrix";
+        } else if (draw.minIndex == 206) {
+          EXPECT_EQ(draw.lightsEnabled, lit ? 1 : 0) << "frame " << frame << ": the screen's lights";
+        }
+      }
+    }
+    render->SetPipelined(false);
+  }
+  ClearMeshBufferCache();
+}
+
 // The statistics text counts the frame that goes out: pipelined, its
 // picture was given an update before its screens.
 TEST_F(RenderQueueTest, TheStatisticsCountTheFrameThatGoesOut) {
