@@ -29,8 +29,9 @@ namespace {
 constexpr const char* kInterfaceFolder = "Data\\Interface";
 constexpr const char* kPlainEffect = "interface.fx";
 constexpr const char* kSmoothEffect = "interface2.fx";
-// Quads past this many would overflow the 16-bit indices.
-constexpr size_t kMaxQuads = 16384;
+// The scene's buffer takes an object of fewer than 65536 vertices (and the
+// indices are 16-bit): quads past this many are not drawn.
+constexpr size_t kMaxQuads = 16383;
 
 // Field n (1-based) of a list, or the empty text.
 const std::string& Field(const std::vector<std::string>& fields, size_t n) {

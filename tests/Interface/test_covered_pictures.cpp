@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Interface/CoveredPictures.h"
+#include "Render/PIVertexBuffer.h"
 #include "InterfaceTestSupport.h"
 
 namespace {
@@ -257,6 +258,30 @@ TEST_F(CoveredScreenTest, NothingIsLeftOutUnlessAnOpaquePictureLiesOverIt) {
     button->angle = c.turn;
     screen->UpdateBuffers();
     EXPECT_EQ(screen->quadObject->modelVertices.size(), c.hideButton ? 4u : 8u) << c.what << ": whole quads";
+  }
+}
+
+// A screen of more windows than one object of the scene's buffer takes
+// draws as many as it takes, not none.
+TEST_F(CoveredScreenTest, AScreenOfTooManyWindowsDrawsTheFirstThatFit) {
+  for (const size_t count : {16383u, 16384u, 20000u}) {
+    std::vector<InterfaceBlock> blocks;
+    for (size_t i = 0; i < count; ++i) {
+      blocks.push_back(WindowBlock(WindowLine("w", static_cast<float>(i % 600), static_cast<float>(i / 600), 2, 2, 0, 0)));
+    }
+    InterfaceFileDesc desc;
+    desc.script = "screen";
+    desc.texture = "ui.tga";
+    desc.textureWidth = 64;
+    desc.textureHeight = 64;
+    desc.blocks = blocks;
+    folder->WriteFile("Data/Interface/many1024.int", WriteInterfaceFile(desc));
+    CPRef<CPInterface> screen = LoadScreen("many");
+    ASSERT_TRUE(screen) << count;
+    screen->UpdateBuffers();
+    const size_t vertices = screen->quadObject->modelVertices.size();
+    EXPECT_EQ(vertices, 4u * std::min<size_t>(count, 16383u)) << count;
+    EXPECT_LT(vertices, static_cast<size_t>(IVB_MAX_PASS_VERTICES)) << count;
   }
 }
 
