@@ -132,6 +132,8 @@ class DemoScriptsTest : public ScriptListTest {
     level.halfY = 50.0f;
     level.objects.push_back({"player", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}});
     folder.WriteBytes("Data/Levels/level1.lvl", WriteLevelFile(level));
+    // One checkpoint and no enemies: a mission that names none does not begin.
+    folder.WriteFile("Data/Levels/level1.mis", "45 0 0 200 mute,100 0 money_bonus,100\n");
   }
 
   // Runs the kernel with main at 20 and a task at 12 (where input runs) that
