@@ -250,10 +250,10 @@ int ScriptStringRep(lua_State* state) {
   return CallLibraryFunction(state);
 }
 
-// string.upper, lower, reverse, sub, byte and format go through their texts
-// in C, and a text the same as one the state already holds is not made
-// again, so what they allocate does not measure their work: every 16 bytes
-// of their texts count as an instruction.
+// string.upper, lower, reverse and format go through their whole texts in
+// C, and a text the same as one the state already holds is not made again,
+// so what they allocate does not measure their work: every 16 bytes of their
+// texts count as an instruction.
 int ScriptStringByLength(lua_State* state) {
   uint64_t bytes = 0;
   for (int i = 1; i <= lua_gettop(state); ++i) {
@@ -263,6 +263,17 @@ int ScriptStringByLength(lua_State* state) {
   }
   ChargeScriptWork(state, bytes / 16);
   return CallLibraryFunction(state);
+}
+
+// string.sub goes through the part it returns (to make it, or to find it
+// among the texts the state holds): every 16 bytes of it count. Walking a
+// text a character at a time costs no more than the walk.
+int ScriptStringSub(lua_State* state) {
+  const int results = CallLibraryFunction(state);
+  if (lua_type(state, -1) == LUA_TSTRING) {
+    ChargeScriptWork(state, lua_objlen(state, -1) / 16);
+  }
+  return results;
 }
 
 // The library matches a pattern by recursion, one level per item, on the C
@@ -556,9 +567,10 @@ void OpenScriptLibraries(lua_State* state) {
   lua_pop(state, 1);
   lua_getglobal(state, LUA_STRLIBNAME);
   TakeField(state, lua_gettop(state), "rep", ScriptStringRep);
-  for (const char* name : {"upper", "lower", "reverse", "sub", "byte", "format"}) {
+  for (const char* name : {"upper", "lower", "reverse", "format"}) {
     TakeField(state, lua_gettop(state), name, ScriptStringByLength);
   }
+  TakeField(state, lua_gettop(state), "sub", ScriptStringSub);
   // The matcher whose work counts against the budget (upvalue 1), behind the
   // check of the pattern's length; upvalue 2: whether the fourth argument
   // can ask for a plain find.

@@ -190,6 +190,7 @@ TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
       // allocate is their work.
       "local s = '' for i = 1, 100000 do s = s .. 'x' end",
       "local a = ('a'):rep(4000000) for i = 1, 1000 do local u = a:upper() end",
+      "local a = ('a'):rep(4000000) for i = 1, 1000 do local u = a:sub(1, -1) end",
       "local a = ('a'):rep(1000000) for i = 1, 1000 do local u = string.format('%s%s', a, a) end",
       "local t = {} for i = 1, 100000 do t[i] = 'abcdefghij' end for i = 1, 1000 do local s = table.concat(t) end",
   };
@@ -230,6 +231,14 @@ TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
       << lua_tostring(state, -1);
   EXPECT_STREQ(lua_tostring(state, -1), "0,2,3 1 5 1,3,5,9 9,5,3,1 ababab falsefalse 003")
       << "a position outside the table removes nothing, and costs nothing";
+  // A text walked a character at a time costs what the walk costs.
+  limits.BeginStep();
+  ASSERT_EQ(luaL_dostring(state, "local s = ('ab'):rep(100000) local n = 0\n"
+                                 "for i = 1, #s do if s:sub(i, i) == 'a' and s:byte(i) == 97 then n = n + 1 end end\n"
+                                 "return n"),
+            0)
+      << lua_tostring(state, -1);
+  EXPECT_EQ(lua_tointeger(state, -1), 100000);
   // A broken order is reported where the script sorted, as the library does.
   limits.BeginStep();
   ASSERT_NE(luaL_dostring(state, "local t = {} for i = 1, 50 do t[i] = i % 7 end\n"
