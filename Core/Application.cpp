@@ -158,6 +158,9 @@ int CPApplication::WindowProc(const WindowMessage& message) {
         }
         CNSound::SetMuted(false);
         applicationActive = true;
+        if (CNInput* input = CNInput::GetInstance()) {
+          input->TakeKeysBack();
+        }
       } else {
         if (kernel != nullptr) {
           kernel->SuspendTask(timer);

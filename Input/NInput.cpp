@@ -174,6 +174,14 @@ void CNInput::UpdateMouse() {
   }
 }
 
+void CNInput::LetGoOfKeys() {
+  for (size_t code = 0; code < heldFromElsewhere.size(); ++code) {
+    if (IsDown(currentKeys[code])) {
+      heldFromElsewhere[code] = true;
+    }
+  }
+}
+
 void CNInput::UpdateKeyboard() {
   previousKeys = currentKeys;
   KeyboardState read;
@@ -183,8 +191,10 @@ void CNInput::UpdateKeyboard() {
     // A failed read leaves this frame equal to the last: no key changes.
     device->Acquire(applicationActive);
   }
-  const bool letGo = keysLetGo;
-  keysLetGo = false;
+  const bool takenBack = framesTakingKeysBack > 0;
+  if (framesTakingKeysBack > 0) {
+    --framesTakingKeysBack;
+  }
   if (std::memcmp(previousKeys.data(), currentKeys.data(), currentKeys.size()) == 0) {
     return;
   }
@@ -198,7 +208,11 @@ void CNInput::UpdateKeyboard() {
     const KeyBinding& binding = keyBindings[static_cast<size_t>(code)];
     const int direction = GetKeyDirection(code);
     if (wasDown) {
-      if (assignKeyPending && !letGo) {
+      // Let go by a lost window, or pressed before the window had the
+      // keyboard: not a key the player gave the game.
+      const bool quiet = heldFromElsewhere[static_cast<size_t>(code)];
+      heldFromElsewhere[static_cast<size_t>(code)] = false;
+      if (assignKeyPending && !quiet) {
         assignKeyPending = false;
         if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
           // "," and "Numpad ," hold the command separator: quoted, they arrive whole.
@@ -208,11 +222,12 @@ void CNInput::UpdateKeyboard() {
       if (actionsEnabled && binding.bound != 0) {
         SendAction(ActionParams(binding.actionName, false));
       }
-      released = true;
+      released = released || !quiet;
       if (direction >= 0) {
         SendAction(ActionParams(kDirectionWords[direction], false));
       }
     } else {
+      heldFromElsewhere[static_cast<size_t>(code)] = takenBack;
       if (actionsEnabled && binding.bound != 0) {
         SendAction(ActionParams(binding.actionName, true));
       }
@@ -221,7 +236,7 @@ void CNInput::UpdateKeyboard() {
       }
     }
   }
-  if (released && !letGo) {
+  if (released) {
     if (CPScriptManager* scripts = CPScriptManager::GetInstance()) {
       scripts->SendCommandByName("main", "any_key", "");
     }

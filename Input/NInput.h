@@ -80,10 +80,19 @@ class CNInput : public IPTask {
   void SetAssignKeyPending() { assignKeyPending = true; }
   bool IsAssignKeyPending() const { return assignKeyPending; }
   // The window lost the keyboard (another window took it, or it was
-  // minimised), which lets go of every key held. The next frame sends their
-  // actions' and directions' releases as always, but the player released
-  // none of them: they answer no assignment and are no "any_key".
-  void LetGoOfKeys() { keysLetGo = true; }
+  // minimised), which lets go of every key held: the Alt of an Alt+Tab. The
+  // releases of the keys held now, whenever the game sees them, send their
+  // actions' and directions' releases as always, but they answer no
+  // assignment and are no "any_key": they were let go elsewhere.
+  void LetGoOfKeys();
+  // The window has the keyboard again: the keys found held then (the Alt of
+  // the Alt+Tab that came back) go down within the next few frames as
+  // always, and their releases are as quiet, for they were pressed
+  // elsewhere.
+  void TakeKeysBack() { framesTakingKeysBack = FRAMES_TAKING_KEYS_BACK; }
+  // The system reports the keys held at the window's return a frame or so
+  // after the return itself.
+  static constexpr int FRAMES_TAKING_KEYS_BACK = 3;
   // True while a key of the direction is held this frame.
   bool IsDirectionHeld(Direction direction) const;
   // True while the key bound to the action is held this frame.
@@ -135,6 +144,9 @@ class CNInput : public IPTask {
   std::vector<std::string> actionList;
   bool actionsEnabled = true;
   bool assignKeyPending = false;
-  bool keysLetGo = false;
+  int framesTakingKeysBack = 0;
+  // Keys held as the window lost the keyboard, or that went down in the
+  // frames it took it back: their next release is quiet.
+  std::array<bool, KEYBOARD_KEY_COUNT> heldFromElsewhere{};
   bool actionsFileUnreadable = false;
 };

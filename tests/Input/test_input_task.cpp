@@ -33,6 +33,9 @@ struct Frame {
   // Before the frame the window lost the keyboard, letting go of the keys
   // the frame releases.
   bool windowLost = false;
+  // Before the frame the window took the keyboard back, with the keys the
+  // frame presses held.
+  bool windowBack = false;
 };
 
 struct Case {
@@ -53,6 +56,9 @@ class InputTaskTest : public InputFixture {
     for (const Frame& frame : c.frames) {
       if (frame.windowLost) {
         input->LetGoOfKeys();
+      }
+      if (frame.windowBack) {
+        input->TakeKeysBack();
       }
       for (int code : frame.press) {
         device->SetKey(code, true);
@@ -96,6 +102,22 @@ TEST_F(InputTaskTest, EachFrameSendsExactlyTheseCommands) {
        {{{Q, W}, {}}, {.release = {Q, W}, .windowLost = true}, {{Q}, {}}, {{}, {Q}}},
        {"key_action shout|1", "key_action jump|1", "key_action up|1", "key_action shout|0", "key_action jump|0",
         "key_action up|0", "key_action shout|1", "key_assign Q", "key_action shout|0", "any_key"}},
+      {"Alt+Tab away and back with the key held through, no frame between: its release is quiet",
+       bound, [](CNInput& in) { in.SetAssignKeyPending(); },
+       {{{Q}, {}}, {.windowLost = true, .windowBack = true}, {{}, {Q}}, {}, {}, {{Q}, {}}, {{}, {Q}}},
+       {"key_action shout|1", "key_action shout|0", "key_action shout|1", "key_assign Q", "key_action shout|0",
+        "any_key"}},
+      {"the key held through, reported down a frame after the window came back: its release is quiet",
+       bound, [](CNInput& in) { in.SetAssignKeyPending(); },
+       {{{Q}, {}}, {.release = {Q}, .windowLost = true, .windowBack = true}, {{Q}, {}}, {{}, {Q}}, {}, {}, {{Q}, {}},
+        {{}, {Q}}},
+       {"key_action shout|1", "key_action shout|0", "key_action shout|1", "key_action shout|0", "key_action shout|1",
+        "key_assign Q", "key_action shout|0", "any_key"}},
+      {"a key held as the window comes back answers no assignment when let go; the next release does",
+       bound, [](CNInput& in) { in.SetAssignKeyPending(); },
+       {{.press = {Q}, .windowBack = true}, {{}, {Q}}, {}, {}, {{Q}, {}}, {{}, {Q}}},
+       {"key_action shout|1", "key_action shout|0", "key_action shout|1", "key_assign Q", "key_action shout|0",
+        "any_key"}},
       {"the comma keys arrive whole in key_assign",
        bound, [](CNInput& in) { in.SetAssignKeyPending(); }, {{{COMMA}, {}}, {{}, {COMMA}}},
        {"key_assign ,", "any_key"}},
