@@ -144,10 +144,13 @@ TEST_F(BonusTest, ABonusPickedUpAsTheLevelStopsIsStillGiven) {
     EXPECT_FLOAT_EQ(data.money, c.money) << c.kind << (c.picked ? " picked up" : " waiting");
     EXPECT_EQ(data.committedCar.superWeaponCount, c.charges) << c.kind;
   }
-  // Given in its own update, it is not given again when cleared.
+  // Given in its own update, it is not given again if it is dropped after
+  // (the shots cleared in the same pass over them, or the game ending).
   data.money = 50.0f;
-  PickUp("money_bonus");
+  CPRef<CPShot> given = PickUp("money_bonus");
   Step(0.01f);
+  ASSERT_FLOAT_EQ(data.money, 150.0f);
+  given->OnDropped();
   weapons->ClearShots();
   EXPECT_FLOAT_EQ(data.money, 150.0f);
 }
