@@ -248,6 +248,14 @@ TEST_F(MenuScreensTest, ControlsShowEachActionsKeyWhateverOrderTheFileHolds) {
   EXPECT_EQ(Written("menu_key"), "") << "no row for the menu action";
   EXPECT_EQ(Written("fire_text"), "Fire");
   EXPECT_EQ(Written("super_text"), input->GetActionBinding("super").text) << "the line the game added";
+
+  // While a key is awaited, Esc cancels: the foot no longer says it goes back.
+  EXPECT_EQ(Written("esc"), "Esc: back");
+  Click("fire");
+  EXPECT_EQ(Written("hint"), "@ctl_waiting");
+  EXPECT_EQ(Written("esc"), "");
+  Send("key_assign", "Esc");
+  EXPECT_EQ(Written("esc"), "Esc: back") << "cancelled";
 }
 
 TEST_F(MenuScreensTest, SavingWritesThePickedSlotAndTheAutosaveOnlyLoads) {

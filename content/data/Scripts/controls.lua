@@ -49,6 +49,10 @@ local function ShowRows()
   else
     SetTextString(screen, "hint", refusal or "ctl_hint")
   end
+  -- While a key is awaited Esc cancels, as the hint says: the strip at the
+  -- foot, which says Esc goes back, is empty meanwhile (its text as the
+  -- screen writes it, centred there).
+  SetText(screen, "esc", (assigning and "") or "Esc: back")
 end
 
 local function IsAction(name)
