@@ -245,7 +245,8 @@ int ScriptStringRep(lua_State* state) {
   }
   const lua_Number bytes = luaL_checknumber(state, 2) * static_cast<lua_Number>(length);
   if (bytes > 0) {
-    ChargeScriptWork(state, static_cast<uint64_t>(std::min<lua_Number>(bytes, 1e15)) / 16);
+    ChargeScriptWork(state,
+                     static_cast<uint64_t>(std::min<lua_Number>(bytes, 1e15)) / LuaScriptLimits::BYTES_PER_INSTRUCTION);
   }
   return CallLibraryFunction(state);
 }
@@ -261,7 +262,7 @@ int ScriptStringByLength(lua_State* state) {
       bytes += lua_objlen(state, i);
     }
   }
-  ChargeScriptWork(state, bytes / 16);
+  ChargeScriptWork(state, bytes / LuaScriptLimits::BYTES_PER_INSTRUCTION);
   return CallLibraryFunction(state);
 }
 
@@ -271,7 +272,7 @@ int ScriptStringByLength(lua_State* state) {
 int ScriptStringSub(lua_State* state) {
   const int results = CallLibraryFunction(state);
   if (lua_type(state, -1) == LUA_TSTRING) {
-    ChargeScriptWork(state, lua_objlen(state, -1) / 16);
+    ChargeScriptWork(state, lua_objlen(state, -1) / LuaScriptLimits::BYTES_PER_INSTRUCTION);
   }
   return results;
 }

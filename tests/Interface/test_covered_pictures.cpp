@@ -267,15 +267,11 @@ TEST_F(CoveredScreenTest, AScreenOfTooManyWindowsDrawsTheFirstThatFit) {
   for (const size_t count : {16383u, 16384u, 20000u}) {
     std::vector<InterfaceBlock> blocks;
     for (size_t i = 0; i < count; ++i) {
-      blocks.push_back(WindowBlock(WindowLine("w", static_cast<float>(i % 600), static_cast<float>(i / 600), 2, 2, 0, 0)));
+      const float x = static_cast<float>(i % 600);
+      const float y = static_cast<float>(i / 600);
+      blocks.push_back(WindowBlock(WindowLine("w", x, y, 2, 2, 0, 0)));
     }
-    InterfaceFileDesc desc;
-    desc.script = "screen";
-    desc.texture = "ui.tga";
-    desc.textureWidth = 64;
-    desc.textureHeight = 64;
-    desc.blocks = blocks;
-    folder->WriteFile("Data/Interface/many1024.int", WriteInterfaceFile(desc));
+    WriteScreen("many", blocks, 64.0f);
     CPRef<CPInterface> screen = LoadScreen("many");
     ASSERT_TRUE(screen) << count;
     screen->UpdateBuffers();
