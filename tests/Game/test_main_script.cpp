@@ -12,6 +12,7 @@
 #include "Core/Kernel.h"
 #include "Core/Settings.h"
 #include "Game/Data/PGameData.h"
+#include "Game/Data/ScoreTable.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "SourceTree.h"
@@ -22,18 +23,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// No level is made: the car is always there, every checkpoint has a minute,
+// No level is made: the car is there (but in BROKEN_LEVEL), every checkpoint has a minute,
 // and the clock and the saves are the script's own.
 const char* const kLevelStandIns = R"lua(
 local stopped = false
-InitLevel = function() end
+local level = nil
+InitLevel = function(name) level = name end
 DeleteLevel = function() end
 StartLevel = function() end
 StopLevel = function() end
 LoadMissionInfo = function() end
 GetCheckPointsCount = function() return CHECKPOINTS or 4 end
 SetLevelTime = function() end
-GetPlayerPosition = function() return 0, 0 end
+-- A level named by BROKEN_LEVEL cannot be read: it has no car.
+GetPlayerPosition = function()
+  if level ~= nil and level == BROKEN_LEVEL then
+    return nil
+  end
+  return 0, 0
+end
 GetCheckPointInfo = function() return 1, 1, 0, 60 end
 StopGlobalTimer = function() stopped = true end
 StartGlobalTimer = function() stopped = false end
@@ -252,6 +260,68 @@ TEST_F(MainScriptTest, AWonMissionIsAutosavedBeforeItsResultIsLeft) {
   PlayFromMissionOne({{{"mission_complete", ""}}, {{"result_closed", "next"}}});
   EXPECT_EQ(Count("stand-in: save13.sav saved in mission 2"), 1) << "written once, not again as the result goes";
   EXPECT_EQ(Count("main: the shop of mission 2 opens"), 1);
+}
+
+// The campaign won, the game closes over the last result or the end screen,
+// before the scores screen that enters the final score: the score is kept
+// under no name, once. Once the scores screen is opened, entering it is
+// that screen's (not run here): main adds nothing as the game closes.
+TEST_F(MainScriptTest, TheFinalScoreIsKeptHoweverTheGameEnds) {
+  struct Case {
+    const char* name;
+    std::vector<Frame> end;
+    int rowsByMain;
+  };
+  const Case cases[] = {
+      {"closed over the last result", {{{"release_all", ""}}}, 1},
+      {"closed over the end screen", {{{"result_closed", "next"}}, {{"release_all", ""}}}, 1},
+      {"closed over the scores screen", {{{"result_closed", "next"}}, {{"end_closed", ""}}, {{"release_all", ""}}}, 0},
+  };
+  int score = 2710;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A score of its own for each case: the table keeps the earlier ones.
+    ++score;
+    WriteMain("GetScore = function() return " + std::to_string(score) + " end");
+    std::vector<Frame> then;
+    for (int mission = 1; mission <= 3; ++mission) {
+      if (mission > 1) {
+        then.push_back({{"shop_closed", "start"}});
+      }
+      then.push_back({{"mission_complete", ""}});
+      if (mission < 3) {
+        then.push_back({{"result_closed", "next"}});
+      }
+    }
+    then.insert(then.end(), c.end.begin(), c.end.end());
+    PlayFromMissionOne(then);
+    ASSERT_EQ(Count("main: mission 3 complete"), 1);
+    int rows = 0;
+    for (int place = 0; place < 12; ++place) {
+      const ScoreEntry* entry = gameData.GetScoreEntry(place);
+      rows += entry != nullptr && entry->score == score ? 1 : 0;
+    }
+    EXPECT_EQ(rows, c.rowsByMain);
+  }
+}
+
+// A range whose level cannot be read leaves nothing on the range: the
+// missions played after it still end, and Esc in them pauses.
+TEST_F(MainScriptTest, ARangeThatCannotBeginLeavesTheMissionsToEnd) {
+  const std::pair<const char*, const char*> ends[] = {{"level_failed", "main: the result: time,1,"},
+                                                      {"mission_failed", "main: the result: armour,1,"},
+                                                      {"mission_complete", "main: the result: won,1,"},
+                                                      {"quit", "main: paused"}};
+  for (const auto& [command, expected] : ends) {
+    SCOPED_TRACE(command);
+    WriteMain("BROKEN_LEVEL = \"range\"");
+    log.Clear();
+    Play({{{"menu_ready", "0"}}, {{"menu_choice", "range"}}, {{"menu_choice", "new"}}, {{"newgame_closed", "normal"}},
+          {{"shop_closed", "start"}}, {{command, ""}}});
+    ASSERT_EQ(Count("main: range could not begin"), 1);
+    ASSERT_EQ(Count("main: level1 begins"), 1);
+    EXPECT_EQ(Count(expected), 1);
+  }
 }
 
 }  // namespace

@@ -179,9 +179,11 @@ local function PlayLevel(name, missionFile)
   local note = levelNote or ""
   levelNote = nil
   InitLevel(name)
-  -- A level whose file cannot be read has no car: back to the menu.
+  -- A level whose file cannot be read has no car: back to the menu. Nothing
+  -- runs, so nothing is on the range either: the next mission must end.
   if GetPlayerPosition() == nil then
     DeleteLevel()
+    onRange = false
     print("main: " .. name .. " could not begin")
     ShowMenu()
     return
@@ -624,6 +626,18 @@ local function HandleCommand(command)
     -- The game ends: a level still running goes first.
     if playing then
       EndLevel()
+    end
+    -- The campaign won and the game closed over its result or the end, where
+    -- the scores screen never came: the final score goes into the table
+    -- under no name, as that screen stores it before a name is typed.
+    if wonMission == LAST_MISSION and (state == "result" or state == "end") then
+      local score = GetScore() or 0
+      local place = AddScore(score)
+      if place and place >= 0 then
+        SetScoreLine("noname", GetInt(score), place)
+      end
+      print("main: the final score " .. score .. " is kept at place " .. tostring(place))
+      wonMission = nil
     end
   end
 end
