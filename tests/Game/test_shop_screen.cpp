@@ -78,6 +78,7 @@ class ShopScreen : public ::testing::Test {
       folder.WriteFile(std::string("Data/") + file, ReadWholeFile(Content() / "data" / file));
     }
     folder.WriteFile("Data/Interface/shop1024.int", ShopScreenFile());
+    folder.WriteFile("Data/Scripts/texts.lua", ReadWholeFile(Content() / "data" / "Scripts" / "texts.lua"));
     // The screen here has no fonts: what the shop writes is kept in a table.
     folder.WriteFile("Data/Scripts/shop.lua",
                      "written = {}\n"
@@ -338,6 +339,9 @@ TEST_F(ShopScreen, TheDetailsShowTheItemsOwnFigures) {
   } cases[] = {
       {{"item1"}, "Damage 6  Rounds 80  Rate 10"},
       {{"cat_mines", "item1"}, "Damage 50  Magazine 3"},
+      {{"cat_armor", "item1"}, "Value 150"},
+      // A bumper is for looks only: no figure to show.
+      {{"cat_bumpers", "item1"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.clicks.front());

@@ -33,7 +33,9 @@ class MenuScreensTest : public GameScriptTest {
     Write("Actions.cfg", ReadWholeFile(SourceContent() / "data" / "DefaultActions.cfg"));
     EXPECT_GE(input->LoadActions("Actions.cfg"), 0);
     // The screens read what they share from the game's files.
-    Write("Data/Scripts/menuscreen.lua", ReadWholeFile(SourceContent() / "data" / "Scripts" / "menuscreen.lua"));
+    for (const char* shared : {"menuscreen.lua", "texts.lua"}) {
+      Write(std::string("Data/Scripts/") + shared, ReadWholeFile(SourceContent() / "data" / "Scripts" / shared));
+    }
     main = MakeScript("main", "while true do Update() end");
     manager.FileScript("main", main, {"main"});
   }
@@ -384,6 +386,42 @@ TEST_F(MenuScreensTest, TheMainMenuOpensContinueAndLoadOnlyForSavedGames) {
   }
   Send("hide");
   EXPECT_TRUE(Click("options").empty()) << "a hidden menu chooses nothing";
+}
+
+// A text whose "%" signs do not fit its figures (a translation's "100%")
+// shows as it stands with the figures after it; the screen goes on and
+// answers its buttons. Texts that fit are filled in as before.
+TEST_F(MenuScreensTest, ATextWhosePercentSignsDoNotFitStillShows) {
+  struct Case {
+    const char* screen;
+    const char* text;
+    const char* show;
+    const char* window;
+    const char* shown;
+    const char* button;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"result", "result_won~Mission %s: 100%", "won,2,3500,80", "heading", "Mission %s: 100% 2", "next",
+       "result_closed next"},
+      {"result", "result_money~Money: %s (5% bonus)", "won,2,3500,80", "line1", "Money: %s (5% bonus) 3500", "next",
+       "result_closed next"},
+      {"result", "result_won~Mission %s won", "won,2,3500,80", "heading", "Mission 2 won", "next",
+       "result_closed next"},
+      {"end", "end_score~Score %s, 100%", "2710", "score", "Score %s, 100% 2710", "continue", "end_closed"},
+      {"drivehint", "drive_hint~%s fires, 100%", "", "keys", "%s fires, 100% LCtrl", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write("Data/strings.txt", std::string(c.text) + "\n");
+    data.LoadAll();
+    OpenWriting(c.screen);
+    Send("show", c.show);
+    EXPECT_EQ(Written(c.window), c.shown);
+    if (c.button != nullptr) {
+      EXPECT_EQ(Click(c.button), Lines{c.answer});
+    }
+  }
 }
 
 // The strip over a mission names the key that fires as it is bound when

@@ -3,6 +3,7 @@
 -- strip shows first, for a few seconds, before the keys.
 
 local KEY_ESCAPE = 27
+dofile("Data\\Scripts\\texts.lua")
 
 local screen = CreateInterface("drivehint", 0)
 local shown = false
@@ -23,7 +24,7 @@ local function WriteKeys()
   if fire == nil or fire == "" then
     fire = "-"
   end
-  SetText(screen, "keys", string.format(GetString("drive_hint") or "%s", fire))
+  SetText(screen, "keys", FormatText(GetString("drive_hint") or "%s", fire))
 end
 
 while true do

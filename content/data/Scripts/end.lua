@@ -5,6 +5,7 @@
 local KEYS = { [13] = true, [27] = true }
 
 dofile("Data\\Scripts\\menuscreen.lua")
+dofile("Data\\Scripts\\texts.lua")
 local menu = OpenMenuScreen("end")
 
 local function Text(key)
@@ -24,7 +25,7 @@ RunMenuScreen(menu, {
     if score == "" then
       score = "0"
     end
-    SetText(menu.screen, "score", string.format(Text("end_score"), score))
+    SetText(menu.screen, "score", FormatText(Text("end_score"), score))
   end,
   button = function(name)
     if name == "continue" then

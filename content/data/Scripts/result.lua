@@ -13,6 +13,7 @@ local shown = false
 local won = false
 local retry = false
 local KEY_ESCAPE = 27
+dofile("Data\\Scripts\\texts.lua")
 
 
 local function Text(key)
@@ -27,12 +28,12 @@ local function Show(how, mission, money, score, noRetry)
   won = how == "won"
   retry = not won and not noRetry
   if won then
-    SetText(screen, "heading", string.format(Text("result_won"), mission))
-    SetText(screen, "line1", string.format(Text("result_money"), money))
-    SetText(screen, "line2", string.format(Text("result_score"), score))
+    SetText(screen, "heading", FormatText(Text("result_won"), mission))
+    SetText(screen, "line1", FormatText(Text("result_money"), money))
+    SetText(screen, "line2", FormatText(Text("result_score"), score))
     SetText(screen, "line3", "")
   else
-    SetText(screen, "heading", string.format(Text("result_lost"), mission))
+    SetText(screen, "heading", FormatText(Text("result_lost"), mission))
     SetText(screen, "line1", Text("result_" .. how))
     SetText(screen, "line2", Text(retry and "result_retry" or "result_no_retry"))
     SetText(screen, "line3", "")

@@ -21,6 +21,7 @@ local self = globalObject
 local screen = nil
 local shown = false
 local KEY_ESCAPE = 27
+dofile("Data\\Scripts\\texts.lua")
 local ROWS = 9
 local MAX_CHARGES = 3
 -- How far the rings round what is chosen stand out from its button: the
@@ -109,15 +110,18 @@ end
 local function Stats(cat, info)
   local f = info.fields
   if cat == "cat_weapons" then
-    return string.format(Text("shop_stats_weapon"), f[6], f[8], f[9])
+    return FormatText(Text("shop_stats_weapon"), f[6], f[8], f[9])
   elseif cat == "cat_mines" then
-    return string.format(Text("shop_stats_mine"), f[4], f[6])
+    return FormatText(Text("shop_stats_mine"), f[4], f[6])
   elseif cat == "cat_engines" then
-    return string.format(Text("shop_stats_engine"), f[3], f[5])
+    return FormatText(Text("shop_stats_engine"), f[3], f[5])
   elseif cat == "cat_super" then
-    return string.format(Text("shop_stats_super"), Car()[CHARGES], MAX_CHARGES)
+    return FormatText(Text("shop_stats_super"), Car()[CHARGES], MAX_CHARGES)
+  elseif cat == "cat_bumpers" then
+    -- A bumper is for looks: its figure does nothing in play.
+    return ""
   end
-  return string.format(Text("shop_stats_value"), f[3])
+  return FormatText(Text("shop_stats_value"), f[3])
 end
 
 -- A description in up to three lines of at most 30 characters (what the
@@ -155,7 +159,7 @@ local function ShowDetails(cat, name, extra)
     return
   end
   SetText(screen, "detail_name", info.text)
-  SetText(screen, "detail_price", string.format(Text("shop_price"), info.price) .. (extra or ""))
+  SetText(screen, "detail_price", FormatText(Text("shop_price"), info.price) .. (extra or ""))
   SetText(screen, "detail_stats", Stats(cat, info))
   WriteDescription(info.desc)
 end
@@ -178,7 +182,7 @@ local function Refill()
   local started = os.clock()
   local car = Car()
   local money = Money()
-  SetText(screen, "money", string.format(Text("shop_money"), money))
+  SetText(screen, "money", FormatText(Text("shop_money"), money))
   Mark("cat_marker", category, CATEGORY_MARGIN)
   local count, names = CATEGORIES[category].names()
   count = count or 0
