@@ -15,6 +15,7 @@
 #include "SourceTree.h"
 #include "Game/Data/PEnemyTypes.h"
 #include "Game/Weapons/PWeaponsSystem.h"
+#include "Interface/FontFiles.h"
 #include "GameDataTestHelpers.h"
 
 namespace {
@@ -231,6 +232,49 @@ TEST_F(DemoContent, EveryParticleTypeTheGameAsksForIsDescribed) {
   }
   for (const char* name : {"firethrower", "gilze", "gib1", "sparks", "trail", "smoke"}) {
     EXPECT_EQ(described.count(name), 1u) << name;
+  }
+}
+
+// The width of a text in a font the build made (Data/Fonts/<name>.fnt).
+float TextWidth(const std::string& font, const std::string& text) {
+  const fs::path path = fs::path(KORDAVAN_DEMO_FONTS) / (font + ".fnt");
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  FontMetrics metrics;
+  EXPECT_TRUE(ParseFontMetrics(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), metrics)) << path;
+  float width = 0.0f;
+  for (const char c : text) {
+    for (const FontGlyph& glyph : metrics.glyphs) {
+      if (glyph.character == static_cast<uint8_t>(c)) {
+        width += glyph.width;
+        break;
+      }
+    }
+  }
+  return width;
+}
+
+// Every item's name fits where the shop writes it: its row in the list
+// (body font, up to the price at 330) and the details box's heading (display
+// font, from 404 to the box's right edge at 628).
+TEST_F(DemoContent, ItemNamesFitTheShop) {
+  std::vector<std::string> keys;
+  const auto collect = [&keys](const auto& list) {
+    for (const auto& [name, record] : list) {
+      keys.push_back(record.textKey);
+    }
+  };
+  collect(data.weaponList);
+  collect(data.mineList);
+  collect(data.bumperList);
+  collect(data.superWeaponList);
+  collect(data.equipmentList);
+  collect(data.armorList);
+  collect(data.engineList);
+  for (const std::string& key : keys) {
+    const std::string name = data.GetText(key);
+    EXPECT_LE(TextWidth("body", name), 330.0f - 154.0f - 6.0f) << key << " \"" << name << "\" in the list";
+    EXPECT_LE(TextWidth("display", name), 628.0f - 404.0f) << key << " \"" << name << "\" in the details";
   }
 }
 
