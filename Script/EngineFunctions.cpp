@@ -95,9 +95,22 @@ std::string_view CheckParams(lua_State* state, int index) {
   return params;
 }
 
+// The command's name goes into every receiving queue as well: it is held to
+// a length far above the game's names (a word or two).
+constexpr size_t MOST_COMMAND_BYTES = 1024;
+
+std::string_view CheckCommand(lua_State* state, int index) {
+  const std::string_view command = CheckText(state, index);
+  if (command.size() > MOST_COMMAND_BYTES) {
+    luaL_error(state, "command name too long (%d bytes; at most %d)", static_cast<int>(command.size()),
+               static_cast<int>(MOST_COMMAND_BYTES));
+  }
+  return command;
+}
+
 int LuaSendCommandByName(lua_State* state) {
   const std::string_view name = CheckText(state, 1);
-  const std::string_view command = CheckText(state, 2);
+  const std::string_view command = CheckCommand(state, 2);
   const std::string_view params = CheckParams(state, 3);
   if (CPScriptManager* manager = CPScriptManager::GetInstance()) {
     manager->SendCommandByName(std::string(name), std::string(command), std::string(params));
@@ -110,7 +123,7 @@ int LuaSendCommandByObject(lua_State* state) {
   if (object == nullptr) {
     return 0;  // the texts are not read for a null object
   }
-  const std::string_view command = CheckText(state, 2);
+  const std::string_view command = CheckCommand(state, 2);
   const std::string_view params = CheckParams(state, 3);
   const std::string commandText(command);
   const std::string paramsText(params);
@@ -124,7 +137,7 @@ int LuaSendCommandByObject(lua_State* state) {
 
 int LuaSendCommandByCategory(lua_State* state) {
   const std::string_view category = CheckText(state, 1);
-  const std::string_view command = CheckText(state, 2);
+  const std::string_view command = CheckCommand(state, 2);
   const std::string_view params = CheckParams(state, 3);
   if (CPScriptManager* manager = CPScriptManager::GetInstance()) {
     manager->SendCommandByCategory(std::string(category), std::string(command), std::string(params));

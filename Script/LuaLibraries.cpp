@@ -37,6 +37,12 @@ int CallLibraryFunction(lua_State* state) {
   return lua_gettop(state);
 }
 
+// Work a library function does in C over a text: every 16 bytes count as an
+// instruction against the budget.
+void ChargeBytes(lua_State* state, size_t bytes) {
+  ChargeScriptWork(state, bytes / LuaScriptLimits::BYTES_PER_INSTRUCTION);
+}
+
 int LoadTextChunk(lua_State* state, const char* data, size_t size, const char* chunkName) {
   if (IsBinaryChunk(data, size)) {
     lua_pushnil(state);
@@ -56,6 +62,8 @@ int ScriptLoadString(lua_State* state) {
   size_t size = 0;
   const char* data = luaL_checklstring(state, 1, &size);
   const char* chunkName = luaL_optstring(state, 2, data);
+  // The compiler reads the whole text in C.
+  ChargeBytes(state, size);
   return LoadTextChunk(state, data, size, chunkName);
 }
 
@@ -83,6 +91,7 @@ int ScriptLoad(lua_State* state) {
   luaL_pushresult(&buffer);
   size_t size = 0;
   const char* data = lua_tolstring(state, -1, &size);
+  ChargeBytes(state, size);
   return LoadTextChunk(state, data, size, chunkName);
 }
 
@@ -109,6 +118,7 @@ const char* ReadWholeFile(lua_State*, void* data, size_t* size) {
 int LoadGameFile(lua_State* state, const char* path) {
   enum class Outcome { Loaded, Failed, Refused, Missing, Compiled };
   Outcome outcome = Outcome::Refused;
+  size_t bytesRead = 0;
   // The file's bytes are C++ memory: they must be gone before anything here
   // may raise an error, which would unwind past their destructor.
   {
@@ -117,17 +127,23 @@ int LoadGameFile(lua_State* state, const char* path) {
       outcome = Outcome::Refused;
     } else if (FAILED(file.Load())) {
       outcome = Outcome::Missing;
-    } else if (IsBinaryChunk(reinterpret_cast<const char*>(file.GetData()), file.GetSize())) {
-      outcome = Outcome::Compiled;
     } else {
-      char chunkName[512];
-      std::snprintf(chunkName, sizeof(chunkName), "@%s", path);
-      FileReader reader;
-      reader.file = &file;
-      // Protected: a syntax or memory error comes back as a status.
-      outcome = lua_load(state, ReadWholeFile, &reader, chunkName) == 0 ? Outcome::Loaded : Outcome::Failed;
+      bytesRead = file.GetSize();
+      if (IsBinaryChunk(reinterpret_cast<const char*>(file.GetData()), file.GetSize())) {
+        outcome = Outcome::Compiled;
+      } else {
+        char chunkName[512];
+        std::snprintf(chunkName, sizeof(chunkName), "@%s", path);
+        FileReader reader;
+        reader.file = &file;
+        // Protected: a syntax or memory error comes back as a status.
+        outcome = lua_load(state, ReadWholeFile, &reader, chunkName) == 0 ? Outcome::Loaded : Outcome::Failed;
+      }
     }
   }
+  // The file was read and compiled in C: its bytes count, now that they are
+  // gone (the charge that spends the budget raises the budget's error).
+  ChargeBytes(state, bytesRead);
   switch (outcome) {
     case Outcome::Loaded:
       return 1;
@@ -188,8 +204,14 @@ int ScriptPrint(lua_State* state) {
 }
 
 // The older collectgarbage (limit) set a threshold and collected; the
-// current one takes an option name. A number now simply collects.
+// current one takes an option name. A number now simply collects. A
+// collection goes through the whole of the state's memory in C: every 16
+// bytes in use count (a step is charged as a whole collection, its most).
 int ScriptCollectGarbage(lua_State* state) {
+  const char* option = lua_type(state, 1) == LUA_TSTRING ? lua_tostring(state, 1) : "collect";
+  if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) {
+    ChargeBytes(state, static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024);
+  }
   if (lua_type(state, 1) == LUA_TNUMBER) {
     lua_gc(state, LUA_GCCOLLECT, 0);
     return 0;
@@ -364,6 +386,44 @@ int ScriptTableForeachi(lua_State* state) {
   return CallLibraryFunction(state);
 }
 
+// table.maxn (t) goes through every entry of the table in C: each counts.
+int ScriptTableMaxn(lua_State* state) {
+  luaL_checktype(state, 1, LUA_TTABLE);
+  lua_Number most = 0;
+  uint64_t entries = 0;
+  lua_pushnil(state);
+  while (lua_next(state, 1) != 0) {
+    lua_pop(state, 1);
+    ++entries;
+    if (lua_type(state, -1) == LUA_TNUMBER) {
+      most = std::max(most, lua_tonumber(state, -1));
+    }
+  }
+  ChargeScriptWork(state, entries);
+  lua_pushnumber(state, most);
+  return 1;
+}
+
+// The function in upvalue 1 called with the arguments, each call counted: a C
+// function handed to table.foreach runs for every entry without a single
+// instruction of the script's.
+int CountedCall(lua_State* state) {
+  ChargeScriptWork(state, 1);
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
+// table.foreach (t, f): f through the counted call.
+int ScriptTableForeach(lua_State* state) {
+  luaL_checktype(state, 1, LUA_TTABLE);
+  luaL_checktype(state, 2, LUA_TFUNCTION);
+  lua_settop(state, 2);
+  lua_pushcclosure(state, CountedCall, 1);
+  return CallLibraryFunction(state);
+}
+
 // table.concat (t, sep, i, j) joins every item from i to j in C: each counts.
 int ScriptTableConcat(lua_State* state) {
   luaL_checktype(state, 1, LUA_TTABLE);
@@ -462,6 +522,65 @@ bool PushScriptReadPath(lua_State* state, const char* name) {
   return true;
 }
 
+// How many files a script may hold open at once. A handle is a few hundred
+// bytes of the script's memory but one of the process's file descriptors,
+// which the game needs for its levels, saves and sounds: past a thousand
+// handles no level could be read.
+constexpr int MOST_OPEN_FILES = 16;
+const char* const OPEN_FILES_KEY = "kordavan.openFiles";
+
+// Pushes the table, weak in its keys, of the handles the script opened.
+void PushOpenFiles(lua_State* state) {
+  lua_getfield(state, LUA_REGISTRYINDEX, OPEN_FILES_KEY);
+  if (lua_istable(state, -1)) {
+    return;
+  }
+  lua_pop(state, 1);
+  lua_newtable(state);
+  lua_createtable(state, 0, 1);
+  lua_pushliteral(state, "k");
+  lua_setfield(state, -2, "__mode");
+  lua_setmetatable(state, -2);
+  lua_pushvalue(state, -1);
+  lua_setfield(state, LUA_REGISTRYINDEX, OPEN_FILES_KEY);
+}
+
+// The handles of the table at the top that are not closed yet.
+int CountOpenFiles(lua_State* state) {
+  int open = 0;
+  lua_pushnil(state);
+  while (lua_next(state, -2) != 0) {
+    lua_pop(state, 1);
+    FILE** file = static_cast<FILE**>(lua_touserdata(state, -1));
+    open += file != nullptr && *file != nullptr ? 1 : 0;
+  }
+  return open;
+}
+
+// Whether the script may open one more file. Handles it dropped without a
+// close are closed by a collection first, which goes through its memory.
+bool RoomForAFile(lua_State* state) {
+  PushOpenFiles(state);
+  bool room = CountOpenFiles(state) < MOST_OPEN_FILES;
+  if (!room) {
+    ChargeBytes(state, static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024);
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    room = CountOpenFiles(state) < MOST_OPEN_FILES;
+  }
+  lua_pop(state, 1);
+  return room;
+}
+
+// Counts the handle at the index among the script's open files.
+void KeepOpenFile(lua_State* state, int index) {
+  const int handle = index < 0 ? lua_gettop(state) + index + 1 : index;
+  PushOpenFiles(state);
+  lua_pushvalue(state, handle);
+  lua_pushboolean(state, 1);
+  lua_rawset(state, -3);
+  lua_pop(state, 1);
+}
+
 // io.open (name [, mode]): a game file, for reading.
 int ScriptOpen(lua_State* state) {
   const char* name = luaL_checkstring(state, 1);
@@ -472,8 +591,15 @@ int ScriptOpen(lua_State* state) {
   if (!PushScriptReadPath(state, name)) {
     return RefuseFile(state, name, "no such file in the game folder");
   }
+  if (!RoomForAFile(state)) {
+    return RefuseFile(state, name, "too many files open");
+  }
   lua_replace(state, 1);
-  return CallLibraryFunction(state);
+  const int results = CallLibraryFunction(state);
+  if (lua_type(state, 1) == LUA_TUSERDATA) {
+    KeepOpenFile(state, 1);
+  }
+  return results;
 }
 
 // io.lines (name): the lines of a game file; a name is required, as the
@@ -483,9 +609,21 @@ int ScriptLines(lua_State* state) {
   if (!PushScriptReadPath(state, name)) {
     return luaL_error(state, "%s: no such file in the game folder", name);
   }
+  if (!RoomForAFile(state)) {
+    return luaL_error(state, "%s: too many files open", name);
+  }
   lua_replace(state, 1);
   lua_settop(state, 1);
-  return CallLibraryFunction(state);
+  const int results = CallLibraryFunction(state);
+  // The lines' function holds the file (its first upvalue), which it closes
+  // at the end of the file.
+  if (lua_type(state, 1) == LUA_TFUNCTION && lua_getupvalue(state, 1, 1) != nullptr) {
+    if (lua_type(state, -1) == LUA_TUSERDATA) {
+      KeepOpenFile(state, -1);
+    }
+    lua_pop(state, 1);
+  }
+  return results;
 }
 
 // io.close (file): a file the script opened; the program's own output is
@@ -562,9 +700,18 @@ void OpenScriptLibraries(lua_State* state) {
   // goes, and the file handles' shared metatable is closed to them.
   lua_pushnil(state);
   lua_setglobal(state, "newproxy");
+  // The handles' methods are looked up in a table of their own: with the
+  // shared metatable as its own __index, f.__index was that metatable, and a
+  // script could give every handle a finalizer of its own.
   luaL_getmetatable(state, LUA_FILEHANDLE);
   lua_pushboolean(state, 0);
   lua_setfield(state, -2, "__metatable");
+  lua_createtable(state, 0, 7);
+  for (const char* method : {"close", "flush", "lines", "read", "seek", "setvbuf", "write"}) {
+    lua_getfield(state, -2, method);
+    lua_setfield(state, -2, method);
+  }
+  lua_setfield(state, -2, "__index");
   lua_pop(state, 1);
   lua_getglobal(state, LUA_STRLIBNAME);
   TakeField(state, lua_gettop(state), "rep", ScriptStringRep);
@@ -592,12 +739,19 @@ void OpenScriptLibraries(lua_State* state) {
   TakeField(state, lua_gettop(state), "insert", ScriptTableInsert);
   TakeField(state, lua_gettop(state), "remove", ScriptTableRemove);
   TakeField(state, lua_gettop(state), "foreachi", ScriptTableForeachi);
+  lua_pushcfunction(state, ScriptTableMaxn);
+  lua_setfield(state, -2, "maxn");
+  TakeField(state, lua_gettop(state), "foreach", ScriptTableForeach);
   TakeField(state, lua_gettop(state), "sort", ScriptTableSort);
   TakeField(state, lua_gettop(state), "concat", ScriptTableConcat);
   lua_pop(state, 1);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "random", ScriptRandom);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "randomseed", ScriptRandomSeed);
 
+  // tonumber reads a whole text in C.
+  lua_getglobal(state, "tonumber");
+  lua_pushcclosure(state, ScriptStringByLength, 1);
+  lua_setglobal(state, "tonumber");
   lua_register(state, "loadstring", ScriptLoadString);
   lua_register(state, "load", ScriptLoad);
   lua_register(state, "loadfile", ScriptLoadFile);

@@ -252,7 +252,11 @@ TEST_F(EngineFunctionsTest, CommandParametersPastTheirSizeAreAScriptError) {
       "byCategory = pcall(SendCommandByCategory, 'listeners', 'more', most .. ',x')\n"
       "fieldsOk, fieldsMessage = pcall(SendCommandByName, 'receiver', 'more', string.rep(',', 9000))\n"
       "long = pcall(SendCommandByName, 'receiver', 'more', string.rep('x', 65536))\n"
-      "ok, message = pcall(SendCommandByName, 'receiver', 'more', string.rep('x', 10000000))");
+      "ok, message = pcall(SendCommandByName, 'receiver', 'more', string.rep('x', 10000000))\n"
+      // The command's name goes into the queues too.
+      "SendCommandByName('receiver', string.rep('c', 1024), 'x')\n"
+      "nameOk, nameMessage = pcall(SendCommandByName, 'receiver', string.rep('c', 1025), '')\n"
+      "categoryNameOk = pcall(SendCommandByCategory, 'listeners', string.rep('c', 1025), '')");
   sender->Update();
   ASSERT_FALSE(sender->CanKill()) << GlobalText(sender, "message");
   EXPECT_FALSE(GlobalFlag(sender, "byName"));
@@ -263,14 +267,19 @@ TEST_F(EngineFunctionsTest, CommandParametersPastTheirSizeAreAScriptError) {
   EXPECT_TRUE(GlobalFlag(sender, "long")) << "a long text of one field is within the size";
   EXPECT_NE(GlobalText(sender, "message").find("command parameters too long"), std::string::npos)
       << GlobalText(sender, "message");
+  EXPECT_FALSE(GlobalFlag(sender, "nameOk"));
+  EXPECT_NE(GlobalText(sender, "nameMessage").find("command name too long"), std::string::npos)
+      << GlobalText(sender, "nameMessage");
+  EXPECT_FALSE(GlobalFlag(sender, "categoryNameOk"));
   receiver->Update();
   receiver->Update();
   ASSERT_FALSE(receiver->CanKill()) << "the receiver read what it was sent";
   lua_State* state = receiver->GetLuaState();
-  ASSERT_EQ(luaL_dostring(state, "return fields.most, fields.more"), 0);
-  EXPECT_EQ(lua_tonumber(state, -2), 1000) << "the most fields a command may carry all reach the receiver";
-  EXPECT_EQ(lua_tonumber(state, -1), 1) << "the long text of one field too";
-  lua_pop(state, 2);
+  ASSERT_EQ(luaL_dostring(state, "return fields.most, fields.more, fields[string.rep('c', 1024)]"), 0);
+  EXPECT_EQ(lua_tonumber(state, -3), 1000) << "the most fields a command may carry all reach the receiver";
+  EXPECT_EQ(lua_tonumber(state, -2), 1) << "the long text of one field too";
+  EXPECT_EQ(lua_tonumber(state, -1), 1) << "and the longest name";
+  lua_pop(state, 3);
   IPMMObject::CollectGarbage();
 }
 

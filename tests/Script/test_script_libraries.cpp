@@ -281,6 +281,15 @@ TEST_F(ScriptFileAccessTest, NamesAndCallsThatReachPastTheGameAreRefused) {
       // Values with finalizers, which run out of reach of the instruction budget.
       {"newproxy == nil", true},
       {"getmetatable(io.open('Data/Text.txt')) == false", true},
+      // Each handle is one of the process's file descriptors: 16 at most are
+      // held open at once, by io.open and io.lines alike.
+      {"(function() local kept = {} for i = 1, 16 do kept[i] = io.open('Data/Text.txt') end "
+       "local refused = io.open('Data/Text.txt') == nil and not pcall(io.lines, 'Data/Text.txt') "
+       "kept[1]:close() kept[1] = io.lines('Data/Text.txt') "
+       "return refused and kept[1] ~= nil and io.open('Data/Text.txt') == nil end)()",
+       true},
+      {"io.open('Data/Text.txt').__index == nil and io.open('Data/Text.txt').__gc == nil", true},
+      {"not pcall(function() io.open('Data/Text.txt').__index.__gc = function() end end)", true},
   };
   ExpectResults(cases);
   EXPECT_EQ(folder.ReadFile("Data/Text.txt"), "one\ntwo\n");
@@ -303,6 +312,10 @@ TEST_F(ScriptFileAccessTest, TheGamesOwnCallsStillWork) {
       {"os.getenv('KORDAVAN_SANDBOX_SWITCH') == '30' and os.getenv('KORDAVAN_SANDBOX_UNSET') == nil", true},
       {"type(os.clock()) == 'number' and os.difftime(5, 2) == 3", true},
       {"os.date('!%Y-%m-%d', 0) == '1970-01-01' and type(os.time()) == 'number'", true},
+      // Handles dropped without a close are closed when more are wanted.
+      {"(function() for i = 1, 100 do if io.open('Data/Text.txt') == nil then return false end end "
+       "for i = 1, 100 do io.lines('Data/Text.txt') end return true end)()",
+       true},
       {"tostring(0.5) == '0.5'", true},
   };
   ExpectResults(cases);

@@ -193,6 +193,13 @@ TEST_F(ScriptLimitsTest, WorkDoneInCIsCountedAgainstTheBudget) {
       "local a = ('a'):rep(4000000) for i = 1, 1000 do local u = a:sub(1, -1) end",
       "local a = ('a'):rep(1000000) for i = 1, 1000 do local u = string.format('%s%s', a, a) end",
       "local t = {} for i = 1, 100000 do t[i] = 'abcdefghij' end for i = 1, 1000 do local s = table.concat(t) end",
+      // Texts read whole in C, and tables gone through entry by entry.
+      "local s = (' '):rep(1000000) for i = 1, 1000 do loadstring(s) end",
+      "local s = ('1'):rep(1000000) for i = 1, 1000 do tonumber(s) end",
+      "local t = {} for i = 1, 100000 do t[i] = i end for i = 1, 1000 do table.maxn(t) end",
+      "local t = {} for i = 1, 100000 do t[i] = i end for i = 1, 1000 do table.foreach(t, io.type) end",
+      // A collection goes through all the memory in use.
+      "local t = {} for i = 1, 100000 do t[i] = {} end for i = 1, 100000 do collectgarbage('collect') end",
   };
   // Each in a state of its own: once a state's budget is spent, every
   // instruction of it raises the error again.
