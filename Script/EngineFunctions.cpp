@@ -312,8 +312,8 @@ int LuaLoadRenderObject(lua_State* state) {
   CPGameObject* model = nullptr;
   if (CPModelLoader* loader = CPModelLoader::GetInstance()) {
     CPRef<CPGameObject> root = loader->LoadModel(name, layer);
-    if (root) {
-      CPObjectRegistry::GetInstance().TakeScriptReference(root.Get());
+    // A model the script may not hold goes with the loader's reference.
+    if (root && CPObjectRegistry::GetInstance().TakeScriptReference(root.Get())) {
       model = root.Get();
     }
   }

@@ -34,6 +34,7 @@ void CPObjectRegistry::Unregister(ScriptObjectId id) {
   if (entry == byId.end()) {
     return;
   }
+  heldByScripts -= entry->second.scriptReferences;
   byObject.erase(entry->second.object);
   byId.erase(entry);
 }
@@ -54,13 +55,20 @@ IPMMObject* CPObjectRegistry::Find(ScriptObjectId id) const {
   return entry != byId.end() ? entry->second.object : nullptr;
 }
 
-void CPObjectRegistry::TakeScriptReference(IPMMObject* object) {
+bool CPObjectRegistry::TakeScriptReference(IPMMObject* object) {
   auto known = byObject.find(object);
   if (known == byObject.end()) {
-    return;
+    return false;
   }
+  if (heldByScripts >= MOST_SCRIPT_REFERENCES) {
+    LOG_PRINT(0, "Reference to %s refused: scripts hold %d already\n", object->GetClassName().c_str(),
+              heldByScripts);
+    return false;
+  }
+  ++heldByScripts;
   ++byId[known->second].scriptReferences;
   object->AddRef();
+  return true;
 }
 
 bool CPObjectRegistry::ReturnScriptReference(IPMMObject* object) {
@@ -74,6 +82,7 @@ bool CPObjectRegistry::ReturnScriptReference(IPMMObject* object) {
     return false;
   }
   --entry.scriptReferences;
+  --heldByScripts;
   object->Release();
   return true;
 }

@@ -37,8 +37,12 @@ class CPObjectRegistry {
   // References that scripts took on objects (the script function AddRef and
   // the functions that hand out an object with a reference). A script may give
   // back only what scripts took: a Release beyond that is refused, so a script
-  // cannot free an object the engine still uses.
-  void TakeScriptReference(IPMMObject* object);
+  // cannot free an object the engine still uses. Scripts hold at most
+  // MOST_SCRIPT_REFERENCES at once: past that a reference is refused (false),
+  // so that a script loading models or screens in a loop cannot take all
+  // the memory there is (what it holds is the engine's, beyond its cap).
+  static constexpr int MOST_SCRIPT_REFERENCES = 20000;
+  bool TakeScriptReference(IPMMObject* object);
   bool ReturnScriptReference(IPMMObject* object);
   int GetScriptReferences(const IPMMObject* object) const;
 
@@ -61,6 +65,8 @@ class CPObjectRegistry {
   std::unordered_map<ScriptObjectId, Entry> byId;
   std::unordered_map<const IPMMObject*, ScriptObjectId> byObject;
   ScriptObjectId nextId = 1;
+  // The references scripts hold, over all objects.
+  int heldByScripts = 0;
 };
 
 // A member of every class whose objects scripts may see. Build it with the

@@ -49,9 +49,10 @@ int LuaCreateInterface(lua_State* state) {
   const int layerBase = ReadInt(state, 2);
   CPRef<CPInterface> screen(new CPInterface());
   screen->Load(name, layerBase);
-  // The script holds the screen until it gives it back with Release.
-  CPObjectRegistry::GetInstance().TakeScriptReference(screen.Get());
-  PushObject(state, screen.Get());
+  // The script holds the screen until it gives it back with Release; one
+  // it may not hold is null.
+  const bool held = CPObjectRegistry::GetInstance().TakeScriptReference(screen.Get());
+  PushObject(state, held ? screen.Get() : nullptr);
   return 1;
 }
 

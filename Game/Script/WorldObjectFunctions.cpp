@@ -103,9 +103,7 @@ int LuaFindObject(lua_State* state) {
   const std::string_view name = CheckText(state, 2);
   const CPGameObject* object = ToObject<CPGameObject>(state, 1);
   const CPRef<CPGameObject> child = object != nullptr ? object->FindChild(std::string(name)) : CPRef<CPGameObject>();
-  if (child) {
-    CPObjectRegistry::GetInstance().TakeScriptReference(child.Get());
-  }
-  PushObject(state, child.Get());
+  const bool held = child && CPObjectRegistry::GetInstance().TakeScriptReference(child.Get());
+  PushObject(state, held ? child.Get() : nullptr);
   return 1;
 }

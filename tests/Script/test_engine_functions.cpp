@@ -353,6 +353,28 @@ TEST_F(EngineFunctionsTest, ReleaseBeyondTheReferencesScriptsTookIsIgnored) {
   EXPECT_TRUE(log.Contains("Release of Marker ignored"));
 }
 
+// Scripts hold a bounded number of references: past it one is refused (the
+// object is left as it was), and a Release makes room again.
+TEST_F(EngineFunctionsTest, ReferencesPastWhatScriptsMayHoldAreRefused) {
+  constexpr int most = CPObjectRegistry::MOST_SCRIPT_REFERENCES;
+  CPRef<Marker> marker(new Marker());
+  const int base = marker->GetRefCount();
+  CPRef<CPLuaScript> script = MakeScript(
+      "hoarder", "local m = StringToPointer(\"" + PointerToString(marker.Get()) + "\")\n" +
+                     "for i = 1, " + std::to_string(most + 5) + " do AddRef(m) end\nUpdate()\nRelease(m) AddRef(m)\n"
+                     "Update()\nfor i = 1, " + std::to_string(most) + " do Release(m) end");
+  script->Update();
+  const int held = CPObjectRegistry::GetInstance().GetScriptReferences(marker.Get());
+  EXPECT_LE(held, most);
+  EXPECT_GE(held, most - 10) << "only the references other tests' objects hold are short of the most";
+  EXPECT_EQ(marker->GetRefCount(), base + held) << "a refused reference is not taken";
+  EXPECT_TRUE(log.Contains("Reference to Marker refused"));
+  script->Update();
+  EXPECT_EQ(CPObjectRegistry::GetInstance().GetScriptReferences(marker.Get()), held) << "a Release makes room";
+  script->Update();
+  EXPECT_EQ(marker->GetRefCount(), base) << "all given back";
+}
+
 TEST(ScriptFlagArguments, ZeroIsTrueNilAndFalseAreFalse) {
   lua_State* state = luaL_newstate();
   struct FlagCase {
