@@ -80,12 +80,18 @@ constexpr size_t MOST_PARAMS_BYTES = 64 * 1024;
 // in the one that sent it.
 constexpr size_t MOST_PARAMS_FIELDS = 1000;
 
-std::string_view CheckParams(lua_State* state, int index) {
-  const std::string_view params = CheckText(state, index);
-  if (params.size() > MOST_PARAMS_BYTES) {
-    luaL_error(state, "command parameters too long (%d bytes; at most %d)", static_cast<int>(params.size()),
-               static_cast<int>(MOST_PARAMS_BYTES));
+// A text argument held to a length: past it, a script error naming it.
+std::string_view CheckShortText(lua_State* state, int index, size_t most, const char* what) {
+  const std::string_view text = CheckText(state, index);
+  if (text.size() > most) {
+    luaL_error(state, "%s too long (%d bytes; at most %d)", what, static_cast<int>(text.size()),
+               static_cast<int>(most));
   }
+  return text;
+}
+
+std::string_view CheckParams(lua_State* state, int index) {
+  const std::string_view params = CheckShortText(state, index, MOST_PARAMS_BYTES, "command parameters");
   // Every comma may end a field (a quoted one may not: this counts high).
   const size_t fields = static_cast<size_t>(std::count(params.begin(), params.end(), ',')) + 1;
   if (fields > MOST_PARAMS_FIELDS) {
@@ -100,12 +106,7 @@ std::string_view CheckParams(lua_State* state, int index) {
 constexpr size_t MOST_COMMAND_BYTES = 1024;
 
 std::string_view CheckCommand(lua_State* state, int index) {
-  const std::string_view command = CheckText(state, index);
-  if (command.size() > MOST_COMMAND_BYTES) {
-    luaL_error(state, "command name too long (%d bytes; at most %d)", static_cast<int>(command.size()),
-               static_cast<int>(MOST_COMMAND_BYTES));
-  }
-  return command;
+  return CheckShortText(state, index, MOST_COMMAND_BYTES, "command name");
 }
 
 int LuaSendCommandByName(lua_State* state) {
