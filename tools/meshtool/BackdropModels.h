@@ -236,9 +236,12 @@ inline std::string Section(const std::string& name, const char* effect, const ch
   return extra.empty() ? text : text + extra + "\n";
 }
 
-// Layers above the base layer 20 the script loads it at: the solid world in
-// 30, what is see-through in 31 (the particle types put fire and smoke in 32
-// and 33).
+// Layers above the base layer 20 the script loads it at: what stands on the
+// ground (the crates, the lamp, the lift's lid) in 29, so that the depth test
+// spares the rasteriser the ground they hide; the ground and what lies flat
+// on it in 30; what is see-through in 31 (the particle types put fire and
+// smoke in 32 and 33).
+constexpr int kStandingType = 9;
 constexpr int kSolidType = 10;
 constexpr int kSeeThroughType = 11;
 
@@ -265,23 +268,23 @@ inline std::string MakeBackdropDescription() {
   text += Section("ground", "backdrop.fx", "demo_ground.tga", kSolidType,
                   "animation = idle,backdrop.anm;idle,demo_lift.anm");
   text += Section("strip", "backdrop.fx", "demo_ground.tga", kSolidType, "vertexeffect = movingtex 0.6,0");
-  text += Section("pulse", "backdrop_pulse.fx", "demo_crate.tga", kSolidType);
-  text += Section("crates", "backdrop.fx", "demo_crate.tga", kSolidType);
+  text += Section("pulse", "backdrop_pulse.fx", "demo_crate.tga", kStandingType);
+  text += Section("crates", "backdrop.fx", "demo_crate.tga", kStandingType);
   // A texture animation that stands still keeps each turning crate in the
   // frame's shared buffer: the turning crates are drawn together, not one
   // by one from buffers of their own.
   for (int i = 0; i < TurningCrateCount(); ++i) {
-    text += Section(TurnName(i), "backdrop.fx", "demo_crate.tga", kSolidType, "vertexeffect = movingtex 0,0");
+    text += Section(TurnName(i), "backdrop.fx", "demo_crate.tga", kStandingType, "vertexeffect = movingtex 0,0");
   }
   // The signposts page through the sprite sheet (4 x 2), each at its own pace.
   for (int i = 0; i < 4; ++i) {
     text += Section("sign" + std::to_string(i), "backdrop_sign.fx", "demo_sheet.tga", kSeeThroughType,
                     "vertexeffect = anim 4,2," + std::to_string(4 + 2 * i));
   }
-  text += Section("lamp", "backdrop.fx", "demo_crate.tga", kSolidType);
+  text += Section("lamp", "backdrop.fx", "demo_crate.tga", kStandingType);
   text += Section("scorch", "backdrop_mark.fx", "decal_scorch.tga", kSeeThroughType);
   text += Section("liftbase", "backdrop.fx", "demo_ground.tga", kSolidType);
-  text += Section("lid", "backdrop.fx", "demo_crate.tga", kSolidType);
+  text += Section("lid", "backdrop.fx", "demo_crate.tga", kStandingType);
   text += Section("glow", "backdrop_glow.fx", "demo_flare.tga", kSeeThroughType);
   for (int i = 0; i < 6; ++i) {
     text += Section("spark" + std::to_string(i), "backdrop_glow.fx", "demo_flare.tga", kSeeThroughType);
