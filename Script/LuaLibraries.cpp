@@ -43,6 +43,12 @@ void ChargeBytes(lua_State* state, size_t bytes) {
   ChargeScriptWork(state, bytes / LuaScriptLimits::BYTES_PER_INSTRUCTION);
 }
 
+// A collection goes through the whole of the state's memory in C: every byte
+// in use counts as ChargeBytes counts a text.
+void ChargeCollection(lua_State* state) {
+  ChargeBytes(state, static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024);
+}
+
 int LoadTextChunk(lua_State* state, const char* data, size_t size, const char* chunkName) {
   if (IsBinaryChunk(data, size)) {
     lua_pushnil(state);
@@ -210,7 +216,7 @@ int ScriptPrint(lua_State* state) {
 int ScriptCollectGarbage(lua_State* state) {
   const char* option = lua_type(state, 1) == LUA_TSTRING ? lua_tostring(state, 1) : "collect";
   if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) {
-    ChargeBytes(state, static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024);
+    ChargeCollection(state);
   }
   if (lua_type(state, 1) == LUA_TNUMBER) {
     lua_gc(state, LUA_GCCOLLECT, 0);
@@ -267,8 +273,7 @@ int ScriptStringRep(lua_State* state) {
   }
   const lua_Number bytes = luaL_checknumber(state, 2) * static_cast<lua_Number>(length);
   if (bytes > 0) {
-    ChargeScriptWork(state,
-                     static_cast<uint64_t>(std::min<lua_Number>(bytes, 1e15)) / LuaScriptLimits::BYTES_PER_INSTRUCTION);
+    ChargeBytes(state, static_cast<size_t>(std::min<lua_Number>(bytes, 1e15)));
   }
   return CallLibraryFunction(state);
 }
@@ -284,7 +289,7 @@ int ScriptStringByLength(lua_State* state) {
       bytes += lua_objlen(state, i);
     }
   }
-  ChargeScriptWork(state, bytes / LuaScriptLimits::BYTES_PER_INSTRUCTION);
+  ChargeBytes(state, bytes);
   return CallLibraryFunction(state);
 }
 
@@ -294,7 +299,7 @@ int ScriptStringByLength(lua_State* state) {
 int ScriptStringSub(lua_State* state) {
   const int results = CallLibraryFunction(state);
   if (lua_type(state, -1) == LUA_TSTRING) {
-    ChargeScriptWork(state, lua_objlen(state, -1) / LuaScriptLimits::BYTES_PER_INSTRUCTION);
+    ChargeBytes(state, lua_objlen(state, -1));
   }
   return results;
 }
@@ -563,7 +568,7 @@ bool RoomForAFile(lua_State* state) {
   PushOpenFiles(state);
   bool room = CountOpenFiles(state) < MOST_OPEN_FILES;
   if (!room) {
-    ChargeBytes(state, static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024);
+    ChargeCollection(state);
     lua_gc(state, LUA_GCCOLLECT, 0);
     room = CountOpenFiles(state) < MOST_OPEN_FILES;
   }
