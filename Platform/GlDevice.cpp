@@ -843,6 +843,11 @@ class GlDevice : public IGfxDevice {
       counter.Pass(true);
     }
     counter.EndFrame();
+    // The frame goes to the rasteriser now, whatever the swap does: an
+    // off-screen surface's swap hands nothing over, and the glow and the
+    // screens over the picture waited for the next frame's first flush
+    // while the game worked out that frame.
+    glFlush();
     SDL_GL_SwapWindow(window);
     SetRenderTarget(0);
   }
