@@ -34,6 +34,11 @@ namespace frame_cost {
 // Frames per block, and how many blocks of each kind alternate.
 constexpr int kBlockFrames = 10;
 constexpr int kRounds = 12;
+// The menu's backdrop camera turns once round the middle in 2 pi / 0.2
+// seconds (backdrop.lua), about 1,885 frames at 60 a second, and what the
+// frame costs depends on where it stands (from 12 to 16 ms at 1024x768):
+// the menu's scene blocks cover a whole turn, 189 rounds of them.
+constexpr int kBackdropRounds = 189;
 
 inline std::string RasteriserThreads() {
   const char* threads = std::getenv("LP_NUM_THREADS");
@@ -72,9 +77,10 @@ inline void Dump(const GameSceneRig& rig, const std::string& name) {
   out << EncodeTga(screenWidth, screenHeight, pixels.data());
 }
 
-// Runs the warm-up, then alternating blocks, and reports the figures.
+// Runs the warm-up, then the given number of rounds of alternating
+// blocks, and reports the figures.
 inline void Measure(benchmark::State& state, GameSceneRig& rig, int warmUpFrames, const std::function<void()>& eachFrame,
-             const std::string& dumpName) {
+                    const std::string& dumpName, int rounds = kRounds) {
   rig.render->SetPipelined(true);
   const auto endSceneBlock = [&rig] {
     rig.render->CompletePendingFrame();
@@ -91,7 +97,7 @@ inline void Measure(benchmark::State& state, GameSceneRig& rig, int warmUpFrames
   std::vector<double> sceneProcessor;
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       for (int i = 0; i < kBlockFrames; ++i) {
         const Clock::time_point start = Clock::now();
         const double processorStart = ProcessMilliseconds();

@@ -32,7 +32,7 @@ void FrameCostMenuBackdrop(benchmark::State& state) {
     return;
   }
   // Past the scene's fade-in, as the menu shows it.
-  Measure(state, rig, 120, [] {}, "menu_backdrop");
+  Measure(state, rig, 120, [] {}, "menu_backdrop", frame_cost::kBackdropRounds);
 }
 BENCHMARK(FrameCostMenuBackdrop)->Args({640, 480})->Args({1024, 768})->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);

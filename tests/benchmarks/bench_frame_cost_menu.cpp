@@ -78,7 +78,7 @@ void FrameCostMenu(benchmark::State& state) {
     return;
   }
   // Past the backdrop's fade-in, the menu up.
-  Measure(state, scene.rig, 120, [] {}, "menu");
+  Measure(state, scene.rig, 120, [] {}, "menu", frame_cost::kBackdropRounds);
   // The interface screens on show: the menu's own at least.
   int shown = 0;
   for (const CPInterface* screen : LiveInterfaces) {
