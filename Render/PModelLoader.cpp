@@ -390,7 +390,9 @@ void CPModelLoader::ApplySection(CPGameObject& object, ModelSection& section, in
     }
   }
   const std::string* type = FindKey(section, "type");
-  const int layer = (type != nullptr ? ParseInt(type->c_str()) : 0) + baseLayer;
+  // In a wider type: a type near the ends of the int range would overflow.
+  const int layer = static_cast<int>(std::clamp<int64_t>(
+      int64_t{type != nullptr ? ParseInt(type->c_str()) : 0} + baseLayer, INT32_MIN, INT32_MAX));
   CPMaterialManager* materials = CPMaterialManager::GetInstance();
   CPRef<CPMaterial> material;
   if (materials != nullptr) {

@@ -20,7 +20,9 @@
 #include "Render/PRenderQueue.h"
 #include "Script/LuaScript.h"
 #include "Script/LuaScriptLimits.h"
+#include "Script/ScriptDraws.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptMemory.h"
 #include "Sound/PMusic.h"
 
 // Script errors unwind past C++ destructors (see ScriptValues.h): each
@@ -305,16 +307,21 @@ int LuaSplitString(lua_State* state) {
 
 int LuaLoadRenderObject(lua_State* state) {
   const std::string_view nameText = CheckText(state, 1);
-  const int layer = SaturateToInt(std::trunc(CheckNumber(state, 2)));
+  // The layer is held to the range scripts may use: every layer a model is
+  // loaded at keeps its materials for the rest of the game.
+  const int layer = std::clamp(SaturateToInt(std::trunc(CheckNumber(state, 2))), -MOST_SCRIPT_LAYER, MOST_SCRIPT_LAYER);
   const std::string name(nameText);
   // The script holds the one reference it takes here and gives it back with
   // Release; the loader's own reference ends with this function. No model
   // (not even the substitute) gives null.
   CPGameObject* model = nullptr;
-  if (CPModelLoader* loader = CPModelLoader::GetInstance()) {
+  CPModelLoader* loader = CPModelLoader::GetInstance();
+  if (loader != nullptr && HasRoomForAnObject()) {
+    // The model counts against the scripts' memory for what loading it took.
+    const CPHeapGrowth growth;
     CPRef<CPGameObject> root = loader->LoadModel(name, layer);
     // A model the script may not hold goes with the loader's reference.
-    if (root && CPObjectRegistry::GetInstance().TakeScriptReference(root.Get())) {
+    if (root && CPObjectRegistry::GetInstance().TakeScriptReference(root.Get(), growth.Bytes())) {
       model = root.Get();
     }
   }
@@ -327,7 +334,7 @@ int LuaDrawDynamicObject(lua_State* state) {
   // render block yet, does nothing.
   CPGameObject* object = ToObject<CPGameObject>(state, 1);
   CPRender* render = CPRender::GetInstance();
-  if (object == nullptr || render == nullptr) {
+  if (object == nullptr || render == nullptr || !TakeScriptDraw()) {
     return 0;
   }
   if (CPRef<CPRenderBlock> block = render->GetRenderBlock()) {

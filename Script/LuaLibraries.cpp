@@ -17,6 +17,7 @@
 #include "Platform/Random.h"
 #include "Script/LuaPatterns.h"
 #include "Script/LuaScriptLimits.h"
+#include "Script/ScriptWatch.h"
 
 // Errors raised inside these functions unwind with longjmp, past C++
 // destructors: no function here keeps a C++ object alive across a call that
@@ -209,10 +210,20 @@ int ScriptPrint(lua_State* state) {
   return 0;
 }
 
+// The collector's tuning a script may set: a pause below 100 starts a new
+// cycle before the heap has grown at all, and a great step multiplier makes
+// every allocation a whole collection, both out of the budget's sight. The
+// game's scripts leave both alone (the library's 200 and 200).
+constexpr int LEAST_GC_PAUSE = 100;
+constexpr int MOST_GC_PAUSE = 1000;
+constexpr int LEAST_GC_STEP_MULTIPLIER = 100;
+constexpr int MOST_GC_STEP_MULTIPLIER = 1000;
+
 // The older collectgarbage (limit) set a threshold and collected; the
 // current one takes an option name. A number now simply collects. A
 // collection goes through the whole of the state's memory in C: every 16
 // bytes in use count (a step is charged as a whole collection, its most).
+// The tuning options are held to the ranges above.
 int ScriptCollectGarbage(lua_State* state) {
   const char* option = lua_type(state, 1) == LUA_TSTRING ? lua_tostring(state, 1) : "collect";
   if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) {
@@ -222,7 +233,68 @@ int ScriptCollectGarbage(lua_State* state) {
     lua_gc(state, LUA_GCCOLLECT, 0);
     return 0;
   }
+  const bool pause = std::strcmp(option, "setpause") == 0;
+  if (pause || std::strcmp(option, "setstepmul") == 0) {
+    const lua_Number asked = luaL_optnumber(state, 2, 0);
+    const lua_Number least = pause ? LEAST_GC_PAUSE : LEAST_GC_STEP_MULTIPLIER;
+    const lua_Number most = pause ? MOST_GC_PAUSE : MOST_GC_STEP_MULTIPLIER;
+    // Not a number (NaN) takes the least.
+    lua_pushnumber(state, asked >= least ? std::min(asked, most) : least);
+    lua_replace(state, 2);
+  }
   return CallLibraryFunction(state);
+}
+
+// coroutine.resume (co, ...): the step goes on in the coroutine until it
+// yields or ends, and the watch over the step's time must know which thread
+// to end it in. Upvalue 1: the library's resume.
+int ScriptCoroutineResume(lua_State* state) {
+  lua_State* coroutine = lua_tothread(state, 1);
+  if (coroutine == nullptr) {
+    return CallLibraryFunction(state);  // the library's own error
+  }
+  CPScriptWatch& watch = CPScriptWatch::GetInstance();
+  lua_State* outer = watch.SwitchThread(coroutine);
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  const int status = lua_pcall(state, lua_gettop(state) - 1, LUA_MULTRET, 0);
+  watch.SwitchThread(outer);
+  if (status != 0) {
+    return lua_error(state);
+  }
+  return lua_gettop(state);
+}
+
+// The function coroutine.wrap gives: resumes its coroutine (upvalue 1)
+// through the resume above (upvalue 2) and raises the coroutine's error
+// where it was called, as the library's own does.
+int ScriptWrappedCoroutine(lua_State* state) {
+  lua_pushvalue(state, lua_upvalueindex(2));
+  lua_insert(state, 1);
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 2);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  if (lua_toboolean(state, 1) == 0) {
+    if (lua_isstring(state, 2)) {
+      luaL_where(state, 1);
+      lua_insert(state, 2);
+      lua_concat(state, 2);
+    }
+    return lua_error(state);
+  }
+  return lua_gettop(state) - 1;
+}
+
+// coroutine.wrap (f): upvalue 1 the library's create, upvalue 2 the resume
+// above.
+int ScriptCoroutineWrap(lua_State* state) {
+  lua_settop(state, 1);
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, 1, 1);
+  lua_pushvalue(state, lua_upvalueindex(2));
+  lua_pushcclosure(state, ScriptWrappedCoroutine, 2);
+  return 1;
 }
 
 // math.random and math.randomseed over the game's 15-bit generator, with the
@@ -429,7 +501,9 @@ int ScriptTableForeach(lua_State* state) {
   return CallLibraryFunction(state);
 }
 
-// table.concat (t, sep, i, j) joins every item from i to j in C: each counts.
+// table.concat (t, sep, i, j) joins every item from i to j in C: each
+// counts, before the join, and every 16 bytes of the text it made (or found
+// among those the state holds, which costs the state no memory), after it.
 int ScriptTableConcat(lua_State* state) {
   luaL_checktype(state, 1, LUA_TTABLE);
   const lua_Number first = luaL_optnumber(state, 3, 1);
@@ -438,7 +512,11 @@ int ScriptTableConcat(lua_State* state) {
   if (last >= first) {
     ChargeScriptWork(state, static_cast<uint64_t>(std::min<lua_Number>(last - first + 1, 1e15)));
   }
-  return CallLibraryFunction(state);
+  const int results = CallLibraryFunction(state);
+  if (lua_type(state, -1) == LUA_TSTRING) {
+    ChargeBytes(state, lua_objlen(state, -1));
+  }
+  return results;
 }
 
 // table.sort compares in C, with the values' own order or with a C function
@@ -749,6 +827,13 @@ void OpenScriptLibraries(lua_State* state) {
   TakeField(state, lua_gettop(state), "foreach", ScriptTableForeach);
   TakeField(state, lua_gettop(state), "sort", ScriptTableSort);
   TakeField(state, lua_gettop(state), "concat", ScriptTableConcat);
+  lua_pop(state, 1);
+  lua_getglobal(state, LUA_COLIBNAME);
+  TakeField(state, lua_gettop(state), "resume", ScriptCoroutineResume);
+  lua_getfield(state, -1, "create");
+  lua_getfield(state, -2, "resume");
+  lua_pushcclosure(state, ScriptCoroutineWrap, 2);
+  lua_setfield(state, -2, "wrap");
   lua_pop(state, 1);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "random", ScriptRandom);
   SetLibraryFunction(state, LUA_MATHLIBNAME, "randomseed", ScriptRandomSeed);

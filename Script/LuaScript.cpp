@@ -12,7 +12,9 @@
 #include "Script/EngineFunctions.h"
 #include "Script/GameFunctionTables.h"
 #include "Script/LuaLibraries.h"
+#include "Script/ScriptMemory.h"
 #include "Script/ScriptValues.h"
+#include "Script/ScriptWatch.h"
 
 namespace {
 
@@ -100,6 +102,10 @@ int CollectAll(lua_State* state) {
   lua_gc(state, LUA_GCCOLLECT, 0);
   return 0;
 }
+
+// The script whose step is running, for the log lines of the functions it
+// calls.
+CPLuaScript* runningScript = nullptr;
 
 void CheckFunctionNamesOnce() {
   static bool checked = false;
@@ -221,7 +227,13 @@ void CPLuaScript::Update() {
   resuming = true;
   limits.BeginStep();
   limits.running = thread;
+  CPScriptWatch& watch = CPScriptWatch::GetInstance();
+  watch.BeginStep(&limits, thread);
+  CPLuaScript* const outer = runningScript;
+  runningScript = this;
   const int status = lua_resume(thread, 0);
+  runningScript = outer;
+  watch.EndStep(&limits);
   limits.running = nullptr;
   resuming = false;
   finished = true;
@@ -247,16 +259,18 @@ void CPLuaScript::EndFailedStep(int status) {
   const bool hasText = lua_gettop(thread) >= 1 && GetErrorText(thread, -1, message);
   lua_settop(thread, 0);
   if (limits.budgetSpent) {
-    LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: %s\n", name.c_str(),
-              limits.spentWhileEnding ? LuaScriptLimits::ENDING_MESSAGE : LuaScriptLimits::BUDGET_MESSAGE);
+    LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: %s\n", name.c_str(), StepEndMessage(limits.spentBy));
     SetCanKill(true);
     return;
   }
   if (status == LUA_ERRMEM) {
-    // The library's own message, with the script it concerns; what the
-    // script no longer reaches goes back at once.
-    LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: %s (its memory cap is %zu bytes)\n", name.c_str(), message.c_str(),
-              limits.memoryCap);
+    // The library's own message, with the script it concerns and what it
+    // and all the scripts hold; what the script no longer reaches goes back
+    // at once.
+    const CPScriptMemory& scripts = CPScriptMemory::GetInstance();
+    LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: %s (it holds %zu bytes of its cap of %zu; all scripts %zu of their %zu)\n",
+              name.c_str(), message.c_str(), limits.memoryUsed, limits.memoryCap, scripts.GetUsed(),
+              scripts.GetBound());
     lua_cpcall(state, CollectAll, nullptr);
     SetCanKill(true);
     return;
@@ -267,6 +281,13 @@ void CPLuaScript::EndFailedStep(int status) {
     LOG_PRINT(0, "\n" TEXT_ERROR "\n%s\n", message.c_str());
     SetCanKill(true);
   }
+}
+
+CPLuaScript* CPLuaScript::GetRunningScript() { return runningScript; }
+
+std::string RunningScriptName() {
+  const CPLuaScript* script = CPLuaScript::GetRunningScript();
+  return script != nullptr ? script->GetName() : std::string("(no script)");
 }
 
 void CPLuaScript::ReleaseAll() {

@@ -56,6 +56,8 @@ class CPLuaScript : public IPTask {
   // The state whose globals the script sees (null until loaded).
   lua_State* GetLuaState() const { return state; }
   ScriptObjectId GetObjectId() const { return handle.GetId(); }
+  // The script whose step is running now, null between steps.
+  static CPLuaScript* GetRunningScript();
   // The bytes the script's state holds, and the most it may hold (tests
   // lower the cap to see a script meet it quickly).
   size_t GetMemoryUsed() const { return limits.memoryUsed; }
@@ -97,3 +99,7 @@ class CPLuaScript : public IPTask {
   LuaScriptLimits limits;
   CPScriptHandle handle{this};
 };
+
+// The name of the script whose step is running, for log lines about what it
+// asked for.
+std::string RunningScriptName();

@@ -1,9 +1,12 @@
 #include "Script/ObjectRegistry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Core/Log.h"
 #include "Core/StringUtils.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptMemory.h"
 
 CPObjectRegistry& CPObjectRegistry::GetInstance() {
   // Lives until exit: objects may still die during static destruction.
@@ -35,6 +38,7 @@ void CPObjectRegistry::Unregister(ScriptObjectId id) {
     return;
   }
   heldByScripts -= entry->second.scriptReferences;
+  CPScriptMemory::GetInstance().ReturnObject(entry->second.chargedBytes);
   byObject.erase(entry->second.object);
   byId.erase(entry);
 }
@@ -55,18 +59,30 @@ IPMMObject* CPObjectRegistry::Find(ScriptObjectId id) const {
   return entry != byId.end() ? entry->second.object : nullptr;
 }
 
-bool CPObjectRegistry::TakeScriptReference(IPMMObject* object) {
+bool CPObjectRegistry::TakeScriptReference(IPMMObject* object, size_t madeBytes) {
   auto known = byObject.find(object);
   if (known == byObject.end()) {
     return false;
   }
   if (heldByScripts >= MOST_SCRIPT_REFERENCES) {
-    LOG_PRINT(0, "Reference to %s refused: scripts hold %d already\n", object->GetClassName().c_str(),
-              heldByScripts);
+    LOG_PRINT(0, "%s: %s refused: scripts hold %d references already\n", RunningScriptName().c_str(),
+              object->GetClassName().c_str(), heldByScripts);
     return false;
   }
+  Entry& entry = byId[known->second];
+  if (entry.chargedBytes == 0) {
+    CPScriptMemory& scripts = CPScriptMemory::GetInstance();
+    const size_t bytes = std::max(madeBytes, CPScriptMemory::LEAST_OBJECT_BYTES);
+    if (!scripts.TakeObject(bytes)) {
+      LOG_PRINT(0, "%s: %s refused: it takes %zu bytes, and all scripts hold %zu of their %zu\n",
+                RunningScriptName().c_str(), object->GetClassName().c_str(), bytes, scripts.GetUsed(),
+                scripts.GetBound());
+      return false;
+    }
+    entry.chargedBytes = bytes;
+  }
   ++heldByScripts;
-  ++byId[known->second].scriptReferences;
+  ++entry.scriptReferences;
   object->AddRef();
   return true;
 }

@@ -38,11 +38,20 @@ class CPObjectRegistry {
   // the functions that hand out an object with a reference). A script may give
   // back only what scripts took: a Release beyond that is refused, so a script
   // cannot free an object the engine still uses. Scripts hold at most
-  // MOST_SCRIPT_REFERENCES at once: past that a reference is refused (false),
-  // so that a script loading models or screens in a loop cannot take all
-  // the memory there is (what it holds is the engine's, beyond its cap).
+  // MOST_SCRIPT_REFERENCES at once.
+  //
+  // An object that scripts hold counts against all the scripts' memory
+  // (CPScriptMemory) for what its making added to the heap (madeBytes, given
+  // by the function that made it for the script), at least
+  // CPScriptMemory::LEAST_OBJECT_BYTES, from their first reference until the
+  // object is gone: its memory is given back only when the garbage
+  // collection deletes it, after their last reference, so a script that loads
+  // and releases in a loop within one step holds all it loaded. Past either
+  // bound the reference is refused (false) with a log line naming the script,
+  // so that a script loading models or screens in a loop cannot take all the
+  // memory there is.
   static constexpr int MOST_SCRIPT_REFERENCES = 20000;
-  bool TakeScriptReference(IPMMObject* object);
+  bool TakeScriptReference(IPMMObject* object, size_t madeBytes = 0);
   bool ReturnScriptReference(IPMMObject* object);
   int GetScriptReferences(const IPMMObject* object) const;
 
@@ -56,6 +65,8 @@ class CPObjectRegistry {
   struct Entry {
     IPMMObject* object = nullptr;
     int scriptReferences = 0;
+    // What the object counts against the scripts' memory while they hold it.
+    size_t chargedBytes = 0;
   };
 
   CPObjectRegistry() = default;

@@ -7,6 +7,7 @@
 #include "Core/Tokenizer.h"
 #include "Platform/FileSystem.h"
 #include "Script/LuaScript.h"
+#include "Script/ScriptMemory.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ CPScriptManager::~CPScriptManager() {
       script->ReleaseAll();
     }
   }
+  CPScriptMemory::GetInstance().LogPeak();
   scriptsByName.clear();
   scriptsByCategory.clear();
   if (managerInstance == this) {
@@ -49,6 +51,7 @@ bool CPScriptManager::LoadScriptList() {
   }
   CPLineReader reader(list.GetData(), list.GetSize());
   std::string line;
+  int loaded = 0;
   while (reader.ReadLine(line)) {
     CPTokenizer tokenizer(line, " ", true);
     std::string name;
@@ -72,6 +75,12 @@ bool CPScriptManager::LoadScriptList() {
       categories.push_back(category);
     }
 
+    if (loaded == MOST_SCRIPTS) {
+      LOG_PRINT(0, "Data\\Scripts\\list.dat names more than %d scripts: the list stops before %s\n", MOST_SCRIPTS,
+                name.c_str());
+      return false;
+    }
+    ++loaded;
     CPRef<CPLuaScript> script(new CPLuaScript());
     script->SetKind(GetScriptKind(kindWord));
     if (script->LoadScript(name) < 0) {

@@ -29,10 +29,15 @@ class CPScriptManager {
 
   static CPScriptManager* GetInstance();
 
+  // A list may load at most this many scripts (the game's own list has 19):
+  // every script is a Lua state of its own, and a mod's list of thousands
+  // would take the memory and the time of all of them.
+  static constexpr int MOST_SCRIPTS = 64;
+
   // Reads the list and loads every listed script. False when the list cannot
-  // be read, or when a listed script file cannot be read (the list stops
-  // there; earlier scripts stay filed). A script that fails to compile is
-  // filed like any other.
+  // be read, or when a listed script file cannot be read, or when the list
+  // names more than MOST_SCRIPTS (the list stops there; earlier scripts stay
+  // filed). A script that fails to compile is filed like any other.
   bool LoadScriptList();
   // Files a loaded script under a name (replacing an earlier one of that
   // name) and appends it to each category. Names and categories are used as

@@ -1,7 +1,9 @@
 #include "Game/Script/InterfaceFunctions.h"
 
+#include <algorithm>
 #include <string>
 
+#include "Core/Log.h"
 #include "Game/Data/PGameData.h"
 #include "Interface/PFontManager.h"
 #include "Interface/PInterface.h"
@@ -9,6 +11,9 @@
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PRenderObject.h"
+#include "Script/LuaScript.h"
+#include "Script/ScriptDraws.h"
+#include "Script/ScriptMemory.h"
 
 // Every function reads its arguments first (a strict one may end the
 // script, see Script/ScriptValues.h) and does nothing for a screen that does
@@ -17,6 +22,8 @@
 namespace {
 
 constexpr int kInterfacePriority = 450;
+// A screen's name becomes a path: one longer than any path names no file.
+constexpr size_t MOST_SCREEN_NAME_BYTES = 255;
 
 CPWindow* FindWindow(CPInterface* screen, std::string_view name) {
   return screen != nullptr ? screen->FindWindow(std::string(name)) : nullptr;
@@ -45,13 +52,26 @@ void MoveWindow(lua_State* state, float shift) {
 }  // namespace
 
 int LuaCreateInterface(lua_State* state) {
-  const std::string name(ReadText(state, 1));
-  const int layerBase = ReadInt(state, 2);
+  const std::string_view nameText = ReadText(state, 1);
+  const int layerBase = std::clamp(ReadInt(state, 2), -MOST_SCRIPT_LAYER, MOST_SCRIPT_LAYER);
+  // A name longer than any path is no screen, as a missing file is none.
+  if (nameText.size() > MOST_SCREEN_NAME_BYTES) {
+    LOG_PRINT(0, "%s: no screen made: its name is %zu bytes long\n", RunningScriptName().c_str(), nameText.size());
+    PushObject(state, nullptr);
+    return 1;
+  }
+  const std::string name(nameText);
+  if (!HasRoomForAnObject()) {
+    PushObject(state, nullptr);
+    return 1;
+  }
+  // The screen counts against the scripts' memory for what making it took.
+  const CPHeapGrowth growth;
   CPRef<CPInterface> screen(new CPInterface());
   screen->Load(name, layerBase);
   // The script holds the screen until it gives it back with Release; one
   // it may not hold is null.
-  const bool held = CPObjectRegistry::GetInstance().TakeScriptReference(screen.Get());
+  const bool held = CPObjectRegistry::GetInstance().TakeScriptReference(screen.Get(), growth.Bytes());
   PushObject(state, held ? screen.Get() : nullptr);
   return 1;
 }
@@ -66,7 +86,7 @@ int LuaActivateInterface(lua_State* state) {
 int LuaUpdateInterface(lua_State* state) {
   CPInterface* screen = ToObject<CPInterface>(state, 1);
   CPRender* render = CPRender::GetInstance();
-  if (screen == nullptr || render == nullptr) {
+  if (screen == nullptr || render == nullptr || !TakeScriptDraw()) {
     return 0;
   }
   if (screen->lightOn && render->GetLightCount() < GFX_MAX_LIGHTS) {

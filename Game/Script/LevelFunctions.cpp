@@ -14,6 +14,7 @@
 #include "Game/World/PPlayer.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptWatch.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void DeleteCurrentLevel() {
 // still exists is stopped and deleted first rather than left behind.
 int LuaInitLevel(lua_State* state) {
   const std::string name(ReadText(state, 1));
+  const CPHeavyScriptWork loading;
   DeleteCurrentLevel();
   CPLevel* level = new CPLevel();
   level->Load(name);
@@ -49,6 +51,7 @@ int LuaInitLevel(lua_State* state) {
 }
 
 int LuaStartLevel(lua_State*) {
+  const CPHeavyScriptWork starting;
   if (CPLevel* level = CPLevel::GetInstance()) {
     level->Start();
   }
@@ -56,6 +59,7 @@ int LuaStartLevel(lua_State*) {
 }
 
 int LuaStopLevel(lua_State*) {
+  const CPHeavyScriptWork stopping;
   if (CPLevel* level = CPLevel::GetInstance()) {
     level->Stop();
   }
@@ -63,6 +67,7 @@ int LuaStopLevel(lua_State*) {
 }
 
 int LuaDeleteLevel(lua_State*) {
+  const CPHeavyScriptWork deleting;
   DeleteCurrentLevel();
   return 0;
 }

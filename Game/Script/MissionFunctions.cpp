@@ -10,6 +10,7 @@
 #include "Game/World/PLevel.h"
 #include "Game/World/PPlayer.h"
 #include "Platform/Random.h"
+#include "Script/ScriptWatch.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ int LuaIsEnemySourceNear(lua_State* state) {
 // made ready now, while the level is still loading.
 int LuaLoadMissionInfo(lua_State* state) {
   const std::string name(ReadText(state, 1));
+  const CPHeavyScriptWork loading;
   if (CPGameData* data = CPGameData::GetInstance()) {
     data->LoadMissionSources(name);
     GetScriptEnemies().PrepareKinds(data->GetMissionEnemyKinds());

@@ -6,12 +6,14 @@
 
 #include "Game/Data/PGameData.h"
 #include "Game/Script/SaveGameFile.h"
+#include "Script/ScriptWatch.h"
 
 // SaveGame(name): true when the file was written. The result is ours: a
 // script that ignores it works as before, and the shop can tell the player
 // that the game was not saved.
 int LuaSaveGame(lua_State* state) {
   const std::string name(ReadText(state, 1));
+  const CPHeavyScriptWork saving;
   CPGameData* data = CPGameData::GetInstance();
   lua_pushboolean(state, data != nullptr && SaveGameAs(*data, name) ? 1 : 0);
   return 1;
@@ -22,6 +24,7 @@ int LuaSaveGame(lua_State* state) {
 // on with the game in hand as if it were the one they asked for.
 int LuaLoadGame(lua_State* state) {
   const std::string name(ReadText(state, 1));
+  const CPHeavyScriptWork loading;
   CPGameData* data = CPGameData::GetInstance();
   lua_pushboolean(state, data != nullptr && LoadSavedGame(*data, name) ? 1 : 0);
   return 1;

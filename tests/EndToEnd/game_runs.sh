@@ -124,41 +124,87 @@ status=$(run_and_terminate 1)
 grep -q $'^fire;Fire;";"\r$' "$work/game/Actions.cfg" || fail "the ; binding was lost: $(head -n 1 "$work/game/Actions.cfg")"
 end_case
 
-# 9. A main script that loops without yielding: a terminate signal sent
-#    while it loops still ends the game in order, with both files written.
-#    The loop is cut short with a script error that names it (on a very busy
-#    machine its instruction budget may end it before the signal comes).
+# 9. A main script that keeps its step busy without yielding, in each of the
+#    ways a step can be kept busy: a terminate signal sent meanwhile still
+#    ends the game in order, with both files written, within a moment. The
+#    step is cut short with a script error that names it (on a very busy
+#    machine its budget or its time may end it before the signal comes).
+busy_kinds=(
+  "while true do local t = {} for i = 1, 100 do t[i] = tostring(i) end end"
+  "local a = string.rep('x', 10000000) local b = a .. a while true do local c = a .. a end"
+  "local a = string.rep('x', 4000000) local t = {a, a, a, a} while true do local c = table.concat(t) end"
+  "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e9) local k = {} for i = 1, 300000 do k[i] = {} end while true do local t = {} end"
+  "while true do GetSaves() end"
+)
+for kind in "${busy_kinds[@]}"; do
+  fresh
+  mkdir -p "$work/game/Data/Scripts"
+  printf 'print("main: looping")\n%s\n' "$kind" >"$work/game/Data/Scripts/main.lua"
+  (cd "$work/game" && KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
+  pid=$!
+  waited=0
+  while ! grep -q "main: looping" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sleep 0.5
+  signalled=$(date +%s%N)
+  kill -TERM "$pid" 2>/dev/null
+  # However busy the machine, the game ends on its own well within this.
+  waited=0
+  while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 600 ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the game did not end within half a minute of the signal: $kind"
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  wait "$pid"
+  status=$?
+  echo "ended $((($(date +%s%N) - signalled) / 1000000)) ms after the signal: $kind"
+  [ "$status" = 0 ] || fail "the run ended by a signal during a busy step exited with $status: $kind"
+  grep -qE "main: (the game is ending: the script's step was cut short|the script ran past its instruction budget|the script's step ran past its time)" \
+    "$work/out.txt" || fail "the busy script was not stopped with a script error naming it: $kind"
+  [ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg was not written: $kind"
+  grep -q $'^fire;Fire;LCtrl\r$' "$work/game/Actions.cfg" || fail "Actions.cfg was not written back: $kind"
+done
+end_case
+
+# 10. A script that loads models in a loop and keeps them: the scripts' memory
+#     bound (lowered here) refuses the model that would cross it, the game runs
+#     on, and the process stays small.
 fresh
 mkdir -p "$work/game/Data/Scripts"
 cat >"$work/game/Data/Scripts/main.lua" <<'LUA'
-print("main: looping")
-while true do local t = {} for i = 1, 100 do t[i] = tostring(i) end end
+local kept = 0
+for i = 1, 2000 do
+  if LoadRenderObject("backdrop.rdf", 0) then kept = kept + 1 end
+  if i % 5 == 0 then Update() end
+end
+print("main: kept " .. kept .. " models")
+for i = 1, 10 do Update() end
+KillAllTasks()
 LUA
-(cd "$work/game" && KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
+(cd "$work/game" && KORDAVAN_SCRIPT_MEMORY=64 KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
 pid=$!
+peak=0
 waited=0
-while ! grep -q "main: looping" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
-  sleep 0.1
+while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$((HANG_LIMIT * 5))" ]; do
+  rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$rss" ] && [ "$rss" -gt "$peak" ] && peak=$rss
+  sleep 0.2
   waited=$((waited + 1))
 done
-kill -TERM "$pid" 2>/dev/null
-# However busy the machine, the game ends on its own well within this.
-waited=0
-while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 600 ]; do
-  sleep 0.1
-  waited=$((waited + 1))
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "the game did not end within a minute of the signal"
-  kill -KILL "$pid" 2>/dev/null
-fi
+kill -KILL "$pid" 2>/dev/null
 wait "$pid"
 status=$?
-[ "$status" = 0 ] || fail "the run ended by a signal during a loop exited with $status"
-grep -qE "main: (the game is ending: the script's step was cut short|the script ran past its instruction budget)" \
-  "$work/out.txt" || fail "the looping script was not stopped with a script error naming it"
-[ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg was not written"
-grep -q $'^fire;Fire;LCtrl\r$' "$work/game/Actions.cfg" || fail "Actions.cfg was not written back"
+echo "the models' run peaked at $((peak / 1024)) MB"
+[ "$status" = 0 ] || fail "the run that kept models exited with $status"
+grep -qE "main: (no object made: all scripts hold|CPGameObject - .* refused: it takes)" "$work/out.txt" ||
+  fail "the model past the bound was not refused"
+grep -qE "main: kept [0-9]+ models" "$work/out.txt" || fail "the script did not run on past the refusals"
+[ "$peak" -lt 1048576 ] || fail "the game grew to $((peak / 1024)) MB"
 end_case
 
-finish 9
+finish 10

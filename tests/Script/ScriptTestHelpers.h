@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Kernel.h"
 #include "Core/Task.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptValues.h"
@@ -77,3 +78,39 @@ class FrameTask : public IPTask {
   std::function<void(int)> onFrame;
   int frame = 0;
 };
+
+// What a run of scripts beside the game saw: the frames the game ran (a task
+// of its own) and the frames a well-behaved script ran.
+struct GameFrames {
+  int game = 0;
+  int neighbour = 0;
+};
+
+// Runs the scripts in a kernel for so many frames beside a well-behaved
+// script and another task, which calls back at every frame.
+inline GameFrames RunBesideTheGame(const std::vector<CPRef<CPLuaScript>>& scripts, int frames,
+                                   const std::function<void(int)>& onFrame = nullptr) {
+  CPKernel kernel;
+  CPRef<CPLuaScript> neighbour = MakeScript("neighbour", "frames = 0 while true do frames = frames + 1 Update() end",
+                                            false);
+  GameFrames seen;
+  CPRef<FrameTask> game(new FrameTask([&](int frame) {
+    seen.game = frame;
+    if (onFrame) {
+      onFrame(frame);
+    }
+    if (frame == frames) {
+      kernel.KillAllTasks();
+    }
+  }));
+  for (const CPRef<CPLuaScript>& script : scripts) {
+    kernel.AddTask(script);
+  }
+  kernel.AddTask(neighbour);
+  kernel.AddTask(game);
+  kernel.Execute();
+  lua_getglobal(neighbour->GetLuaState(), "frames");
+  seen.neighbour = static_cast<int>(lua_tonumber(neighbour->GetLuaState(), -1));
+  lua_pop(neighbour->GetLuaState(), 1);
+  return seen;
+}

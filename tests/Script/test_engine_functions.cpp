@@ -368,7 +368,7 @@ TEST_F(EngineFunctionsTest, ReferencesPastWhatScriptsMayHoldAreRefused) {
   EXPECT_LE(held, most);
   EXPECT_GE(held, most - 10) << "only the references other tests' objects hold are short of the most";
   EXPECT_EQ(marker->GetRefCount(), base + held) << "a refused reference is not taken";
-  EXPECT_TRUE(log.Contains("Reference to Marker refused"));
+  EXPECT_TRUE(log.Contains("hoarder: Marker refused: scripts hold")) << "the log names the script";
   script->Update();
   EXPECT_EQ(CPObjectRegistry::GetInstance().GetScriptReferences(marker.Get()), held) << "a Release makes room";
   script->Update();

@@ -3,8 +3,10 @@
 // error, and the game and the other scripts run on.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Kernel.h"
@@ -12,6 +14,7 @@
 #include "Platform/Window.h"
 #include "Script/LuaLibraries.h"
 #include "Script/LuaScriptLimits.h"
+#include "Script/ScriptWatch.h"
 #include "ScriptTestHelpers.h"
 #include "TestSupport.h"
 
@@ -26,23 +29,10 @@ class ScriptLimitsTest : public ::testing::Test {
 
   // Runs the script for four frames beside a well-behaved script and
   // another task; both of those must see every frame.
-  void RunFourFrames(const CPRef<CPLuaScript>& script) {
-    CPKernel kernel;
-    CPRef<CPLuaScript> neighbour = MakeScript("neighbour", "frames = 0 while true do frames = frames + 1 Update() end",
-                                              false);
-    int frames = 0;
-    CPRef<FrameTask> game(new FrameTask([&](int frame) {
-      frames = frame;
-      if (frame == 4) {
-        kernel.KillAllTasks();
-      }
-    }));
-    ASSERT_TRUE(kernel.AddTask(script));
-    ASSERT_TRUE(kernel.AddTask(neighbour));
-    ASSERT_TRUE(kernel.AddTask(game));
-    kernel.Execute();
-    EXPECT_EQ(frames, 4) << "the game ran on";
-    EXPECT_EQ(GlobalNumber(neighbour, "frames"), 4) << "the other script ran on";
+  static void RunFourFrames(const CPRef<CPLuaScript>& script) {
+    const GameFrames frames = RunBesideTheGame({script}, 4);
+    EXPECT_EQ(frames.game, 4) << "the game ran on";
+    EXPECT_EQ(frames.neighbour, 4) << "the other script ran on";
   }
 
   // A state under the limits with the libraries scripts get; null when it
@@ -333,6 +323,188 @@ TEST_F(ScriptLimitsTest, AfterATerminateSignalALoopingStepIsCutShort) {
   ASSERT_TRUE(windows.PeekMessage()) << "the signal closes the window";
   EXPECT_EQ(windows.GetMessage().type, WindowMessageType::Close);
   EXPECT_FALSE(windows.PeekMessage()) << "once";
+}
+
+// The step's time: the watch over the steps is lowered to a fifth of a
+// second so that a test meets it quickly.
+class ScriptTimeTest : public ScriptLimitsTest {
+ protected:
+  void SetUp() override { CPScriptWatch::GetInstance().SetStepSeconds(STEP_SECONDS); }
+  void TearDown() override {
+    CPScriptWatch::GetInstance().SetStepSeconds(CPScriptWatch::STEP_SECONDS);
+    ScriptLimitsTest::TearDown();
+  }
+
+  // A script with the function Busy(seconds): processor work in C, as an
+  // engine function does it, for so long; heavy work when its second
+  // argument is true.
+  static CPRef<CPLuaScript> MakeBusyScript(const std::string& name, const std::string& text) {
+    CPRef<CPLuaScript> script = MakeScript(name, text);
+    lua_register(script->GetLuaState(), "Busy", [](lua_State* state) {
+      const double seconds = lua_tonumber(state, 1);
+      const bool heavy = lua_toboolean(state, 2) != 0;
+      if (heavy) {
+        CPScriptWatch::GetInstance().BeginHeavyWork();
+      }
+      const CPThreadClock clock;
+      const double start = clock.Seconds();
+      volatile double sink = 0;
+      while (clock.Seconds() - start < seconds) {
+        for (int i = 0; i < 10000; ++i) {
+          sink = sink + i;
+        }
+      }
+      if (heavy) {
+        CPScriptWatch::GetInstance().EndHeavyWork();
+      }
+      return 0;
+    });
+    return script;
+  }
+
+  static constexpr double STEP_SECONDS = 0.2;
+};
+
+// Single instructions that set C to work for long, where a run of ten
+// thousand of them would take minutes: joining two long texts the state
+// already holds (the result is found, not made), an engine function called
+// without end, each in the script's own chunk and in a coroutine of its own.
+// Each step ends with a script error that names the script, within its time.
+TEST_F(ScriptTimeTest, AStepPastItsTimeEndsWithAScriptErrorNamingIt) {
+  const std::string join = "local a = string.rep('x', 4000000) local b = a .. a\n";
+  const std::string cases[] = {
+      join + "while true do local c = a .. a end",
+      "while true do Busy(0.01) end",
+      join + "coroutine.wrap(function() while true do local c = a .. a end end)()",
+      "local co = coroutine.create(function() while true do Busy(0.01) end end)\n"
+      "while true do pcall(coroutine.resume, co) end",
+      "while true do pcall(function() Busy(0.01) end) end",
+  };
+  for (const std::string& code : cases) {
+    SCOPED_TRACE(code);
+    log.Clear();
+    CPRef<CPLuaScript> slow = MakeBusyScript("slow", code + "\nafter = true");
+    const auto start = std::chrono::steady_clock::now();
+    slow->Update();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(log.Contains("slow: the script's step ran past its time without yielding")) << "after " << took.count()
+                                                                                           << " s";
+    EXPECT_TRUE(slow->CanKill()) << "the script is removed";
+    EXPECT_FALSE(GlobalFlag(slow, "after"));
+    IPMMObject::CollectGarbage();
+  }
+}
+
+// The time is the step's: a script that works a while in every frame runs
+// on, and so does one whose step loads a level (heavy work counts at most a
+// tenth of the step's time, however long it takes). Heavy work without end
+// is still cut short.
+TEST_F(ScriptTimeTest, HeavyWorkAndWorkSpreadOverStepsAreNotCutShort) {
+  CPRef<CPLuaScript> steady = MakeBusyScript(
+      "steady", "for i = 1, 3 do Busy(0.6 * " + std::to_string(STEP_SECONDS) + ") Update() end done = true");
+  for (int i = 0; i < 4; ++i) {
+    steady->Update();
+  }
+  EXPECT_TRUE(GlobalFlag(steady, "done")) << "three steps of 60% of the time each";
+
+  CPRef<CPLuaScript> loader =
+      MakeBusyScript("loader", "Busy(3 * " + std::to_string(STEP_SECONDS) + ", true) Busy(0.01) loaded = true");
+  loader->Update();
+  EXPECT_TRUE(GlobalFlag(loader, "loaded")) << "a load three times the step's time";
+  EXPECT_FALSE(log.Contains("ran past its time"));
+
+  CPRef<CPLuaScript> loads = MakeBusyScript("loads", "while true do Busy(0.001, true) end");
+  loads->Update();
+  EXPECT_TRUE(log.Contains("loads: the script's step ran past its time without yielding"))
+      << "a loop of loads still ends";
+}
+
+// The watch makes the step's next instruction run the hook; a step that
+// ended just then does not carry that into the script's next step, which
+// counts its instructions in runs again.
+TEST_F(ScriptLimitsTest, AHookSetJustAsAStepEndedLeavesTheNextStepAlone) {
+  CPRef<CPLuaScript> script = MakeScript("late", "Update() for i = 1, 100000 do end done = true");
+  script->Update();
+  lua_State* state = script->GetLuaState();
+  lua_getfield(state, LUA_REGISTRYINDEX, "kordavan.thread");
+  lua_State* thread = lua_tothread(state, -1);
+  lua_pop(state, 1);
+  ForceScriptHook(thread);
+  ASSERT_EQ(lua_gethookcount(thread), 1);
+  script->Update();
+  EXPECT_FALSE(script->CanKill());
+  EXPECT_TRUE(GlobalFlag(script, "done"));
+  EXPECT_EQ(lua_gethookcount(thread), LuaScriptLimits::COUNT_INTERVAL) << "the hook counts in runs again";
+}
+
+// The coroutine library works as the language has it; the watch only has to
+// know which coroutine a step goes on in.
+TEST_F(ScriptTimeTest, CoroutinesResumeYieldAndFailAsBefore) {
+  CPRef<CPLuaScript> script = MakeScript(
+      "co",
+      "local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) error('broke ' .. c) end)\n"
+      "local ok1, sum = coroutine.resume(co, 1, 2)\n"
+      "local ok2, message = coroutine.resume(co, 'here')\n"
+      "local ok3, dead = coroutine.resume(co)\n"
+      "local gen = coroutine.wrap(function() for i = 1, 3 do coroutine.yield(i, i * 2) end end)\n"
+      "local x, y = gen() local z = gen()\n"
+      "local failing = coroutine.wrap(function() error('inner') end)\n"
+      "local ok4, wrapped = pcall(failing)\n"
+      "local ok5, notThread = pcall(coroutine.resume, 5)\n"
+      "result = table.concat({tostring(ok1), sum, tostring(ok2), message, tostring(ok3), dead, x, y, z,\n"
+      "  tostring(ok4), wrapped, tostring(ok5), notThread, coroutine.status(co)}, '|')\n"
+      "for i = 1, 3 do coroutine.wrap(function() Update() end)() end\n"
+      "steps = 1");
+  script->Update();
+  ASSERT_FALSE(script->CanKill());
+  EXPECT_EQ(GlobalText(script, "result"),
+            "true|3|false|[string \"co\"]:1: broke here|false|cannot resume dead coroutine|1|2|2|false|"
+            "[string \"co\"]:7: inner|false|"
+            "bad argument #1 to '?' (coroutine expected)|dead");
+  EXPECT_EQ(GlobalNumber(script, "steps"), 1) << "Update inside a coroutine yields that coroutine only";
+}
+
+// A terminate signal that comes while a step runs ends it soon, whatever
+// keeps it busy: Lua code, C work of single instructions, an engine function,
+// a collection, in the chunk or in a coroutine.
+TEST_F(ScriptLimitsTest, ASignalDuringAStepOfAnyKindEndsItSoon) {
+  const std::string join = "local a = string.rep('x', 4000000) local b = a .. a\n";
+  const std::string cases[] = {
+      "while true do end",
+      join + "while true do local c = a .. a end",
+      "local t = {} for i = 1, 200000 do t[i] = {} end while true do collectgarbage() end",
+      join + "coroutine.wrap(function() while true do local c = a .. a end end)()",
+      "while true do SplitString('a,b,c', ',') end",
+  };
+  for (const std::string& code : cases) {
+    SCOPED_TRACE(code);
+    log.Clear();
+    ClearTerminationRequest();
+    InstallTerminationHandlers();
+    CPRef<CPLuaScript> busy = MakeScript("busy", code + "\nafter = true");
+    std::thread signaller([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::raise(SIGTERM);
+    });
+    busy->Update();
+    signaller.join();
+    EXPECT_TRUE(log.Contains("busy: the game is ending: the script's step was cut short"));
+    EXPECT_FALSE(GlobalFlag(busy, "after"));
+    IPMMObject::CollectGarbage();
+  }
+}
+
+// The collector's tuning is held to ranges in which its work stays in
+// proportion to what the script allocates.
+TEST_F(ScriptLimitsTest, TheCollectorsTuningIsHeldToItsRanges) {
+  CPRef<CPLuaScript> script = MakeScript(
+      "gc",
+      "local function set(option, value) collectgarbage(option, value) return collectgarbage(option, 200) end\n"
+      "result = table.concat({set('setpause', 0), set('setpause', -5), set('setpause', 150), set('setpause', 1e9),\n"
+      "  set('setstepmul', 1e9), set('setstepmul', 0), set('setstepmul', 0/0), set('setstepmul', 400)}, ' ')");
+  script->Update();
+  ASSERT_FALSE(script->CanKill());
+  EXPECT_EQ(GlobalText(script, "result"), "100 100 150 1000 1000 100 100 400");
 }
 
 }  // namespace

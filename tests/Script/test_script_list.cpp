@@ -81,6 +81,24 @@ TEST_F(ScriptListTest, MissingScriptFileEndsTheList) {
   EXPECT_FALSE(manager.GetScript("last")) << "later lines are not loaded";
 }
 
+// Every script is a state of its own: a list may load only so many, and
+// stops where it names more.
+TEST_F(ScriptListTest, AListLoadsAtMostItsNumberOfScripts) {
+  std::string list;
+  for (int i = 1; i <= CPScriptManager::MOST_SCRIPTS + 5; ++i) {
+    const std::string name = "s" + std::to_string(i);
+    list += name + " t_system all\n";
+    WriteScript(name);
+  }
+  folder.WriteFile("Data/Scripts/list.dat", list);
+  CPScriptManager manager;
+  EXPECT_FALSE(manager.LoadScriptList());
+  EXPECT_EQ(manager.GetCategory("all").size(), static_cast<size_t>(CPScriptManager::MOST_SCRIPTS));
+  EXPECT_TRUE(manager.GetScript("s" + std::to_string(CPScriptManager::MOST_SCRIPTS)));
+  EXPECT_FALSE(manager.GetScript("s" + std::to_string(CPScriptManager::MOST_SCRIPTS + 1)));
+  EXPECT_TRUE(log.Contains("names more than " + std::to_string(CPScriptManager::MOST_SCRIPTS) + " scripts"));
+}
+
 TEST_F(ScriptListTest, ScriptThatFailsToCompileIsFiledAndEndsAtItsFirstStep) {
   folder.WriteFile("Data/Scripts/list.dat", "broken t_system\nfine t_system\n");
   WriteScript("broken", "while true do");
