@@ -1,20 +1,28 @@
-// The render task on a real OpenGL device: the opening clip over the whole
-// screen and the fade. The menu's backdrop on a real device is in
+// The render task on a real OpenGL device: the clip through a screen that
+// shows it. The menu's backdrop on a real device is in
 // test_menu_backdrop.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
+#include "Game/World/PGameObject.h"
 #include "GlTestSupport.h"
+#include "Interface/InterfaceFile.h"
+#include "Interface/PInterface.h"
 #include "Platform/Image.h"
+#include "Platform/Services.h"
 #include "Platform/VideoEncoder.h"
 #include "Render/PAVIPlayer.h"
-#include "Platform/Services.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "Render/PRenderBlock.h"
 #include "TestSupport.h"
 
 namespace {
@@ -96,12 +104,27 @@ class RenderGlTest : public ::testing::Test {
   int savedHeight = 0;
 };
 
-TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
+// The clip reaches the screen once, through a screen whose material names
+// "video": the player draws nothing of its own.
+TEST_F(RenderGlTest, TheClipShowsOnceThroughAScreenOfTheVideoTexture) {
   VideoClipDesc clip;
   clip.frameCount = 10;
   std::string error;
   std::filesystem::create_directories("Data/Video");
   ASSERT_TRUE(WriteVideoPatternClip("Data/Video/bars.mpg", clip, error)) << error;
+  ASSERT_EQ(clip.width, screenWidth);
+  ASSERT_EQ(clip.height, screenHeight);
+  // The screen: the clip's 320 x 240 texels, at the top left of its texture
+  // of 512 x 256, over the whole screen.
+  InterfaceFileDesc desc;
+  desc.texture = "video";
+  desc.textureWidth = 512.0f;
+  desc.textureHeight = 256.0f;
+  InterfaceBlock picture;
+  picture.lines.push_back(InterfaceWindowLine{"clip", 0.0f, 0.0f, 320.0f, 240.0f, 0.0f, 0.0f, 320.0f, 240.0f});
+  desc.blocks.push_back(picture);
+  folder->WriteFile("Data/Interface/clip1024.int", WriteInterfaceFile(desc));
+
   ManualClock clock;
   CPAVIPlayer* player = CPAVIPlayer::GetInstance();
   ASSERT_NE(player, nullptr) << "the texture manager made the player";
@@ -113,14 +136,24 @@ TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
   }
   ASSERT_TRUE(player->HasFrame());
   totalTime = 1.0;
-  // The player queues the quad at each update that has a picture; it goes
-  // into the frame's shared buffer, which the render task writes from its
-  // second frame on.
+  // What is queued goes into the frame's shared buffer, which the render
+  // task writes from its second frame on.
   for (int frame = 0; frame < 2; ++frame) {
     player->Update();
     Frame();
   }
+  EXPECT_EQ(render->GetDrawCalls(), 0) << "the player draws nothing itself";
+  EXPECT_TRUE(PixelNear(*render->GetDevice(), screenWidth / 8, screenHeight / 6, 0, 0, 0));
+
+  CPRef<CPInterface> screen(new CPInterface());
+  ASSERT_TRUE(screen->Load("clip", 0));
+  for (int frame = 0; frame < 2; ++frame) {
+    player->Update();
+    render->GetRenderBlock()->AddObjectTree(CPRef<CPGameObject>(screen));
+    Frame();
+  }
   Snapshot("video_frame.tga");
+  EXPECT_EQ(render->GetDrawCalls(), 1) << "the clip is drawn once, by the screen";
   // The still bars fill the top third: red, green, blue, white from the left.
   const int y = screenHeight / 6;
   const int expected[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
@@ -139,6 +172,7 @@ TEST_F(RenderGlTest, AFrameOfTheClipShowsOverTheWholeScreen) {
   EXPECT_FALSE(video->IsEvicted());
   EXPECT_EQ(video->GetHandle(), shown);
   player->Stop();
+  screen = nullptr;
 }
 
 }  // namespace
