@@ -10,7 +10,6 @@
 #include "Platform/Clock.h"
 #include "Platform/FileSystem.h"
 #include "Platform/VideoDecoder.h"
-#include "Render/ClipScreen.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 
@@ -31,7 +30,6 @@ CPAVIPlayer* CPAVIPlayer::instance = nullptr;
 
 CPAVIPlayer::CPAVIPlayer()
     : decoder(std::make_unique<VideoDecoder>()),
-      screen(std::make_unique<CPClipScreen>()),
       sound(std::make_unique<AudioStream>()) {
   instance = this;
 }
@@ -118,9 +116,6 @@ void CPAVIPlayer::Update() {
     return;
   }
   FeedSound();
-  if (HasFrame()) {
-    screen->Queue(GetFrameWidth(), GetFrameHeight(), GetTextureWidth(), GetTextureHeight());
-  }
 }
 
 void CPAVIPlayer::Stop() {

@@ -1,9 +1,9 @@
 #pragma once
 // The video player: plays a clip from "Data\\Video" as a task, one frame per
 // update at the pace of the real clock, into a picture that the renderer
-// uploads into the texture named "video" (interface screens show a clip by
-// using a material whose texture list names "video"). While it has a picture
-// it also shows the clip over the whole screen (Render/ClipScreen).
+// uploads into the texture named "video". The player draws nothing itself:
+// an interface screen shows the clip by using a material whose texture list
+// names "video".
 //
 // The game's script functions drive it: PlayVideo is `Play` (file name),
 // priority 400 and `CPKernel::AddTask`, whose `Start` sets the clip running;
@@ -25,7 +25,6 @@
 #include "Core/Types.h"
 
 class AudioStream;
-class CPClipScreen;
 class VideoDecoder;
 
 class CPAVIPlayer : public IPTask {
@@ -103,7 +102,6 @@ class CPAVIPlayer : public IPTask {
   static CPAVIPlayer* instance;
 
   std::unique_ptr<VideoDecoder> decoder;
-  std::unique_ptr<CPClipScreen> screen;
   std::unique_ptr<AudioStream> sound;
   std::vector<int16_t> soundSamples;
   std::string fileName;

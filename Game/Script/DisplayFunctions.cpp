@@ -122,11 +122,13 @@ Vec2 ScreenWay(const CPPerspectiveCamera& lens, const Vec3& from, const Vec3& gr
   return Vec2(ground.x, ground.y);
 }
 
-// Where the arrow window goes for a way on the screen: centred on the line
-// from the middle of the view between the display's bars ("topbar" and
-// "bottombar", where the screen has them) along the way, and, whole, 15
-// pixels inside that view, so that it never covers a bar.
-Vec2 ArrowPlace(CPInterface& screen, const Vec2& way) {
+// Where the arrow window goes for a way on the screen, turned by angle: it is
+// drawn centred on the line from the middle of the view between the
+// display's bars ("topbar" and "bottombar", where the screen has them) along
+// the way, and, as turned, whole and 15 pixels inside that view, so that it
+// never covers a bar. A turned window is drawn about its centre, which lies
+// on its place; an unturned one (straight up) from its top left corner.
+Vec2 ArrowPlace(CPInterface& screen, const Vec2& way, float angle) {
   float top = 0.0f;
   float bottom = static_cast<float>(screenHeight);
   if (const CPWindow* bar = screen.FindWindow("topbar")) {
@@ -135,17 +137,27 @@ Vec2 ArrowPlace(CPInterface& screen, const Vec2& way) {
   if (const CPWindow* bar = screen.FindWindow("bottombar")) {
     bottom = bar->y;
   }
-  Vec2 size;
+  // Half the turned arrow's reach across and down, at most half the view's
+  // (the screen file may give any size, an infinite one too).
+  Vec2 half;
   if (const CPWindow* arrow = screen.FindWindow("arrow")) {
-    size = Vec2(arrow->w, arrow->h);
+    const float c = std::fabs(std::cos(angle));
+    const float s = std::fabs(std::sin(angle));
+    const float w = std::fabs(arrow->w);
+    const float h = std::fabs(arrow->h);
+    half = Vec2(std::fmax(0.0f, std::fmin(0.5f * (w * c + h * s), 0.5f * static_cast<float>(screenWidth))),
+                std::fmax(0.0f, std::fmin(0.5f * (w * s + h * c), 0.5f * (bottom - top))));
   }
-  // The arrow's corner keeps within the view less the arrow's own size (the
-  // screen file may give any number, an infinite one too).
-  const int width = std::max(0, SaturateToInt(static_cast<double>(screenWidth) - size.x));
-  const int height = std::max(0, SaturateToInt(static_cast<double>(bottom) - top - size.y));
+  // The centre keeps within the view less that reach on every side (to the
+  // nearest pixel: a quarter turn leaves a hair of the arrow's width across).
+  const int width = std::max(0, SaturateToInt(std::round(static_cast<double>(screenWidth) - 2.0 * half.x)));
+  const int height = std::max(0, SaturateToInt(std::round(static_cast<double>(bottom) - top - 2.0 * half.y)));
   const Vec2 middle(static_cast<float>(width / 2), static_cast<float>(height / 2));
-  const Vec2 corner = ScreenBorderPoint(Vec2(middle.x + kFarAway * way.x, middle.y + kFarAway * way.y), width, height);
-  return Vec2(corner.x, top + corner.y);
+  const Vec2 inner = ScreenBorderPoint(Vec2(middle.x + kFarAway * way.x, middle.y + kFarAway * way.y), width, height);
+  if (angle == 0.0f) {
+    return Vec2(inner.x, top + inner.y);
+  }
+  return Vec2(inner.x + half.x, top + inner.y + half.y);
 }
 
 // Whether a point the camera sees stands in the view between the display's
@@ -202,7 +214,7 @@ void ShowCheckpointGuide(CPInterface& screen, const CPLevel* level) {
   if (way.x < 0.0f) {
     angle = -angle;
   }
-  Move(screen, "arrow", ArrowPlace(screen, way));
+  Move(screen, "arrow", ArrowPlace(screen, way, angle));
   CPWindow* arrow = screen.FindWindow("arrow");
   if (arrow != nullptr) {
     arrow->angle = angle;

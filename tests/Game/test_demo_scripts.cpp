@@ -1,6 +1,7 @@
 // The demo's start-up and menu scripts around the opening clip, run as the
-// game runs them: a key (Esc included) skips the clip and takes it off the
-// screen at once without ending the game, and unattended runs never show it.
+// game runs them: the clip's own screen shows it, a key (Esc included) skips
+// the clip and takes it off the screen at once without ending the game, and
+// unattended runs never show it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,13 +10,14 @@
 #include <string>
 
 #include "Core/Kernel.h"
+#include "Interface/PInterface.h"
+#include "Interface/PWindow.h"
 #include "Platform/VideoEncoder.h"
 #include "Render/PAVIPlayer.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "SourceTree.h"
 #include "TestSupport.h"
-#include "SourceTree.h"
 
 namespace {
 
@@ -23,6 +25,20 @@ namespace fs = std::filesystem;
 
 fs::path ContentScripts() {
   return SourceTree() / "content" / "data" / "Scripts";
+}
+
+fs::path ContentScreens() {
+  return SourceTree() / "content" / "data" / "Interface";
+}
+
+// Whether the screen of that name is up: shown, with a window to show.
+bool ScreenShown(const std::string& name) {
+  for (const CPInterface* screen : LiveInterfaces) {
+    if (screen->name == name && screen->IsScreenActive() && !screen->windowList.empty()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Sets an environment variable for the life of the object (unset when null).
@@ -62,6 +78,7 @@ class OpeningClip : public ::testing::Test {
   void SetUp() override {
     fs::create_directories("Data/Video");
     fs::copy(ContentScripts(), "Data/Scripts", fs::copy_options::recursive);
+    fs::copy(ContentScreens(), "Data/Interface", fs::copy_options::recursive);
     VideoClipDesc desc;
     desc.frameCount = 25;
     std::string error;
@@ -89,12 +106,20 @@ class OpeningClip : public ::testing::Test {
         lastFrame = frame;
         if (frame == 2) {
           playingBeforeKey = player->IsPlaying();
+          shownBeforeKey = ScreenShown("intro");
+          for (const CPInterface* screen : LiveInterfaces) {
+            if (screen->name == "intro" && screen->windowList.size() == 1) {
+              const CPWindow& clip = *screen->windowList[0];
+              clipScreen = ClipPicture{clip.w, clip.h, clip.GetVertices()[2].tex0.x, clip.GetVertices()[2].tex0.y};
+            }
+          }
         }
         if (frame == 4 && key != 0) {
           scripts.SendCommandByCategory("interface", "key", std::to_string(key));
         }
         if (frame == 6) {
           playingAfterKey = player->IsPlaying();
+          shownAfterKey = ScreenShown("intro");
         }
         if (frame == 12) {
           kernel.KillAllTasks();
@@ -113,6 +138,16 @@ class OpeningClip : public ::testing::Test {
   CPRef<CPAVIPlayer> player{new CPAVIPlayer()};
   bool playingBeforeKey = false;
   bool playingAfterKey = false;
+  bool shownBeforeKey = false;
+  bool shownAfterKey = false;
+  // The clip's screen: its one window's size, and the texture coordinates
+  // of its bottom right corner.
+  struct ClipPicture {
+    float w = 0.0f;
+    float h = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+  } clipScreen;
 };
 
 TEST_F(OpeningClip, AnyKeyEscIncludedSkipsTheClipOffTheScreenAndTheGameGoesOn) {
@@ -128,11 +163,27 @@ TEST_F(OpeningClip, AnyKeyEscIncludedSkipsTheClipOffTheScreenAndTheGameGoesOn) {
     log.Clear();
     EXPECT_EQ(Run(c.key), 12) << "a key during the clip never ends the game";
     EXPECT_TRUE(playingBeforeKey) << "the clip opens the game";
+    EXPECT_TRUE(shownBeforeKey) << "the clip's screen shows it";
     EXPECT_FALSE(playingAfterKey) << "a skipped clip leaves the screen at once";
+    EXPECT_FALSE(shownAfterKey) << "and its screen with it";
     EXPECT_TRUE(log.Contains("main: the opening clip was skipped"));
     EXPECT_TRUE(log.Contains("main: the menu shows 7 buttons, 2 of them locked")) << "the menu comes up in its place";
     EXPECT_FALSE(log.Contains("main: chosen")) << "the key that skipped the clip chooses nothing";
   }
+}
+
+// The clip the build makes is 320 x 240, as is the one here; the player
+// keeps it at the top left of a texture of 512 x 256. Its screen shows the
+// whole of it, and nothing past it, over the whole 640 x 480 screen.
+TEST_F(OpeningClip, ItsScreenShowsTheWholeClipOverTheScreen) {
+  ScopedEnv frames("KORDAVAN_DEMO_FRAMES", nullptr);
+  ScopedEnv mission("KORDAVAN_DEMO_MISSION", nullptr);
+  Run(0);
+  ASSERT_TRUE(shownBeforeKey);
+  EXPECT_FLOAT_EQ(clipScreen.w, 640.0f);
+  EXPECT_FLOAT_EQ(clipScreen.h, 480.0f);
+  EXPECT_FLOAT_EQ(clipScreen.u, 320.0f / static_cast<float>(CPAVIPlayer::PowerOfTwoAbove(320)));
+  EXPECT_FLOAT_EQ(clipScreen.v, 240.0f / static_cast<float>(CPAVIPlayer::PowerOfTwoAbove(240)));
 }
 
 TEST_F(OpeningClip, UnattendedRunsSkipIt) {
@@ -149,6 +200,7 @@ TEST_F(OpeningClip, UnattendedRunsSkipIt) {
     Run(0);
     EXPECT_FALSE(playingBeforeKey) << "no clip is shown to nobody";
     EXPECT_FALSE(playingAfterKey);
+    EXPECT_FALSE(shownBeforeKey || shownAfterKey);
   }
 }
 

@@ -4,6 +4,7 @@
 // checkpoint, the weapon's cursor and the engine warning.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -75,6 +76,24 @@ class DisplayFunctionsTest : public InterfaceFixture {
   }
 
   CPWindow& Window(const std::string& name) { return *screen->FindWindow(name); }
+
+  // Where the screen draws the window: the corners of its quad, shown alone.
+  std::vector<Vec2> DrawnCorners(const std::string& name) {
+    std::vector<bool> shown;
+    for (const CPRef<CPWindow>& window : screen->windowList) {
+      shown.push_back(window->visible);
+      window->visible = window.Get() == &Window(name);
+    }
+    screen->UpdateBuffers();
+    std::vector<Vec2> corners;
+    for (const Vertex48& vertex : screen->quadObject->modelVertices) {
+      corners.push_back(Vec2(vertex.position.x, vertex.position.y));
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+      screen->windowList[i]->visible = shown[i];
+    }
+    return corners;
+  }
 
   // The display's bars as the game's screen places them at 640x480: the top
   // one over y 6 to 36, the bottom one over 418 to 474.
@@ -316,19 +335,24 @@ TEST_F(DisplayFunctionsTest, AnUnseenCheckpointGetsABlinkingArrowAtTheScreensEdg
     blinks += Window("arrow").visible ? '+' : '-';
   }
   EXPECT_EQ(blinks, "--+++---+");
-  // The arrow (20 x 20) is centred on the screen's middle row, whole and
-  // 15 pixels in from the right edge.
-  EXPECT_FLOAT_EQ(Window("arrow").x, static_cast<float>(screenWidth) - 15.0f - 20.0f);
-  EXPECT_FLOAT_EQ(Window("arrow").y + 10.0f, static_cast<float>(screenHeight / 2));
+  // The arrow (20 x 20), turned, is drawn about its place: centred on the
+  // screen's middle row, whole and 15 pixels in from the right edge.
+  EXPECT_NEAR(Window("arrow").x, static_cast<float>(screenWidth) - 15.0f - 10.0f, 1e-3f);
+  EXPECT_NEAR(Window("arrow").y, static_cast<float>(screenHeight / 2), 1e-3f);
   EXPECT_NEAR(Window("arrow").angle, 1.5707964f, 1e-5f);
   level->checkpoints[0].object->SetPosition(Vec3(-1000, 0, 0));
   Run("UpdateGameInterface(s)");
   EXPECT_NEAR(Window("arrow").angle, -1.5707964f, 1e-5f) << "toward -x the angle is negative";
-  // A screen file may give the arrow any size: one past all numbers keeps
-  // it at the view's corner.
-  Window("arrow").w = std::numeric_limits<float>::infinity();
-  Run("UpdateGameInterface(s)");
-  EXPECT_FLOAT_EQ(Window("arrow").x, 15.0f);
+  // A screen file may give the arrow any size: one past all numbers still
+  // gets a place on the screen.
+  for (float CPWindow::*side : {&CPWindow::w, &CPWindow::h}) {
+    Window("arrow").w = 20.0f;
+    Window("arrow").h = 20.0f;
+    Window("arrow").*side = std::numeric_limits<float>::infinity();
+    Run("UpdateGameInterface(s)");
+    EXPECT_TRUE(Window("arrow").x >= 0.0f && Window("arrow").x <= static_cast<float>(screenWidth));
+    EXPECT_TRUE(Window("arrow").y >= 0.0f && Window("arrow").y <= static_cast<float>(screenHeight));
+  }
 }
 
 // A checkpoint the camera sees but the top bar covers is as hidden as one
@@ -360,7 +384,8 @@ TEST_F(DisplayFunctionsTest, ACheckpointUnderTheTopBarGetsTheArrow) {
 
 // The camera swings round behind the car: the arrow points the way the
 // checkpoint lies on the screen, not in the world, and keeps off the
-// display's bars at the top and the bottom.
+// display's bars at the top and the bottom. What counts is where the arrow
+// is drawn: a turned window turns about its centre.
 TEST_F(DisplayFunctionsTest, TheArrowPointsTheWayTheScreenShowsAndKeepsOffTheBars) {
   AddBars();
   MakeLevel(Vec3(1000, 0, 0));
@@ -370,18 +395,28 @@ TEST_F(DisplayFunctionsTest, TheArrowPointsTheWayTheScreenShowsAndKeepsOffTheBar
   lens.up = Vec3(1, 0, 0);
   lens.viewDirty = true;
   lens.UpdateMatrices();
-  // Where the arrow's top edge stands: 15 pixels below the top bar, as far
-  // above the bottom one, or (-1) anywhere between.
+  // The view between the bars runs from y 36 to 418 and its middle is
+  // (320, 227). The arrow is 20 x 20: turned a quarter round its reach is
+  // 10 each way, turned an eighth 14.1. Its centre stands 15 pixels back
+  // along the way from where the line from the middle would carry that
+  // reach out of the view; within 2 pixels, as the view is halved in
+  // whole pixels.
   const struct {
     Vec3 target;
     float angle;
-    float top;
+    Vec2 centre;
     const char* what;
   } cases[] = {
-      {Vec3(1000, 0, 0), 0.0f, 36.0f + 15.0f, "+x: up the screen"},
-      {Vec3(0, 1000, 0), 1.5707964f, -1.0f, "+y: to the right"},
-      {Vec3(-1000, 0, 0), 3.1415927f, 418.0f - 15.0f - 20.0f, "-x: down the screen"},
-      {Vec3(1000, -1000, 0), -0.7853982f, -1.0f, "up and to the left"},
+      {Vec3(1000, 0, 0), 0.0f, Vec2(320.0f, 36.0f + 15.0f + 10.0f), "+x: up the screen"},
+      {Vec3(0, 1000, 0), 1.5707964f, Vec2(640.0f - 15.0f - 10.0f, 227.0f), "+y: to the right"},
+      {Vec3(-1000, 0, 0), 3.1415927f, Vec2(320.0f, 418.0f - 15.0f - 10.0f), "-x: down the screen"},
+      {Vec3(0, -1000, 0), -1.5707964f, Vec2(15.0f + 10.0f, 227.0f), "-y: to the left"},
+      // On a slant the reach leaves the view through its top, 176.9 above
+      // the middle and as far to the side; 15 back along the slant is 10.6
+      // down and across.
+      {Vec3(1000, -1000, 0), -0.7853982f, Vec2(320.0f - 176.9f + 10.6f, 36.0f + 14.1f + 10.6f), "up at a slant, left"},
+      {Vec3(1000, 1000, 0), 0.7853982f, Vec2(320.0f + 176.9f - 10.6f, 36.0f + 14.1f + 10.6f), "up at a slant, right"},
+      {Vec3(-1000, 1000, 0), 2.3561945f, Vec2(320.0f + 176.9f - 10.6f, 418.0f - 14.1f - 10.6f), "down at a slant"},
   };
   deltaTime = 0.1f;
   for (const auto& c : cases) {
@@ -390,16 +425,45 @@ TEST_F(DisplayFunctionsTest, TheArrowPointsTheWayTheScreenShowsAndKeepsOffTheBar
     const CPWindow& arrow = Window("arrow");
     EXPECT_NEAR(std::fabs(arrow.angle), std::fabs(c.angle), 1e-3f) << c.what;
     EXPECT_EQ(arrow.angle < 0.0f, c.angle < 0.0f) << c.what;
-    // Fifteen pixels back along the way from where it leaves the view: at
-    // least ten from any edge, even on a slant.
-    EXPECT_GE(arrow.y, 36.0f + 10.0f) << "below the top bar: " << c.what;
-    EXPECT_LE(arrow.y + arrow.h, 418.0f - 10.0f) << "above the bottom bar: " << c.what;
-    EXPECT_GE(arrow.x, 10.0f) << c.what;
-    EXPECT_LE(arrow.x + arrow.w, static_cast<float>(screenWidth) - 10.0f) << c.what;
-    if (c.top >= 0.0f) {
-      EXPECT_NEAR(arrow.y, c.top, 1.0f) << c.what;
+    const std::vector<Vec2> corners = DrawnCorners("arrow");
+    ASSERT_EQ(corners.size(), 4u) << c.what;
+    Vec2 centre;
+    for (const Vec2& corner : corners) {
+      centre = Vec2(centre.x + corner.x / 4.0f, centre.y + corner.y / 4.0f);
+      // Fifteen pixels back along the way from where it would leave the
+      // view: at least ten from any edge, even on a slant.
+      EXPECT_GE(corner.y, 36.0f + 10.0f) << "below the top bar: " << c.what;
+      EXPECT_LE(corner.y, 418.0f - 10.0f) << "above the bottom bar: " << c.what;
+      EXPECT_GE(corner.x, 10.0f) << c.what;
+      EXPECT_LE(corner.x, 640.0f - 10.0f) << c.what;
     }
+    EXPECT_NEAR(centre.x, c.centre.x, 2.0f) << "the drawn arrow's centre: " << c.what;
+    EXPECT_NEAR(centre.y, c.centre.y, 2.0f) << "the drawn arrow's centre: " << c.what;
   }
+}
+
+// Straight up the arrow is not turned at all, and an unturned window is
+// drawn from its corner: it stands where a turned one a hair off straight
+// up stands, not half its size up and to the left.
+TEST_F(DisplayFunctionsTest, TheArrowStraightUpIsDrawnWhereOneAHairOffIs) {
+  AddBars();
+  // The camera looks down with the world's -y up the screen.
+  MakeLevel(Vec3(0, -1000, 0));
+  deltaTime = 0.1f;
+  Run("UpdateGameInterface(s)");
+  ASSERT_EQ(Window("arrow").angle, 0.0f) << "straight up";
+  const std::vector<Vec2> straight = DrawnCorners("arrow");
+  level->checkpoints[0].object->SetPosition(Vec3(1, -1000, 0));
+  Run("UpdateGameInterface(s)");
+  ASSERT_NE(Window("arrow").angle, 0.0f) << "a hair off straight up";
+  const std::vector<Vec2> turned = DrawnCorners("arrow");
+  ASSERT_EQ(straight.size(), 4u);
+  ASSERT_EQ(turned.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(straight[i].x, turned[i].x, 0.5f) << "corner " << i;
+    EXPECT_NEAR(straight[i].y, turned[i].y, 0.5f) << "corner " << i;
+  }
+  EXPECT_NEAR(straight[0].y, 36.0f + 15.0f, 0.5f) << "the arrow's top 15 pixels below the top bar";
 }
 
 TEST_F(DisplayFunctionsTest, TheArrowStandsFifteenPixelsInsideWhereTheLineLeavesTheScreen) {

@@ -87,15 +87,17 @@ local autosaved = false
 local levelNote = nil
 
 -- The program opens with the clip "Data\Video\intro.mpg" when the game has
--- one; the menu shows once the clip ends ("video_end", passed on by the menu,
--- which is the script that hears it), when a key skips it ("video_skip"), or
--- after ten seconds whatever happens. Unattended runs skip it.
+-- one, shown by the screen of the script intro; the menu shows once the clip
+-- ends ("video_end", passed on by the menu, which is the script that hears
+-- it), when a key skips it ("video_skip"), or after ten seconds whatever
+-- happens. Unattended runs skip it.
 local clip = io.open("Data/Video/intro.mpg", "rb")
 local waitingForClip = false
 if clip then
   clip:close()
   if frameLimit == nil and not autoMission then
     PlayVideo("intro.mpg")
+    ActivateObject("intro", 450)
     waitingForClip = true
   end
 end
@@ -353,6 +355,7 @@ local function ClipOver(how)
     waitingForClip = false
     -- Off the screen at once, so the menu beneath is seen before it is used.
     StopVideo()
+    SendCommandByName("intro", "hide", "")
     print("main: the opening clip " .. how)
     if menuReady then
       MenuUp()
