@@ -54,7 +54,9 @@ bool CPTokenizer::NextToken(std::string& token) {
 
 std::string QuoteToken(const std::string& field, const std::string& separator) {
   const bool holdsSeparator = !separator.empty() && field.find(separator) != std::string::npos;
-  if (!holdsSeparator && field.find('"') == std::string::npos) {
+  // A field of one space is kept only between separators: at either end of
+  // a line the line's own trim takes it, and the field reads back empty.
+  if (!holdsSeparator && field.find('"') == std::string::npos && field != " ") {
     return field;
   }
   std::string quoted = "\"";

@@ -17,7 +17,8 @@ class CPTokenizer {
 };
 
 // The field as a line or a command parameter must hold it so that the
-// tokenizer (with quotes on) reads it back unchanged: in double quotes, with
-// its own quotes doubled, when it holds the separator or a double quote; as
-// it is otherwise.
+// tokenizer (with quotes on) reads it back unchanged, wherever it stands in
+// the text: in double quotes, with its own quotes doubled, when it holds the
+// separator or a double quote or is one space; as it is otherwise. Fields
+// as the tokenizer gives them (trimmed, or one space) all read back so.
 std::string QuoteToken(const std::string& field, const std::string& separator);

@@ -1,4 +1,5 @@
-// Splitting a line into fields: separators, quotes, trimming.
+// Splitting a line into fields: separators, quotes, trimming; and writing
+// fields so that they split back the same.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +77,31 @@ TEST(Tokenizer, NextTokenAfterEndClearsOutputAndStaysFalse) {
   EXPECT_FALSE(tokenizer.NextToken(field)) << "nothing is left after the only field";
   EXPECT_TRUE(field.empty()) << "a call that finds nothing leaves an empty field, not the caller's old text";
   EXPECT_FALSE(tokenizer.NextToken(field)) << "the end stays the end";
+}
+
+// What QuoteToken writes reads back the same first, in the middle and last
+// in a text: a field of one space is quoted, for at either end the text's
+// own trim would take it.
+TEST(QuoteToken, FieldsReadBackTheSameWhereverTheyStand) {
+  const std::string fields[] = {"a", " ", "a;b", ";", "say \"hi\"", "\"", "big  red car", "a,b", "NumPad 8", "x y"};
+  for (const std::string separator : {";", ",", " "}) {
+    for (const std::string& field : fields) {
+      const std::string quoted = QuoteToken(field, separator);
+      const std::vector<std::string> texts[] = {
+          {field, "z"},
+          {"z", field, "z"},
+          {"z", field},
+      };
+      for (const std::vector<std::string>& wanted : texts) {
+        std::string text;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+          text += (i > 0 ? separator : "") + QuoteToken(wanted[i], separator);
+        }
+        EXPECT_EQ(Fields(text, separator, true), wanted)
+            << "[" << field << "] written as [" << quoted << "] in [" << text << "], separator [" << separator << "]";
+      }
+    }
+  }
 }
 
 }  // namespace
