@@ -22,3 +22,11 @@ class CPTokenizer {
 // separator or a double quote or is one space; as it is otherwise. Fields
 // as the tokenizer gives them (trimmed, or one space) all read back so.
 std::string QuoteToken(const std::string& field, const std::string& separator);
+
+// The field as a line of a text file must hold it: as QuoteToken, and also
+// in double quotes where it holds "//", "/*" or "*/", with the second
+// character of each such pair standing outside the quotes, for the line
+// reader drops a line that holds one of them whole. The fields of a quoted
+// text can hold such a pair ("/"/" reads as //). For any separator but "/"
+// and "*".
+std::string QuoteLineField(const std::string& field, const std::string& separator);

@@ -38,15 +38,15 @@ std::vector<BindingLine> ReadBindingLines(const uint8_t* data, size_t size) {
 }
 
 std::string WriteBindingLine(const std::string& action, const std::string& text, const std::string& keyName) {
-  std::string first = QuoteToken(action, kBindingSeparator);
+  std::string first = QuoteLineField(action, kBindingSeparator);
   const bool bracketed = !action.empty() && action[0] == '[';
   const bool markBytes = ByteOrderMarkLength(reinterpret_cast<const uint8_t*>(action.data()), action.size()) > 0;
   if (first == action && (bracketed || markBytes)) {
-    // Nothing in it needs doubling: QuoteToken would have quoted it.
+    // Nothing in it needs doubling: it would have been quoted already.
     first = "\"" + action + "\"";
   }
-  return first + kBindingSeparator + QuoteToken(text, kBindingSeparator) + kBindingSeparator +
-         QuoteToken(keyName, kBindingSeparator) + "\r\n";
+  return first + kBindingSeparator + QuoteLineField(text, kBindingSeparator) + kBindingSeparator +
+         QuoteLineField(keyName, kBindingSeparator) + "\r\n";
 }
 
 std::vector<BindingLine> ReadDefaultBindings() {

@@ -24,9 +24,10 @@ struct BindingLine {
 std::vector<BindingLine> ReadBindingLines(const uint8_t* data, size_t size);
 
 // The line "action;text;key\r\n" that ReadBindingLines reads back as the
-// same three fields: each field quoted where the tokenizer needs it, and the
-// action also where the line reader would take the line for a section
-// header ("[..." with a key "]") or the first bytes for a byte-order mark.
+// same three fields: each field quoted where the tokenizer or the line
+// reader needs it (QuoteLineField), and the action also where the line
+// reader would take the line for a section header ("[..." with a key "]")
+// or the first bytes for a byte-order mark.
 std::string WriteBindingLine(const std::string& action, const std::string& text, const std::string& keyName);
 
 // The game's own bindings from kDefaultBindingsFile: every action it has, in

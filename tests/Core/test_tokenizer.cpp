@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/LineReader.h"
 #include "Core/Tokenizer.h"
 
 namespace {
@@ -101,6 +102,19 @@ TEST(QuoteToken, FieldsReadBackTheSameWhereverTheyStand) {
             << "[" << field << "] written as [" << quoted << "] in [" << text << "], separator [" << separator << "]";
       }
     }
+  }
+}
+
+// A field that holds a comment's mark (its quotes kept the pair apart where
+// it was read) is written so that the line reader keeps the line.
+TEST(QuoteLineField, CommentMarksSurviveTheLineReader) {
+  const std::string fields[] = {"a//b", "/*", "*/", "x///", "/*/", "say \"/*\";x", "a/b*c", " "};
+  for (const std::string& field : fields) {
+    const std::string text = "z;" + QuoteLineField(field, ";") + ";z\r\n";
+    CPLineReader reader(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line)) << "the line [" << text << "] is kept";
+    EXPECT_EQ(Fields(line, ";", true), (std::vector<std::string>{"z", field, "z"})) << "written as [" << text << "]";
   }
 }
 

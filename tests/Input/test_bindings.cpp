@@ -87,6 +87,8 @@ TEST_F(BindingsTest, WritingAndReadingBackKeepsTheBindings) {
       {"a key of one space is quoted: the line's trim would take it", "odd;Odd;\" \"\r\n", "odd;Odd;\" \"\r\n"},
       {"a text of one space is quoted too", "fire; ;Space\r\n", "fire;\" \";Space\r\n"},
       {"an action that would make the line a section header is quoted", "\"[x\";X;]\r\n", "\"[x\";X;]\r\n"},
+      {"a text whose quotes kept a comment's mark apart keeps it", "say;\"a/\"/\"b *\"/\"c\";Q\r\n",
+       "say;\"a/\"/\"b *\"/\"c\";Q\r\n"},
       {"an action that begins with a byte-order mark keeps it", "\xEF\xBB\xBF\xEF\xBB\xBFx;X;Q\r\n",
        "\"\xEF\xBB\xBFx\";X;Q\r\n"},
   };
