@@ -20,7 +20,10 @@ class CPTokenizer {
 // tokenizer (with quotes on) reads it back unchanged, wherever it stands in
 // the text: in double quotes, with its own quotes doubled, when it holds the
 // separator or a double quote or is one space; as it is otherwise. Fields
-// as the tokenizer gives them (trimmed, or one space) all read back so.
+// as the tokenizer gives them (trimmed, or one space) all read back so, but
+// for an empty field at an end of the text, which a writer that keeps one
+// writes as "" (the text's trim takes a blank separator before it, and a
+// text that ends in a separator has no last field).
 std::string QuoteToken(const std::string& field, const std::string& separator);
 
 // The field as a line of a text file must hold it: as QuoteToken, and also

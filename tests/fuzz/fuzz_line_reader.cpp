@@ -29,12 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     // The fields written back through QuoteToken read back the same. An
-    // empty last field is written as "": with nothing after its separator
-    // a text has no last field, and the writers that keep one quote it so.
+    // empty field at an end is written as "", as the writers that keep one
+    // do: a text that ends in a separator has no last field, and the text's
+    // trim takes a blank separator after an empty first one.
     std::string written;
     for (size_t i = 0; i < fields.size(); ++i) {
-      const bool emptyLast = i + 1 == fields.size() && fields[i].empty();
-      written += (i > 0 ? separator : "") + (emptyLast ? "\"\"" : QuoteToken(fields[i], separator));
+      const bool emptyEnd = (i == 0 || i + 1 == fields.size()) && fields[i].empty();
+      written += (i > 0 ? separator : "") + (emptyEnd ? "\"\"" : QuoteToken(fields[i], separator));
     }
     CPTokenizer again(written, separator, true);
     size_t index = 0;
