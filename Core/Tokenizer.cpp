@@ -54,11 +54,50 @@ bool CPTokenizer::NextToken(std::string& token) {
 
 std::string QuoteToken(const std::string& field, const std::string& separator) {
   const bool holdsSeparator = !separator.empty() && field.find(separator) != std::string::npos;
-  if (!holdsSeparator && field.find('"') == std::string::npos) {
+  // A field of one space is kept only between separators: at either end of
+  // a line the line's own trim takes it, and the field reads back empty.
+  if (!holdsSeparator && field.find('"') == std::string::npos && field != " ") {
     return field;
   }
   std::string quoted = "\"";
   for (char c : field) {
+    if (c == '"') {
+      quoted += '"';
+    }
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+namespace {
+
+// The pairs that open or close a comment for the line reader.
+bool MarksComment(char previous, char c) {
+  return (previous == '/' && (c == '/' || c == '*')) || (previous == '*' && c == '/');
+}
+
+}  // namespace
+
+std::string QuoteLineField(const std::string& field, const std::string& separator) {
+  bool marked = false;
+  for (size_t i = 1; i < field.size() && !marked; ++i) {
+    marked = MarksComment(field[i - 1], field[i]);
+  }
+  if (!marked) {
+    return QuoteToken(field, separator);
+  }
+  std::string quoted = "\"";
+  for (size_t i = 0; i < field.size(); ++i) {
+    const char c = field[i];
+    if (i > 0 && MarksComment(field[i - 1], c)) {
+      // Closed before it and opened again after it: the tokenizer joins
+      // the parts, and the line holds a quote between the pair.
+      quoted += '"';
+      quoted += c;
+      quoted += '"';
+      continue;
+    }
     if (c == '"') {
       quoted += '"';
     }

@@ -3,6 +3,7 @@
 #include "Core/File.h"
 #include "Core/LineReader.h"
 #include "Core/Log.h"
+#include "Core/StringUtils.h"
 #include "Core/Tokenizer.h"
 #include "Input/KeyNames.h"
 
@@ -36,6 +37,18 @@ std::vector<BindingLine> ReadBindingLines(const uint8_t* data, size_t size) {
   return lines;
 }
 
+std::string WriteBindingLine(const std::string& action, const std::string& text, const std::string& keyName) {
+  std::string first = QuoteLineField(action, kBindingSeparator);
+  const bool bracketed = !action.empty() && action[0] == '[';
+  const bool markBytes = ByteOrderMarkLength(reinterpret_cast<const uint8_t*>(action.data()), action.size()) > 0;
+  if (first == action && (bracketed || markBytes)) {
+    // Nothing in it needs doubling: it would have been quoted already.
+    first = "\"" + action + "\"";
+  }
+  return first + kBindingSeparator + QuoteLineField(text, kBindingSeparator) + kBindingSeparator +
+         QuoteLineField(keyName, kBindingSeparator) + "\r\n";
+}
+
 std::vector<BindingLine> ReadDefaultBindings() {
   std::vector<BindingLine> defaults;
   CPFile file(kDefaultBindingsFile, false);
@@ -59,6 +72,11 @@ std::vector<BindingLine> MendBindings(std::vector<BindingLine> lines, const std:
     bool changed = true;
     if (line.broken && fallback == nullptr) {
       LOG_PRINT(0, "%s: the broken line of \"%s\" is left out\n", path.c_str(), line.action.c_str());
+      continue;
+    }
+    if (fallback == nullptr && !defaults.empty()) {
+      LOG_PRINT(0, "%s: \"%s\" is no action of the game; its line is left out\n", path.c_str(),
+                line.action.c_str());
       continue;
     }
     if (line.broken) {

@@ -23,6 +23,13 @@ struct BindingLine {
 // at ";" with double quotes grouping.
 std::vector<BindingLine> ReadBindingLines(const uint8_t* data, size_t size);
 
+// The line "action;text;key\r\n" that ReadBindingLines reads back as the
+// same three fields: each field quoted where the tokenizer or the line
+// reader needs it (QuoteLineField), and the action also where the line
+// reader would take the line for a section header ("[..." with a key "]")
+// or the first bytes for a byte-order mark.
+std::string WriteBindingLine(const std::string& action, const std::string& text, const std::string& keyName);
+
 // The game's own bindings from kDefaultBindingsFile: every action it has, in
 // its order, each with its key. Only whole lines with a key the table knows
 // count; none when the file is missing.
@@ -33,7 +40,10 @@ std::vector<BindingLine> ReadDefaultBindings();
 // gives way to the default key, and an action the file lost comes back with
 // its default line in the place the game's order gives it. A default key
 // that one of the player's own lines holds stays with that line, and the
-// mended action has none. A broken line of an action the game does not have
-// cannot be mended and is left out. Each change is logged under the path.
+// mended action has none. A line of an action the game does not have is
+// left out: no script sends or asks for it, and a damaged file makes such
+// lines of its junk. Without the game's bindings (none given) nothing tells
+// the game's actions apart, and only broken lines are left out. Each change
+// is logged under the path.
 std::vector<BindingLine> MendBindings(std::vector<BindingLine> lines, const std::vector<BindingLine>& defaults,
                                       const std::string& path);

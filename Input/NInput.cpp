@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kActionListener = "action_listener";
 constexpr const char* kKeyAction = "key_action";
-constexpr const char* kBindingSeparator = ";";
 
 const char* const kDirectionWords[DIRECTION_COUNT] = {"up", "left", "down", "right"};
 const char* const kButtonPresses[MOUSE_BUTTON_COUNT] = {"mouse0,1", "mouse1,1", "mouse2,1"};
@@ -298,9 +297,7 @@ HRESULT CNInput::SaveActions(const std::string& path) const {
   for (const std::string& action : actionList) {
     auto it = actionMap.find(action);
     const ActionBinding binding = it != actionMap.end() ? it->second : ActionBinding{0, "", "", 0};
-    const std::string line = QuoteToken(action, kBindingSeparator) + kBindingSeparator +
-                             QuoteToken(binding.text, kBindingSeparator) + kBindingSeparator +
-                             QuoteToken(binding.keyName, kBindingSeparator) + "\r\n";
+    const std::string line = WriteBindingLine(action, binding.text, binding.keyName);
     writer.Write(line.data(), line.size());
   }
   const HRESULT result = writer.Save();

@@ -102,12 +102,12 @@ class CNInput : public IPTask {
   // What the file lost or broke is mended from the game's own bindings,
   // "Data\\DefaultActions.cfg" (same form): a broken line of an action the
   // game has, a key name the table lacks for one, and a lost action take
-  // their default keys; a broken line of another action is left out. Each
-  // change is logged, and the next write puts the whole list back.
+  // their default keys; a line of an action the game does not have is left
+  // out. Each change is logged, and the next write puts the whole list back.
   HRESULT LoadActions(const std::string& path);
-  // Writes one "%s;%s;%s\r\n" line per listed action; a field holding ";" or
-  // a double quote is quoted so that it reads back the same. A failed write
-  // is told on stderr and in the log.
+  // Writes one "%s;%s;%s\r\n" line per listed action, each field quoted
+  // where it must be to read back the same (WriteBindingLine). A failed
+  // write is told on stderr and in the log.
   HRESULT SaveActions(const std::string& path) const;
   // True when the bindings file exists but could not be read: writing over
   // it would lose the player's bindings.

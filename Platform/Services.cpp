@@ -39,6 +39,8 @@ PlatformServices& GetPlatformServices() { return Storage(); }
 
 void ResetPlatformServices() { Storage() = MakeDesktopServices(); }
 
-bool IsTestRun() { return EnvSet("KORDAVAN_TESTING") || EnvSet("CI"); }
+// Only the game's own switch: a player's environment may hold anything
+// (CI among it, on a developer's machine), and it must not change the game.
+bool IsTestRun() { return EnvSet("KORDAVAN_TESTING"); }
 
 bool HasDisplay() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }

@@ -24,7 +24,8 @@ PlatformServices& GetPlatformServices();
 // Puts the desktop services back (tests call it when they are done).
 void ResetPlatformServices();
 
-// True when tests or CI run the program: nothing may open on the desktop then.
+// True when the game's tests run the program (KORDAVAN_TESTING set and not
+// empty): nothing may open on the desktop then, and frames are bounded.
 bool IsTestRun();
 // True when a desktop display is there to show windows and boxes on.
 bool HasDisplay();

@@ -74,7 +74,8 @@ class CPLevel : public IPDeviceResource, public IPSourcePointTable {
   // checkpoints, source points, models (static ones into the tree, physical
   // ones into the grid), fog border, terrain tiles, the physics' terrain and
   // the player's car, armed and fitted. False, with nothing built, when the
-  // file cannot be read or is damaged.
+  // file cannot be read or is damaged, or when it is a loose file whose real
+  // path (links followed) lies outside the game folder.
   bool Load(const std::string& levelName);
   // A checkpoint record: the gate model, hidden, placed and appended.
   void CreateCheckpoint(const std::string& baseName, const Vec3& position, const Quat& rotation);

@@ -106,6 +106,14 @@ bool CPLevel::Load(const std::string& levelName) {
     return false;
   }
   const std::string path = std::string(LEVEL_FOLDER) + "\\" + levelName + ".lvl";
+  // Levels come with mods, as scripts do, and are judged as a script's
+  // files are: on the real path, links followed. A loose level that lies
+  // outside the game folder is refused like a missing one; an archived
+  // level has no path of its own and is read as ever.
+  if (IsRegularFile(path) && ResolveScriptReadPath(path).empty()) {
+    LOG_PRINT(0, "Level: %s leads outside the game folder; it is refused\n", path.c_str());
+    return false;
+  }
   CPFile file(path, false);
   if (file.Load() < 0) {
     LOG_PRINT(0, kCannotOpenFile, path.c_str());

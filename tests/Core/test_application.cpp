@@ -270,20 +270,33 @@ TEST_F(ShellTest, UnreadableBindingsAreNotOverwritten) {
 }
 
 // Under test a busy machine plays the same game, only slower; a player's
-// frames count all the time they took.
+// frames count all the time they took. Only the game's own switch makes a
+// test run: a CI variable in a player's environment does not.
 TEST_F(ShellTest, OnlyATestRunBoundsTheFrameTime) {
   folder.WriteFile("play.url", "");
   folder.WriteFile("Actions.cfg", "fire;Fire;Space\r\n");
   const std::string testing = std::getenv("KORDAVAN_TESTING") != nullptr ? std::getenv("KORDAVAN_TESTING") : "";
   const std::string ci = std::getenv("CI") != nullptr ? std::getenv("CI") : "";
-  for (const bool test : {true, false}) {
-    setenv("KORDAVAN_TESTING", test ? "1" : "", 1);
-    setenv("CI", "", 1);
+  const struct {
+    const char* label;
+    const char* testing;
+    const char* ci;
+    bool testRun;
+  } cases[] = {
+      {"a test run", "1", "", true},
+      {"a test run under CI", "1", "true", true},
+      {"a player's run", "", "", false},
+      {"a player's run with CI set", "", "true", false},
+  };
+  for (const auto& c : cases) {
+    setenv("KORDAVAN_TESTING", c.testing, 1);
+    setenv("CI", c.ci, 1);
+    EXPECT_EQ(IsTestRun(), c.testRun) << c.label;
     CPGlobalTimer::SetLongestStep(0.0);
     RunShell();
     EXPECT_EQ(exitCode, 0);
-    EXPECT_DOUBLE_EQ(CPGlobalTimer::GetLongestStep(), test ? CPAutoplay::LONGEST_FRAME : 0.0)
-        << (test ? "a test run" : "a player's run");
+    EXPECT_DOUBLE_EQ(CPGlobalTimer::GetLongestStep(), c.testRun ? CPAutoplay::LONGEST_FRAME : 0.0)
+        << c.label << ": the frame time is bounded only in a test run";
   }
   setenv("KORDAVAN_TESTING", testing.c_str(), 1);
   setenv("CI", ci.c_str(), 1);

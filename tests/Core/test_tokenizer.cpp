@@ -1,9 +1,11 @@
-// Splitting a line into fields: separators, quotes, trimming.
+// Splitting a line into fields: separators, quotes, trimming; and writing
+// fields so that they split back the same.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Core/LineReader.h"
 #include "Core/Tokenizer.h"
 
 namespace {
@@ -76,6 +78,44 @@ TEST(Tokenizer, NextTokenAfterEndClearsOutputAndStaysFalse) {
   EXPECT_FALSE(tokenizer.NextToken(field)) << "nothing is left after the only field";
   EXPECT_TRUE(field.empty()) << "a call that finds nothing leaves an empty field, not the caller's old text";
   EXPECT_FALSE(tokenizer.NextToken(field)) << "the end stays the end";
+}
+
+// What QuoteToken writes reads back the same first, in the middle and last
+// in a text: a field of one space is quoted, for at either end the text's
+// own trim would take it.
+TEST(QuoteToken, FieldsReadBackTheSameWhereverTheyStand) {
+  const std::string fields[] = {"a", " ", "a;b", ";", "say \"hi\"", "\"", "big  red car", "a,b", "NumPad 8", "x y"};
+  for (const std::string separator : {";", ",", " "}) {
+    for (const std::string& field : fields) {
+      const std::string quoted = QuoteToken(field, separator);
+      const std::vector<std::string> texts[] = {
+          {field, "z"},
+          {"z", field, "z"},
+          {"z", field},
+      };
+      for (const std::vector<std::string>& wanted : texts) {
+        std::string text;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+          text += (i > 0 ? separator : "") + QuoteToken(wanted[i], separator);
+        }
+        EXPECT_EQ(Fields(text, separator, true), wanted)
+            << "[" << field << "] written as [" << quoted << "] in [" << text << "], separator [" << separator << "]";
+      }
+    }
+  }
+}
+
+// A field that holds a comment's mark (its quotes kept the pair apart where
+// it was read) is written so that the line reader keeps the line.
+TEST(QuoteLineField, CommentMarksSurviveTheLineReader) {
+  const std::string fields[] = {"a//b", "/*", "*/", "x///", "/*/", "say \"/*\";x", "a/b*c", " "};
+  for (const std::string& field : fields) {
+    const std::string text = "z;" + QuoteLineField(field, ";") + ";z\r\n";
+    CPLineReader reader(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line)) << "the line [" << text << "] is kept";
+    EXPECT_EQ(Fields(line, ";", true), (std::vector<std::string>{"z", field, "z"})) << "written as [" << text << "]";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ TEST_F(BindingsTest, WritingAndReadingBackKeepsTheBindings) {
       {"the comma key needs no quotes here", "fire;Fire;,\r\n", "fire;Fire;,\r\n"},
       {"texts holding the separator or a quote are quoted, quotes doubled",
        "say;\"a;b \"\"c\"\"\";Q\r\n", "say;\"a;b \"\"c\"\"\";Q\r\n"},
+      {"a key of one space is quoted: the line's trim would take it", "odd;Odd;\" \"\r\n", "odd;Odd;\" \"\r\n"},
+      {"a text of one space is quoted too", "fire; ;Space\r\n", "fire;\" \";Space\r\n"},
+      {"an action that would make the line a section header is quoted", "\"[x\";X;]\r\n", "\"[x\";X;]\r\n"},
+      {"a text whose quotes kept a comment's mark apart keeps it", "say;\"a/\"/\"b *\"/\"c\";Q\r\n",
+       "say;\"a/\"/\"b *\"/\"c\";Q\r\n"},
+      {"an action that begins with a byte-order mark keeps it", "\xEF\xBB\xBF\xEF\xBB\xBFx;X;Q\r\n",
+       "\"\xEF\xBB\xBFx\";X;Q\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Reload(c.file), c.written) << c.label;
@@ -94,14 +102,26 @@ TEST_F(BindingsTest, WritingAndReadingBackKeepsTheBindings) {
   }
 }
 
-TEST_F(BindingsTest, TheSemicolonKeyStaysBoundAfterTheRoundTrip) {
-  Reload("fire;Fire;LCtrl\r\n");
-  input.AssignActionKey("fire", ";");
-  ASSERT_EQ(input.SaveActions("Actions.cfg"), S_OK);
-  ASSERT_EQ(input.LoadActions("Actions.cfg"), S_OK);
-  EXPECT_EQ(input.GetActionBinding("fire").keyName, ";");
-  EXPECT_EQ(input.GetKeyBinding(0x27).actionName, "fire") << "the ; key triggers fire after reading back";
-  EXPECT_EQ(input.GetKeyBinding(0x1D).bound, 0) << "LCtrl no longer does";
+// Every key the game can bind, ";" and "]" among them, is written so that
+// it is read back and triggers its action.
+TEST_F(BindingsTest, EveryKeyStaysBoundAfterTheRoundTrip) {
+  const int lctrl = FindKeyCode("LCtrl");
+  for (int code = 1; code < KEY_NAME_COUNT; ++code) {
+    const std::string& name = GetKeyName(code);
+    if (name == GetKeyName(0)) {
+      continue;
+    }
+    Reload("fire;Fire;LCtrl\r\n");
+    input.AssignActionKey("fire", name);
+    ASSERT_EQ(input.SaveActions("Actions.cfg"), S_OK);
+    ASSERT_EQ(input.LoadActions("Actions.cfg"), S_OK);
+    EXPECT_EQ(input.GetActionBinding("fire").keyName, name);
+    EXPECT_EQ(input.GetKeyBinding(static_cast<uint8_t>(code)).actionName, "fire")
+        << "the key \"" << name << "\" triggers fire after reading back";
+    if (code != lctrl) {
+      EXPECT_EQ(input.GetKeyBinding(static_cast<uint8_t>(lctrl)).bound, 0) << "LCtrl no longer does (" << name << ")";
+    }
+  }
 }
 
 TEST_F(BindingsTest, UnknownKeyNamesBindNoKey) {
@@ -189,11 +209,11 @@ TEST_F(BindingsTest, LostOrBrokenActionsTakeTheirDefaultKeys) {
        "fire;Fire;F\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
       {"an action unbound on purpose stays unbound", "fire;Fire;undefined\r\n",
        "fire;Fire;undefined\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
-      {"the player's own actions keep their places", "jump;Jump;J\r\nmenu;Menu;Esc\r\n",
-       "fire;Fire;LCtrl\r\nmine;Mine;Space\r\njump;Jump;J\r\nmenu;Menu;Esc\r\n"},
-      {"a broken line of an action the game lacks is left out, a whole one kept",
-       "fire;Fire;F\r\njump\r\nswim;;\r\nduck;Duck;SPACE\r\n",
-       "fire;Fire;F\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\nduck;Duck;SPACE\r\n"},
+      {"a line of an action the game lacks is left out, broken or whole",
+       "fire;Fire;F\r\njump\r\nswim;;\r\nduck;Duck;SPACE\r\njump;Jump;J\r\n",
+       "fire;Fire;F\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
+      {"junk that holds semicolons names no action", "\x93k;\x01;\xFF\r\nmenu;Menu;Esc\r\n\xC0;;;; \r\n",
+       "fire;Fire;LCtrl\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n"},
   };
   for (const Case& c : cases) {
     LogRecorder log;
@@ -206,6 +226,26 @@ TEST_F(BindingsTest, LostOrBrokenActionsTakeTheirDefaultKeys) {
   Reload("mine;Mine;M\r\n");
   EXPECT_EQ(input.GetKeyBinding(0x1D).actionName, "fire") << "a mended action acts at once";
   EXPECT_EQ(input.GetKeyBinding(0x01).actionName, "menu");
+}
+
+// A file overwritten with random bytes holds many lines with semicolons in
+// them: none of them is offered to the scripts or written back.
+TEST_F(BindingsTest, ADamagedFileKeepsOnlyTheGameActions) {
+  folder.WriteFile("Data/DefaultActions.cfg", "fire;Fire;LCtrl\r\nmine;Mine;Space\r\nmenu;Menu;Esc\r\n");
+  std::mt19937 random(52);
+  std::string junk(1 << 20, '\0');
+  for (char& c : junk) {
+    c = static_cast<char>(random() & 0xFF);
+  }
+  LogRecorder log;
+  const std::string written = Reload(junk);
+  const std::vector<std::string> actions = {"fire", "mine", "menu"};
+  EXPECT_EQ(input.GetActionList(), actions) << "only the game's actions are kept";
+  for (const std::string& action : actions) {
+    EXPECT_NE(input.GetActionBinding(action).keyCode, 0) << action << " has its key back";
+  }
+  EXPECT_TRUE(log.Contains("is no action of the game; its line is left out")) << "the junk lines are logged";
+  EXPECT_EQ(Reload(written), written) << "what is written reads back the same";
 }
 
 TEST_F(BindingsTest, TheShippedDefaultsHoldEveryActionOfTheControlsScreenInItsOrder) {
