@@ -108,6 +108,27 @@ int CPObjectRegistry::GetScriptReferences(const IPMMObject* object) const {
   return entry != byId.end() ? entry->second.scriptReferences : 0;
 }
 
+bool CPObjectRegistry::ChangeScriptCharge(const IPMMObject* object, size_t oldBytes, size_t newBytes) {
+  auto entry = byId.find(GetId(object));
+  if (entry == byId.end() || entry->second.chargedBytes == 0) {
+    return true;
+  }
+  CPScriptMemory& scripts = CPScriptMemory::GetInstance();
+  size_t& charged = entry->second.chargedBytes;
+  if (newBytes > oldBytes) {
+    if (!scripts.TakeObject(newBytes - oldBytes)) {
+      return false;
+    }
+    charged += newBytes - oldBytes;
+    return true;
+  }
+  // Never below what any object counts: the charge marks the object as the scripts'.
+  const size_t given = std::min(oldBytes - newBytes, charged - std::min(charged, CPScriptMemory::LEAST_OBJECT_BYTES));
+  scripts.ReturnObject(given);
+  charged -= given;
+  return true;
+}
+
 void CPObjectRegistry::SetNextId(ScriptObjectId id) { nextId = id; }
 
 CPScriptHandle::CPScriptHandle(IPMMObject* owner) : id(CPObjectRegistry::GetInstance().Register(owner)) {}

@@ -54,6 +54,10 @@ class CPObjectRegistry {
   bool TakeScriptReference(IPMMObject* object, size_t madeBytes = 0);
   bool ReturnScriptReference(IPMMObject* object);
   int GetScriptReferences(const IPMMObject* object) const;
+  // An object that scripts made (one that counts against their memory) grew
+  // or shrank from so many bytes to so many: false, and nothing counted,
+  // when the growth does not fit. Objects that count nothing are let be.
+  bool ChangeScriptCharge(const IPMMObject* object, size_t oldBytes, size_t newBytes);
 
   size_t GetCount() const { return byId.size(); }
   // Lets a test reach ids in the upper half, which print as negative numbers.

@@ -29,12 +29,42 @@ CPWindow* FindWindow(CPInterface* screen, std::string_view name) {
   return screen != nullptr ? screen->FindWindow(std::string(name)) : nullptr;
 }
 
+CPRenderObject* TextQuads(const InterfaceText& element) {
+  return element.textObject ? dynamic_cast<CPRenderObject*>(element.textObject->renderObject.Get()) : nullptr;
+}
+
+// What a text element's quads take (what their arrays hold, not only use).
+size_t TextBytes(const InterfaceText& element) {
+  const CPRenderObject* quads = TextQuads(element);
+  if (quads == nullptr) {
+    return 0;
+  }
+  return (quads->modelVertices.capacity() + quads->worldVertices.capacity()) * sizeof(Vertex48) +
+         quads->indices.capacity() * sizeof(uint16_t);
+}
+
 // Redraws a text element with a new text; nothing for a name the screen lacks.
+// A screen that scripts made counts its texts against the scripts' memory:
+// a text past their bound is not shown.
 void WriteText(CPInterface* screen, std::string_view name, const std::string& text) {
   InterfaceText* element = screen->FindText(std::string(name));
   CPFontManager* fonts = CPFontManager::GetInstance();
-  if (element != nullptr && fonts != nullptr) {
-    fonts->DrawText(element->textObject.Get(), element->x, element->y, element->fontName, text);
+  if (element == nullptr || fonts == nullptr) {
+    return;
+  }
+  const size_t before = TextBytes(*element);
+  fonts->DrawText(element->textObject.Get(), element->x, element->y, element->fontName, text);
+  if (!CPObjectRegistry::GetInstance().ChangeScriptCharge(screen, before, TextBytes(*element))) {
+    LOG_PRINT(0, "%s: the text %s is not shown: all scripts hold %zu bytes of their %zu\n", RunningScriptName().c_str(),
+              std::string(name).c_str(), CPScriptMemory::GetInstance().GetUsed(),
+              CPScriptMemory::GetInstance().GetBound());
+    fonts->DrawText(element->textObject.Get(), element->x, element->y, element->fontName, std::string());
+    if (CPRenderObject* quads = TextQuads(*element)) {
+      quads->modelVertices.shrink_to_fit();
+      quads->worldVertices.shrink_to_fit();
+      quads->indices.shrink_to_fit();
+    }
+    CPObjectRegistry::GetInstance().ChangeScriptCharge(screen, before, TextBytes(*element));
   }
 }
 

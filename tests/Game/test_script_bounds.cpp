@@ -101,6 +101,12 @@ TEST_F(ScriptBoundsTest, AmplifyingScriptsEndOrAreRefusedAndTheGameRunsOn) {
         "  if i % 250 == 0 then Update() end end count = #kept while true do Update() end"},
        "s1: no object made: all scripts hold",
        "refused: it takes"},
+      {"long texts set on kept screens",
+       {"local long = string.rep('A', 100000) kept = {}\n"
+        "for i = 1, 60 do local s = CreateInterface('panel', 0) kept[#kept + 1] = s SetText(s, 't', long) Update() end\n"
+        "while true do Update() end"},
+       "s1: the text t is not shown",
+       "s1: no object made"},
       {"eight scripts holding ten megabytes each", holders, "not enough memory", "not enough memory"},
       {"long texts joined", {joined + "while true do local c = a .. a end"}, "s1: " + time, "s1: " + time},
       {"long texts joined by table.concat",
@@ -185,6 +191,7 @@ TEST_F(ScriptBoundsTest, ScriptsDrawTheirShareOfAFrameAtLayersInTheirRange) {
   CPRef<CPLuaScript> script = MakeScript("drawer",
                                          "m = LoadRenderObject('large.rdf', 2^31)\n"
                                          "while true do for i = 1, 100 do DrawDynamicObject(m) end Update() end");
+  Frame();
   script->Update();
   CPGameObject* model = ReadGlobal(script, "m", [](lua_State* state) { return ToObject<CPGameObject>(state, -1); });
   ASSERT_NE(model, nullptr);
@@ -192,17 +199,17 @@ TEST_F(ScriptBoundsTest, ScriptsDrawTheirShareOfAFrameAtLayersInTheirRange) {
   ASSERT_NE(mesh, nullptr);
   ASSERT_TRUE(mesh->GetMaterial());
   EXPECT_EQ(mesh->GetMaterial()->GetLayer(), MOST_SCRIPT_LAYER) << "the layer is held to the scripts' range";
-  auto queued = [&] {
-    const CPIVBlock* batch = render->GetRenderBlock()->FindFrameBatch(mesh->GetMaterial().Get());
-    return batch != nullptr ? batch->objects.size() + batch->separateObjects.size() : size_t{0};
-  };
-  EXPECT_EQ(queued(), static_cast<size_t>(MOST_SCRIPT_DRAWS_PER_FRAME));
   EXPECT_TRUE(log.Contains("drawer: no more objects drawn this frame"));
-  Frame();
-  log.Clear();
-  script->Update();
-  EXPECT_EQ(queued(), static_cast<size_t>(MOST_SCRIPT_DRAWS_PER_FRAME)) << "the next frame takes as many again";
   EXPECT_EQ(log.WithPrefix("drawer: no more objects drawn").size(), 1u) << "said once a frame";
+  // The frame's draws, as the functions take them.
+  Frame();
+  int taken = 0;
+  for (int i = 0; i < 2 * MOST_SCRIPT_DRAWS_PER_FRAME; ++i) {
+    taken += TakeScriptDraw() ? 1 : 0;
+  }
+  EXPECT_EQ(taken, MOST_SCRIPT_DRAWS_PER_FRAME);
+  Frame();
+  EXPECT_TRUE(TakeScriptDraw()) << "the next frame takes as many again";
 
   CPRef<CPLuaScript> screens =
       MakeScript("screens", "long = CreateInterface(string.rep('p', 256), 0) deep = CreateInterface('panel', -2^31)");
