@@ -166,7 +166,13 @@ bool SaveGameAs(CPGameData& data, const std::string& name) {
     LOG_PRINT(0, "Game not saved, the record is larger than a save may be - %s\n", SavePath(name).c_str());
     return false;
   }
-  if (!MakeFolders(kSavesFolder) || FAILED(writer.Save())) {
+  std::string why;
+  if (!MakeFolders(kSavesFolder, &why)) {
+    LOG_PRINT(0, "Game not saved, %s - %s\n", why.c_str(), SavePath(name).c_str());
+    return false;
+  }
+  // The writer's own log line says why it failed.
+  if (FAILED(writer.Save())) {
     LOG_PRINT(0, "Game not saved - %s\n", SavePath(name).c_str());
     return false;
   }

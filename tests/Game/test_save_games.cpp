@@ -332,12 +332,15 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldFileAndAnswersFalse) {
   }
   EXPECT_EQ(folder.ReadFile("Data/Saves/save4.sav"), before);
   EXPECT_TRUE(log.Contains("not saved"));
+  EXPECT_TRUE(log.Contains("cannot be written: File too large")) << "the log says why";
 
   // A file where the saves folder should be: nothing can be written.
   std::filesystem::remove_all(folder.Path() / "Data" / "Saves");
   folder.WriteFile("Data/Saves", "in the way");
+  log.Clear();
   EXPECT_EQ(CallInScript("SaveGame(\"save4.sav\")"), "false");
   EXPECT_EQ(folder.ReadFile("Data/Saves"), "in the way");
+  EXPECT_TRUE(log.Contains("Game not saved, Data/Saves is not a folder")) << "the log says why";
 }
 
 }  // namespace
