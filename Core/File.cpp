@@ -172,8 +172,9 @@ HRESULT CPFileWriter::Save() {
   if (scrambled) {
     Scramble(bytes.data(), bytes.size());
   }
-  if (!WriteFileReplacing(path, bytes)) {
-    LOG_PRINT(0, "File - %s not found\n", path.c_str());
+  std::string why;
+  if (!WriteFileReplacing(path, bytes, &why)) {
+    LOG_PRINT(0, "File - %s not written: %s\n", path.c_str(), why.c_str());
     return E_FAIL;
   }
   return S_OK;

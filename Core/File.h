@@ -56,7 +56,8 @@ class CPFileWriter {
   void WriteFloat(float value);
   void WriteString(const std::string& text);
   // Writes the whole buffer (scrambled when flagged) through a temporary file
-  // that replaces the target; E_FAIL when anything fails.
+  // that replaces the target; E_FAIL when anything fails, with a log line
+  // that says what failed and why.
   HRESULT Save();
 
   const std::vector<uint8_t>& GetBuffer() const { return buffer; }

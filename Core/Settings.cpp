@@ -121,13 +121,13 @@ bool ScreenHeightValue(double value) { return value >= 480 && value <= 16384; }
 bool DepthValue(double value) { return value == 16 || value == 32; }
 bool FrequencyValue(double value) { return value >= 8000 && value <= 192000; }
 bool UnitValue(double value) { return value >= 0.0 && value <= 1.0; }
-// The options never set the screen darker than 0.05: below it nothing is
-// seen (a word such as "inf" in the file reads as 0).
-bool BrightnessValue(double value) { return value >= 0.05 && value <= 1.0; }
+// Below the least brightness nothing is seen (a word such as "inf" in the
+// file reads as 0). Compared as the float the setting holds, so that the
+// least itself, written as "0.05", reads back as kept.
+bool BrightnessValue(double value) { return static_cast<float>(value) >= kLeastBrightness; }
 // The mouse setting adds to a speed of 1: at -1 or below the cursor stops
-// or runs backwards, and no menu can then be reached to mend it; beyond ten
-// times the speed a touch throws it across the screen.
-bool MouseValue(double value) { return value > -1.0 && value <= 9.0; }
+// or runs backwards, and no menu can then be reached to mend it.
+bool MouseValue(double value) { return value > -1.0; }
 
 // Every setting in registration order, with its variable, its default and
 // what its value can mean. A value read from the file that means nothing (a
@@ -174,6 +174,11 @@ const char* const kSaveOrder[] = {
 };
 
 }  // namespace
+
+bool IsKeptSettingValue(const std::string& key, float value) {
+  const SettingRule* rule = FindRule(key);
+  return rule == nullptr || rule->valid(ParseDouble(WriteNumber(value).c_str()));
+}
 
 template <class T>
 T CPDator<T>::FromString(const std::string& text) {

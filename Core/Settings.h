@@ -24,6 +24,15 @@ extern float mouse;
 extern float brightness;
 extern int difficulty;
 
+// The darkest the screen may be set: below it nothing would be seen.
+constexpr float kLeastBrightness = 0.05f;
+
+// Whether "config.cfg" keeps a value of a float setting: the test its reader
+// puts each value to, made on the value as the file would hold it. The
+// option functions ask it too, so that what they set is what the next start
+// reads. True for a key without a range.
+bool IsKeptSettingValue(const std::string& key, float value);
+
 // Converts one bound variable to and from text.
 class IPDator : public IPMMObject {
  public:
@@ -91,8 +100,8 @@ class CPSettingsManager {
   void Load(const std::string& path);
   // Puts every setting whose value is out of its range (a screen size below
   // 640x480 or above 16384, a depth other than 16 or 32, a frequency outside
-  // 8000-192000, a volume outside 0-1, a brightness outside 0.05-1, a mouse
-  // setting at -1 or below or above 9) back to its default, with a log line each.
+  // 8000-192000, a volume outside 0-1, a brightness below 0.05, a mouse
+  // setting at -1 or below) back to its default, with a log line each.
   void ReplaceUnusableValues();
   // Puts one setting back to its default; unknown keys are ignored.
   void RestoreDefault(const std::string& key);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -156,6 +157,8 @@ bool WriteAll(int descriptor, const uint8_t* bytes, size_t count) {
       return false;
     }
     if (written == 0) {
+      // Nothing taken without an error: the disk is full.
+      errno = ENOSPC;
       return false;
     }
     bytes += written;
@@ -408,7 +411,18 @@ std::string KeepAside(const std::string& path, const std::string& mark) {
   return std::string();
 }
 
-bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count) {
+bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count, std::string* why) {
+  // Says why the write failed, with the system's words for the step that
+  // failed.
+  const auto fail = [why](const std::string& reason) {
+    if (why != nullptr) {
+      *why = reason;
+    }
+    return false;
+  };
+  const auto failWithError = [&fail](const std::string& step) {
+    return fail(step + ": " + std::generic_category().message(errno));
+  };
   size_t split = std::string::npos;
   for (size_t i = path.size(); i > 0; --i) {
     if (IsSeparator(path[i - 1])) {
@@ -418,19 +432,22 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count
   }
   const std::string name = split == std::string::npos ? path : path.substr(split + 1);
   if (name.empty() || name == "." || name == "..") {
-    return false;
+    return fail("the path names no file");
   }
   std::string folder;
   if (split != std::string::npos) {
     const std::string folderPart = path.substr(0, split + 1);
     folder = ResolvePath(folderPart);
     if (folder.empty() && !SplitComponents(folderPart).empty()) {
-      return false;
+      return fail("the folder " + path.substr(0, split) + " does not exist");
     }
   }
   struct stat folderInfo {};
-  if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
-    return false;
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0) {
+    return failWithError("the folder " + (folder.empty() ? std::string(".") : folder) + " cannot be read");
+  }
+  if (!S_ISDIR(folderInfo.st_mode)) {
+    return fail(folder + " is not a folder");
   }
 
   // Keep the name an existing file already has, whatever case we were given.
@@ -446,7 +463,7 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count
   struct stat targetInfo {};
   const bool targetExists = stat(target.c_str(), &targetInfo) == 0;
   if (targetExists && S_ISREG(targetInfo.st_mode) && (targetInfo.st_mode & S_IWUSR) == 0) {
-    return false;
+    return fail("the file is read-only");
   }
 
   std::string temporary;
@@ -455,11 +472,11 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count
     temporary = JoinPath(folder, TemporaryFileName(targetName, getpid(), temporaryCounter.fetch_add(1)));
     descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST) {
-      return false;
+      return failWithError("the temporary file " + temporary + " cannot be made");
     }
   }
   if (descriptor < 0) {
-    return false;
+    return fail("every temporary name beside the file is taken");
   }
 
   // A replaced file keeps its permissions.
@@ -467,29 +484,39 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count
     fchmod(descriptor, targetInfo.st_mode & 07777);
   }
 
-  bool ok = WriteAll(descriptor, static_cast<const uint8_t*>(bytes), count);
+  std::string reason;
+  if (!WriteAll(descriptor, static_cast<const uint8_t*>(bytes), count)) {
+    reason = "the temporary file " + temporary + " cannot be written: " + std::generic_category().message(errno);
+  }
   // Flush to the disk before the rename, so a crash leaves the old file or
   // the new one, never a torn one. Some file systems cannot sync at all.
-  if (ok && fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-    ok = false;
+  if (reason.empty() && fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+    reason = "the temporary file " + temporary + " cannot be flushed: " + std::generic_category().message(errno);
   }
-  if (close(descriptor) != 0) {
-    ok = false;
+  if (close(descriptor) != 0 && reason.empty()) {
+    reason = "the temporary file " + temporary + " cannot be closed: " + std::generic_category().message(errno);
   }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
+  if (reason.empty() && rename(temporary.c_str(), target.c_str()) != 0) {
+    reason = "the temporary file cannot take the place of " + target + ": " + std::generic_category().message(errno);
   }
-  if (!ok) {
+  if (!reason.empty()) {
     unlink(temporary.c_str());
+    return fail(reason);
   }
-  return ok;
+  return true;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return WriteFileReplacing(path, bytes.data(), bytes.size());
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
+  return WriteFileReplacing(path, bytes.data(), bytes.size(), why);
 }
 
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, std::string* why) {
+  const auto fail = [why](const std::string& reason) {
+    if (why != nullptr) {
+      *why = reason;
+    }
+    return false;
+  };
   const bool absolute = !path.empty() && IsSeparator(path[0]);
   std::string current = absolute ? "/" : "";
   for (const std::string& component : SplitComponents(path)) {
@@ -499,14 +526,18 @@ bool MakeFolders(const std::string& path) {
       if (name.empty()) {
         name = component;
         if (mkdir(JoinPath(current, name).c_str(), 0777) != 0 && errno != EEXIST) {
-          return false;
+          return fail("the folder " + JoinPath(current, name) + " cannot be made: " +
+                      std::generic_category().message(errno));
         }
       }
     }
     current = JoinPath(current, name);
     struct stat info {};
-    if (stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      return false;
+    if (stat(current.c_str(), &info) != 0) {
+      return fail("the folder " + current + " cannot be read: " + std::generic_category().message(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      return fail(current + " is not a folder");
     }
   }
   return true;

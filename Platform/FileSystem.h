@@ -73,9 +73,10 @@ bool MatchWildcard(const std::string& pattern, const std::string& name);
 // folder is resolved like any game path, and an existing file whose name
 // differs only in case is replaced under its existing name. False when the
 // folder is missing or any write, flush, close or rename fails; the
-// temporary is removed then.
-bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count);
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
+// temporary is removed then, and why (when asked for) says what failed, with
+// the system's words for the step that failed ("No space left on device").
+bool WriteFileReplacing(const std::string& path, const void* bytes, size_t count, std::string* why = nullptr);
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why = nullptr);
 
 // The name of the temporary file a write of the target name goes through:
 // ".<name>.tmp<pid>_<number>", the name cut short so that the whole stays
@@ -99,8 +100,8 @@ std::string KeepAside(const std::string& path, const std::string& mark);
 // already exists is found the way ResolvePath finds it, whatever its case, so
 // "DATA\\Saves" lands in an existing "Data". True when the folder exists
 // afterwards; false when something of that name is not a folder or cannot be
-// made.
-bool MakeFolders(const std::string& path);
+// made, and why (when asked for) says which and why.
+bool MakeFolders(const std::string& path, std::string* why = nullptr);
 
 // For names that come from scripts and data files: false for an empty name,
 // an absolute path, a drive or stream name (any ":"), a ".." component, or an

@@ -6,13 +6,6 @@
 #include "Core/Settings.h"
 #include "Render/PRender.h"
 
-namespace {
-
-// The darkest the screen may be set: below it nothing would be seen.
-constexpr float kMinimumBrightness = 0.05f;
-
-}  // namespace
-
 bool ReadSettingValue(lua_State* state, int index, const char* function, float& value) {
   const double number = ReadNumber(state, index);
   // A number past the largest float is infinite once it is one.
@@ -25,16 +18,31 @@ bool ReadSettingValue(lua_State* state, int index, const char* function, float& 
   return true;
 }
 
+bool ReadKeptSettingValue(lua_State* state, int index, const char* function, const char* key, float& value) {
+  float read = 0.0f;
+  if (!ReadSettingValue(state, index, function, read)) {
+    return false;
+  }
+  if (!IsKeptSettingValue(key, read)) {
+    LOG_PRINT(0, "%s: %g is outside what the setting can keep; the setting stays as it was\n", function,
+              static_cast<double>(read));
+    return false;
+  }
+  value = read;
+  return true;
+}
+
 int LuaGetMouse(lua_State* state) {
   lua_pushnumber(state, mouse);
   return 1;
 }
 
 // SetMouse(value): the input task moves the cursor by (value + 1) times the
-// mouse. A value that is not finite is refused.
+// mouse. A value that is not finite is refused, and so is -1 or below, where
+// the cursor would stop or run backwards (as "config.cfg" refuses it).
 int LuaSetMouse(lua_State* state) {
   float value = 0.0f;
-  if (ReadSettingValue(state, 1, "SetMouse", value)) {
+  if (ReadKeptSettingValue(state, 1, "SetMouse", "mouse", value)) {
     mouse = value;
   }
   return 0;
@@ -50,12 +58,12 @@ int LuaGetBrightness(lua_State* state) {
 // "config.cfg" as a word that reads back as 0, a black screen.
 int LuaSetBrightness(lua_State* state) {
   const double number = ReadNumber(state, 1);
-  float value = kMinimumBrightness;
+  float value = kLeastBrightness;
   if (!std::isnan(number) && !ReadSettingValue(state, 1, "SetBrightness", value)) {
     return 0;
   }
   // Written so that NaN fails the test and takes the least value too.
-  brightness = value >= kMinimumBrightness ? value : kMinimumBrightness;
+  brightness = value >= kLeastBrightness ? value : kLeastBrightness;
   if (CPRender* render = CPRender::GetInstance()) {
     render->SetBrightness(brightness);
   }

@@ -45,9 +45,23 @@ SaveSlotState ReadSaveFile(const std::string& path, const CPGameData& data, Save
   return ReadSaveGame(file, data, record) ? SaveSlotState::Saved : SaveSlotState::Damaged;
 }
 
+// The campaign counts its missions from 1 and the slot titles write them in
+// two digits ("MISSION 03"); the display writes a car's super-weapon charges
+// in two digits too. The shop and the bonuses stop at three charges and the
+// campaign has three missions: the room above is for a starting or
+// ready-made car with more charges and for a longer campaign a mod brings.
+constexpr int32_t kLastMission = 99;
+constexpr int32_t kMostCharges = 99;
+// The money is a float, which holds every whole unit only up to 2^24 either
+// way; no game comes near it. It falls below 0 only where a kind's reward or
+// a checkpoint's pay is negative.
+constexpr int32_t kMostMoney = 1 << 24;
+
 // The values a save may hold: the game never holds others.
 bool IsLoadableRecord(const CPGameData& data, const SaveGameRecord& record) {
-  return record.mission >= 1 && record.car.superWeaponCount >= 0 && record.score >= 0 &&
+  return record.mission >= 1 && record.mission <= kLastMission && record.money >= -kMostMoney &&
+         record.money <= kMostMoney && record.car.superWeaponCount >= 0 &&
+         record.car.superWeaponCount <= kMostCharges && record.score >= 0 &&
          (record.difficult == 0 || record.difficult == 1) && IsKnownCar(data, record.car);
 }
 
@@ -166,7 +180,13 @@ bool SaveGameAs(CPGameData& data, const std::string& name) {
     LOG_PRINT(0, "Game not saved, the record is larger than a save may be - %s\n", SavePath(name).c_str());
     return false;
   }
-  if (!MakeFolders(kSavesFolder) || FAILED(writer.Save())) {
+  std::string why;
+  if (!MakeFolders(kSavesFolder, &why)) {
+    LOG_PRINT(0, "Game not saved, %s - %s\n", why.c_str(), SavePath(name).c_str());
+    return false;
+  }
+  // The writer's own log line says why it failed.
+  if (FAILED(writer.Save())) {
     LOG_PRINT(0, "Game not saved - %s\n", SavePath(name).c_str());
     return false;
   }

@@ -70,9 +70,10 @@ SaveGameRecord MakeSaveRecord(const CPGameData& data, const std::string& title);
 void WriteSaveGame(CPFileWriter& writer, const SaveGameRecord& record);
 
 // Reads a loaded (unscrambled) save file. The file must be one whole record
-// and nothing more: every text inside the file, mission 1 or more, charges 0
-// or more, the flag 0 or 1, and every item name empty or one the database
-// knows in that slot's table. False otherwise, and the record is untouched.
+// and nothing more: every text inside the file, mission 1 to 99, money no
+// further from 0 than 16777216, charges 0 to 99, a score of 0 or more, the
+// flag 0 or 1, and every item name empty or one the database knows in that
+// slot's table. False otherwise, and the record is untouched.
 bool ReadSaveGame(CPFile& file, const CPGameData& data, SaveGameRecord& record);
 
 // Saves the game database's state under a script's name, creating the saves

@@ -42,7 +42,9 @@ int LuaIsInTable(lua_State* state) {
 
 // SetScoreLine(name, score, place): writes a row and saves the table. The
 // name "noname" stands for the game's text for a driver without a name. A
-// place outside the table (such as AddScore's -1) changes nothing.
+// place outside the table (such as AddScore's -1) changes nothing. The
+// result is ours, as SaveGame's is: true when the table was written, so that
+// the score screen can tell the player that the score is not kept.
 int LuaSetScoreLine(lua_State* state) {
   const std::string name(ReadText(state, 1));
   const int score = ReadInt(state, 2);
@@ -50,12 +52,13 @@ int LuaSetScoreLine(lua_State* state) {
   CPGameData* data = CPGameData::GetInstance();
   ScoreEntry* entry = data != nullptr ? data->GetScoreEntry(place) : nullptr;
   if (entry == nullptr) {
-    return 0;
+    lua_pushboolean(state, 0);
+    return 1;
   }
   entry->name = name == "noname" ? data->GetText("noname") : name;
   entry->score = score;
-  data->SaveScores();
-  return 0;
+  lua_pushboolean(state, data->SaveScores() ? 1 : 0);
+  return 1;
 }
 
 // GetScoreLine(place): the row's name and score; nothing outside the table.

@@ -92,10 +92,10 @@ int LuaGetSoundVolume(lua_State* state) {
 }
 
 // SetSoundVolume(volume): kept in the settings and heard at once; a value
-// that is not finite is refused.
+// that is not finite or lies outside 0 to 1 is refused.
 int LuaSetSoundVolume(lua_State* state) {
   float volume = 0.0f;
-  if (!ReadSettingValue(state, 1, "SetSoundVolume", volume)) {
+  if (!ReadKeptSettingValue(state, 1, "SetSoundVolume", "soundVolume", volume)) {
     return 0;
   }
   if (CNAudio* audio = CNAudio::GetInstance()) {
@@ -112,10 +112,10 @@ int LuaGetMusicVolume(lua_State* state) {
 }
 
 // SetMusicVolume(volume): kept in the settings and heard at once; a value
-// that is not finite is refused.
+// that is not finite or lies outside 0 to 1 is refused.
 int LuaSetMusicVolume(lua_State* state) {
   float volume = 0.0f;
-  if (!ReadSettingValue(state, 1, "SetMusicVolume", volume)) {
+  if (!ReadKeptSettingValue(state, 1, "SetMusicVolume", "musicVolume", volume)) {
     return 0;
   }
   if (CNAudio* audio = CNAudio::GetInstance()) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,18 +183,41 @@ TEST_F(FileTest, WhatIsWrittenIsReadBackBesideNamesThatDifferInCase) {
   }
 }
 
-TEST_F(FileTest, SaveReportsFailure) {
-  CPFileWriter missingFolder("NoSuchFolder\\save.sav", true);
-  missingFolder.WriteInt(1);
-  EXPECT_EQ(missingFolder.Save(), E_FAIL);
-  ASSERT_FALSE(log.Lines().empty());
-  EXPECT_EQ(log.Lines().back(), "File - NoSuchFolder\\save.sav not found\n");
-
+// A failed write is logged with what failed and why, so that a player's log
+// tells a full disk from a read-only file or a missing folder.
+TEST_F(FileTest, SaveReportsFailureAndWhy) {
   std::filesystem::create_directories("taken/inner");
-  CPFileWriter folderInTheWay("taken", false);
-  folderInTheWay.WriteInt(1);
-  EXPECT_EQ(folderInTheWay.Save(), E_FAIL) << "a folder in the target's place is a failed write";
-  EXPECT_TRUE(std::filesystem::is_directory("taken/inner"));
+  folder.WriteFile("kept.sav", "old");
+  std::filesystem::permissions("kept.sav", std::filesystem::perms::owner_read);
+  folder.WriteFile("full.sav", "old");
+  const struct {
+    const char* what;
+    const char* path;
+    rlim_t sizeLimit;  // 0 for none
+    const char* why;
+  } cases[] = {
+      {"a missing folder", "NoSuchFolder\\save.sav", 0, "the folder NoSuchFolder does not exist"},
+      {"a folder in the target's place", "taken", 0, "cannot take the place of taken: Is a directory"},
+      {"a read-only file", "kept.sav", 0, "the file is read-only"},
+      {"a full disk", "full.sav", 16, "cannot be written: File too large"},
+  };
+  for (const auto& c : cases) {
+    log.Clear();
+    std::optional<FileSizeLimit> limit;
+    if (c.sizeLimit != 0) {
+      limit.emplace(c.sizeLimit);
+    }
+    CPFileWriter writer(c.path, true);
+    writer.Write(std::string(64, 'x').data(), 64);
+    EXPECT_EQ(writer.Save(), E_FAIL) << c.what;
+    ASSERT_FALSE(log.Lines().empty()) << c.what;
+    const std::string line = log.Lines().back();
+    EXPECT_EQ(line.rfind("File - " + std::string(c.path) + " not written: ", 0), 0u) << c.what << ": " << line;
+    EXPECT_NE(line.find(c.why), std::string::npos) << c.what << ": " << line;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("taken/inner")) << "the folder is left alone";
+  EXPECT_EQ(folder.ReadFile("kept.sav"), "old");
+  EXPECT_EQ(folder.ReadFile("full.sav"), "old") << "the old file survives a write cut short";
 }
 
 TEST_F(FileTest, FindFileEnumeratesInNameOrder) {

@@ -198,7 +198,8 @@ TEST_F(SettingsTest, UnusableValuesGiveWayToTheirDefaults) {
       {"soundVolume = 1", "soundVolume = 1", nullptr},
       {"musicVolume = -0.1", "musicVolume = 0.5", "musicVolume = -0.1"},
       {"musicVolume = 0", "musicVolume = 0", nullptr},
-      {"brightness = 3", "brightness = 0.5", "brightness = 3"},
+      {"brightness = 3", "brightness = 3", nullptr},
+      {"brightness = 1e+30", "brightness = 1e+30", nullptr},
       {"brightness = 0.05", "brightness = 0.05", nullptr},
       {"brightness = 0", "brightness = 0.5", "brightness = 0"},
       {"brightness = inf", "brightness = 0.5", "brightness = 0"},
@@ -207,8 +208,8 @@ TEST_F(SettingsTest, UnusableValuesGiveWayToTheirDefaults) {
       {"mouse = -1", "mouse = 0", "mouse = -1"},
       {"mouse = -3", "mouse = 0", "mouse = -3"},
       {"mouse = -0.75", "mouse = -0.75", nullptr},
-      {"mouse = 9", "mouse = 9", nullptr},
-      {"mouse = 10", "mouse = 0", "mouse = 10"},
+      {"mouse = -0.99", "mouse = -0.99", nullptr},
+      {"mouse = 10", "mouse = 10", nullptr},
   };
   for (const Case& c : cases) {
     ResetSettingsToDefaults();

@@ -89,7 +89,8 @@ TEST_F(DemoContent, TablesAreFullAndTexted) {
     EXPECT_FALSE(data.GetText(key).empty()) << "the game asks for the text " << key;
   }
   // What the screens say when a stored game, the score table or the autosave failed.
-  for (const char* key : {"sl_damaged", "sc_anew", "autosave_failed", "autosave_failed_older", "result_no_retry"}) {
+  for (const char* key :
+       {"sl_damaged", "sc_anew", "sc_not_saved", "autosave_failed", "autosave_failed_older", "result_no_retry"}) {
     EXPECT_FALSE(data.GetText(key).empty()) << "the scripts ask for the text " << key;
   }
 }

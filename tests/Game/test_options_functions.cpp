@@ -74,6 +74,47 @@ TEST_F(OptionsFunctionsTest, SettersRefuseValuesThatAreNotFinite) {
   EXPECT_EQ(mouse, 0.25f) << "NaN is not a value either";
 }
 
+// What a script sets in the options is what the next start reads from
+// "config.cfg": a value the file would not keep is refused when it is set,
+// rather than lost at the next start.
+TEST_F(OptionsFunctionsTest, WhatTheSettersKeepIsReadBackAtTheNextStart) {
+  const struct {
+    const char* call;
+    float* variable;
+    float kept;  // the setting after the call; 0.25 is where it was
+  } cases[] = {
+      {"SetBrightness(2)", &brightness, 2.0f},
+      {"SetBrightness(1e30)", &brightness, 1e30f},
+      {"SetBrightness(0.01)", &brightness, 0.05f},
+      {"SetMouse(20)", &mouse, 20.0f},
+      {"SetMouse(-0.75)", &mouse, -0.75f},
+      {"SetMouse(-1)", &mouse, 0.25f},
+      {"SetMouse(-3)", &mouse, 0.25f},
+      {"SetMouse(-0.9999999)", &mouse, 0.25f},  // written as "-1"
+      {"SetSoundVolume(1)", &soundVolume, 1.0f},
+      {"SetSoundVolume(1.5)", &soundVolume, 0.25f},
+      {"SetMusicVolume(0)", &musicVolume, 0.0f},
+      {"SetMusicVolume(-0.1)", &musicVolume, 0.25f},
+  };
+  for (const auto& c : cases) {
+    ResetSettingsToDefaults();
+    *c.variable = 0.25f;
+    log.Clear();
+    CallInScript(c.call);
+    EXPECT_EQ(*c.variable, c.kept) << c.call;
+    if (c.kept == 0.25f) {
+      EXPECT_TRUE(log.Contains("outside what the setting can keep")) << c.call << " is refused with a word";
+    }
+    CPSettingsManager manager;
+    ASSERT_EQ(manager.Save("config.cfg"), S_OK);
+    *c.variable = -7.0f;
+    log.Clear();
+    manager.Load("config.cfg");
+    EXPECT_FLOAT_EQ(*c.variable, c.kept) << c.call << ": the next start reads what was kept";
+    EXPECT_FALSE(log.Contains("cannot be used")) << c.call;
+  }
+}
+
 TEST_F(OptionsFunctionsTest, SettingsReadAndWrittenByTheOptionsMenu) {
   ExpectCalls({
       {"GetMouse()", "0"},

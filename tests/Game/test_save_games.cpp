@@ -111,7 +111,7 @@ TEST_F(SaveGameTest, TitlesComeFromTheAutosaveTextOrTheMissionAndTheLocalTime) {
       {"save13.sav", 3, {2026, 12, 13, 14, 5}, "Autosave"},
       {"save12.sav", 3, {2026, 12, 13, 14, 5}, "MISSION 03 - 14:05, 13/12/2026"},
       {"save1.sav", 12, {2009, 1, 2, 3, 4}, "MISSION 12 - 03:04, 02/01/2009"},
-      {"save2.sav", 100, {2031, 7, 30, 23, 59}, "MISSION 100 - 23:59, 30/07/2031"},
+      {"save2.sav", 99, {2031, 7, 30, 23, 59}, "MISSION 99 - 23:59, 30/07/2031"},
       {"SAVE13.SAV", 1, {2026, 1, 1, 0, 0}, "MISSION 01 - 00:00, 01/01/2026"},
   };
   for (const TitleCase& c : cases) {
@@ -196,6 +196,51 @@ TEST_F(SaveGameTest, ADamagedFileIsNotLoadedAndItsSlotSaysSo) {
   EXPECT_EQ(CallInScript("LoadGame(\"save3.sav\")"), "true");
   EXPECT_EQ(data.mission, 2);
   EXPECT_EQ(data.committedCar.mine, "mine");
+}
+
+// A save holds only what the game can hold: anything the game writes loads,
+// and a file with a value it never holds (a mission, money or charges far
+// past what a game reaches) shows as damaged and is not written either.
+TEST_F(SaveGameTest, OnlyValuesTheGameCanHoldLoad) {
+  const struct {
+    const char* what;
+    int32_t mission;
+    float money;
+    int32_t charges;
+    bool loads;
+  } cases[] = {
+      {"the campaign's last mission", 3, 0.0f, 0, true},
+      {"mission 99", 99, 0.0f, 0, true},
+      {"mission 100", 100, 0.0f, 0, false},
+      {"mission 2147483647", 2147483647, 0.0f, 0, false},
+      {"money in debt to a costly kind", 1, -500.0f, 0, true},
+      {"money 16777216", 1, 16777216.0f, 0, true},
+      {"money -16777216", 1, -16777216.0f, 0, true},
+      {"money 16777218", 1, 16777218.0f, 0, false},
+      {"money -2147483648", 1, -2147483648.0f, 0, false},
+      {"money 2147483647", 1, 2147483647.0f, 0, false},
+      {"the three charges the shop and the bonuses stop at", 1, 0.0f, 3, true},
+      {"99 charges", 1, 0.0f, 99, true},
+      {"100 charges", 1, 0.0f, 100, false},
+      {"2147483647 charges", 1, 0.0f, 2147483647, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    data.mission = c.mission;
+    data.money = c.money;
+    data.committedCar.superWeapon = "smart";
+    data.committedCar.superWeaponCount = c.charges;
+    std::filesystem::remove(folder.Path() / "Data" / "Saves" / "save5.sav");
+    EXPECT_EQ(CallInScript("SaveGame(\"save5.sav\")"), c.loads ? "true" : "false") << "written when it loads";
+
+    CPFileWriter writer("unused", false);
+    WriteSaveGame(writer, MakeSaveRecord(data, "Slot"));
+    WriteSaveBytes("save3.sav", std::string(writer.GetBuffer().begin(), writer.GetBuffer().end()));
+    EXPECT_EQ(CallInScript("({GetSaves()})[3][3]"), c.loads ? "false" : "true") << "damaged when it does not load";
+    data.mission = 1;
+    EXPECT_EQ(CallInScript("LoadGame(\"save3.sav\")"), c.loads ? "true" : "false");
+    EXPECT_EQ(data.mission, c.loads ? c.mission : 1);
+  }
 }
 
 TEST_F(SaveGameTest, AMissingFileIsToldFromADamagedOne) {
@@ -332,12 +377,15 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldFileAndAnswersFalse) {
   }
   EXPECT_EQ(folder.ReadFile("Data/Saves/save4.sav"), before);
   EXPECT_TRUE(log.Contains("not saved"));
+  EXPECT_TRUE(log.Contains("cannot be written: File too large")) << "the log says why";
 
   // A file where the saves folder should be: nothing can be written.
   std::filesystem::remove_all(folder.Path() / "Data" / "Saves");
   folder.WriteFile("Data/Saves", "in the way");
+  log.Clear();
   EXPECT_EQ(CallInScript("SaveGame(\"save4.sav\")"), "false");
   EXPECT_EQ(folder.ReadFile("Data/Saves"), "in the way");
+  EXPECT_TRUE(log.Contains("Game not saved, Data/Saves is not a folder")) << "the log says why";
 }
 
 }  // namespace

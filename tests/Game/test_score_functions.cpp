@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,13 +69,57 @@ TEST_F(ScoreFunctionsTest, SetScoreLineNamesNonameWithTheGamesTextAndIgnoresOthe
   const auto before = data.scores;
   for (const char* call : {"SetScoreLine(\"x\", 9999, -1)", "SetScoreLine(\"x\", 9999, 12)",
                            "SetScoreLine(\"x\", 9999, -2147483648)"}) {
-    EXPECT_EQ(CallInScript(call), "") << call;
+    EXPECT_EQ(CallInScript(call), "false") << call << ": nothing is written";
   }
   EXPECT_EQ(data.scores, before);
   EXPECT_FALSE(folder.Exists("Data/scores.dat")) << "nothing is written for a place outside the table";
 
   CallInScript("SetScoreLine(\"NoName\", 10, 11)");
   EXPECT_EQ(data.scores[11].name, "NoName") << "only the exact word stands for the game's text";
+}
+
+// A new best score that cannot be written is not lost without a word: the
+// script hears it (the score screen tells the player), and the log says why.
+TEST_F(ScoreFunctionsTest, SetScoreLineAnswersWhetherTheTableWasWritten) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    void (*prepare)(const fs::path& data);
+    rlim_t sizeLimit;  // 0 for none
+    bool written;
+    const char* why;  // in the log when not written
+  } cases[] = {
+      {"a table that can be written", [](const fs::path&) {}, 0, true, ""},
+      {"a read-only table",
+       [](const fs::path& data) {
+         std::ofstream(data / "scores.dat") << "old";
+         fs::permissions(data / "scores.dat", fs::perms::owner_read);
+       },
+       0, false, "the file is read-only"},
+      {"a folder in the table's place", [](const fs::path& data) { fs::create_directories(data / "scores.dat" / "x"); },
+       0, false, "Is a directory"},
+      {"a full disk", [](const fs::path&) {}, 16, false, "File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder.Path() / "Data" / "scores.dat");
+    c.prepare(folder.Path() / "Data");
+    data.scores = DefaultScoreTable();
+    log.Clear();
+    std::optional<FileSizeLimit> limit;
+    if (c.sizeLimit != 0) {
+      limit.emplace(c.sizeLimit);
+    }
+    EXPECT_EQ(CallInScript("SetScoreLine(\"Ann\", 3600, 1)"), c.written ? "true" : "false");
+    limit.reset();
+    EXPECT_EQ(data.scores[1], (ScoreEntry{"Ann", 3600})) << "the row is set all the same";
+    if (!c.written) {
+      EXPECT_TRUE(log.Contains("File - Data\\scores.dat not written: ")) << "the log names the file";
+      EXPECT_TRUE(log.Contains(c.why)) << "and says why";
+    }
+    std::error_code ignored;
+    fs::permissions(folder.Path() / "Data" / "scores.dat", fs::perms::owner_all, ignored);
+  }
 }
 
 TEST_F(ScoreFunctionsTest, ATableBegunAnewSaysSoOnEveryLine) {

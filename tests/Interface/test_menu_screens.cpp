@@ -322,6 +322,27 @@ TEST_F(MenuScreensTest, TheScoresSayWhenTheTableBeganAnew) {
   EXPECT_EQ(Written("prompt"), "@sc_anew");
 }
 
+// A new best score the table cannot keep (a read-only file here; a full
+// disk or a read-only folder alike) is told to the player, as a save that
+// fails is; the next score that is written takes the word back.
+TEST_F(MenuScreensTest, TheScoresSayWhenTheNewScoreCouldNotBeSaved) {
+  ASSERT_TRUE(data.SaveScores());
+  fs::permissions(folder.Path() / "Data" / "scores.dat", fs::perms::owner_read);
+  OpenWriting("scores");
+  Send("show", "new:5000");
+  EXPECT_EQ(Written("prompt"), "@sc_new") << "the name is asked for all the same";
+  Key('A');
+  Key(kEnter);
+  EXPECT_EQ(Written("prompt"), "@sc_not_saved");
+  EXPECT_EQ(Written("name1"), "A") << "the row shows for this game";
+  EXPECT_TRUE(log.Contains("not written: the file is read-only")) << "the log says why";
+
+  fs::permissions(folder.Path() / "Data" / "scores.dat", fs::perms::owner_all);
+  Send("show", "new:6000");
+  Key(kEnter);
+  EXPECT_EQ(Written("prompt"), "@sc_hint") << "written this time";
+}
+
 TEST_F(MenuScreensTest, ANewBestScoreTakesTheTypedNameIntoItsRow) {
   Open("scores");
   Send("show", "new:5000");

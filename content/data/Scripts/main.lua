@@ -636,10 +636,11 @@ local function HandleCommand(command)
     if wonMission == LAST_MISSION and (state == "result" or state == "end") then
       local score = GetScore() or 0
       local place = AddScore(score)
-      if place and place >= 0 then
-        SetScoreLine("noname", GetInt(score), place)
+      if place and place >= 0 and SetScoreLine("noname", GetInt(score), place) ~= true then
+        print("main: the final score " .. score .. " could not be written at place " .. place)
+      else
+        print("main: the final score " .. score .. " is kept at place " .. tostring(place))
       end
-      print("main: the final score " .. score .. " is kept at place " .. tostring(place))
       wonMission = nil
     end
   end

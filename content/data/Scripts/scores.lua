@@ -5,8 +5,10 @@
 -- characters arrive as "key"); Enter (or Esc) keeps the name, an empty one
 -- as "noname", and the table shows with it. When the stored table could not
 -- be read, the game began a new one (the old file is kept aside) and the
--- line at the bottom says so. main hears "scores_closed" when the player
--- leaves with Back or Esc.
+-- line at the bottom says so; it also says when the table with the new score
+-- could not be written (a full disk, a read-only file or folder), as the
+-- save screen does. main hears "scores_closed" when the player leaves with
+-- Back or Esc.
 
 local KEY_BACKSPACE = 8
 local KEY_ENTER = 13
@@ -30,6 +32,16 @@ end)
 -- The name being typed, with the place (0 to 11) and the score it is for;
 -- place nil while no name is being typed.
 local entry = { place = nil, score = 0, name = "" }
+-- Whether the table could not be written when a row was last set.
+local unsaved = false
+
+-- Sets the row being typed into and writes the table.
+local function Store(name)
+  unsaved = SetScoreLine(name, entry.score, entry.place) ~= true
+  if unsaved then
+    print("scores: the table could not be written, the score " .. entry.score .. " is not kept")
+  end
+end
 
 local function ShowRows()
   for place = 0, ROWS - 1 do
@@ -49,7 +61,11 @@ local function ShowRows()
     LockButton(screen, "back")
   else
     local _, _, anew = GetScoreLine(0)
-    SetTextString(screen, "prompt", anew and "sc_anew" or "sc_hint")
+    if unsaved then
+      SetTextString(screen, "prompt", "sc_not_saved")
+    else
+      SetTextString(screen, "prompt", anew and "sc_anew" or "sc_hint")
+    end
     UnlockButton(screen, "back")
   end
   SetWindowVisible(screen, "mark", entry.place ~= nil)
@@ -70,7 +86,7 @@ local function Enter(params)
       entry = { place = place, score = GetInt(score), name = "" }
       -- Stored at once under no name: a game closed while the name is
       -- typed keeps the score.
-      SetScoreLine("noname", entry.score, entry.place)
+      Store("noname")
     end
   end
   ShowRows()
@@ -81,7 +97,7 @@ local function KeepName()
   if name == "" then
     name = "noname"
   end
-  SetScoreLine(name, entry.score, entry.place)
+  Store(name)
   entry.place = nil
   ShowRows()
 end
