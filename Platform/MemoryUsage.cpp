@@ -12,7 +12,8 @@
 #endif
 
 #ifdef KORDAVAN_ASAN_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's runtime answers this; not every compiler ships its header.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 size_t HeapBytesInUse() {

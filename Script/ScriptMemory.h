@@ -11,9 +11,9 @@
 
 class CPScriptMemory {
  public:
-  // The game's own scripts hold under 20 MB at the most (measured over the
-  // whole campaign): their Lua heaps about 4 MB, the models and screens they
-  // keep the rest.
+  // The game's own scripts hold 29 MB at the most (measured over the whole
+  // campaign): their Lua heaps 1.6 MB, the models and screens they keep the
+  // rest.
   static constexpr size_t DEFAULT_BOUND = size_t{512} << 20;
   // An engine object that scripts keep counts at least this much, also one
   // they did not make (a part of a level, say), which they keep alive.

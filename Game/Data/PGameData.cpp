@@ -174,7 +174,7 @@ void CPGameData::LoadCoefficients() {
 
 void CPGameData::LoadScores() {
   CPFile scoreFile(kScoresPath, true);
-  if (SUCCEEDED(scoreFile.Load())) {
+  if (SUCCEEDED(scoreFile.Load(kLargestScoreFile))) {
     if (ParseScoreTable(scoreFile.GetData(), scoreFile.GetSize(), scores)) {
       return;
     }

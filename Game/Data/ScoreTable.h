@@ -11,6 +11,12 @@
 class CPFileWriter;
 
 constexpr int kScoreTableRows = 12;
+// The longest name a row keeps: the scores screen takes twelve characters,
+// and a script's longer name is cut here, so that the table stays small.
+constexpr size_t kLongestScoreName = 64;
+// The largest table file the game reads: twelve rows of the longest names
+// with room to spare. A larger file is no table of the game's.
+constexpr uint64_t kLargestScoreFile = 4096;
 
 // Twelve rows named "PLAYER", from 4000 at the top down to 200.
 std::vector<ScoreEntry> DefaultScoreTable();

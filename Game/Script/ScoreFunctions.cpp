@@ -44,9 +44,10 @@ int LuaIsInTable(lua_State* state) {
 // name "noname" stands for the game's text for a driver without a name. A
 // place outside the table (such as AddScore's -1) changes nothing. The
 // result is ours, as SaveGame's is: true when the table was written, so that
-// the score screen can tell the player that the score is not kept.
+// the score screen can tell the player that the score is not kept. A name
+// longer than a row keeps is cut.
 int LuaSetScoreLine(lua_State* state) {
-  const std::string name(ReadText(state, 1));
+  const std::string name(ReadText(state, 1).substr(0, kLongestScoreName));
   const int score = ReadInt(state, 2);
   const int place = ReadInt(state, 3);
   CPGameData* data = CPGameData::GetInstance();

@@ -76,6 +76,8 @@ TEST_F(ScoreFunctionsTest, SetScoreLineNamesNonameWithTheGamesTextAndIgnoresOthe
 
   CallInScript("SetScoreLine(\"NoName\", 10, 11)");
   EXPECT_EQ(data.scores[11].name, "NoName") << "only the exact word stands for the game's text";
+  CallInScript("SetScoreLine(string.rep('n', 100000), 10, 10)");
+  EXPECT_EQ(data.scores[10].name, std::string(kLongestScoreName, 'n')) << "a longer name than a row keeps is cut";
 }
 
 // A new best score that cannot be written is not lost without a word: the

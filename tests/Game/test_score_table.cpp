@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"ElevenRows", 8 + 9, {}, -1, 0}, DamageCase{"EmptyFile", 100000, {}, -1, 0},
                       DamageCase{"TrailingBytes", 0, {1, 2, 3}, -1, 0},
                       DamageCase{"HugeNameLength", 0, {}, 3, 0x7F},
-                      DamageCase{"NegativeNameLength", 0, {}, 0, 0xFF}));
+                      DamageCase{"NegativeNameLength", 0, {}, 0, 0xFF},
+                      DamageCase{"LargerThanAnyTable", 0, std::vector<uint8_t>(kLargestScoreFile, 7), -1, 0}));
 
 TEST_F(ScoreFile, AGoodOrMissingTableIsNotNew) {
   EXPECT_FALSE(data.IsScoreTableNew()) << "before the file is read";
