@@ -45,7 +45,7 @@ namespace mission_game {
 
 namespace fs = std::filesystem;
 
-fs::path GameDir() {
+inline fs::path GameDir() {
   const char* dir = std::getenv("KORDAVAN_BENCH_GAME_DIR");
   return fs::path(dir != nullptr ? dir : KORDAVAN_BENCH_GAME_DIR);
 }
