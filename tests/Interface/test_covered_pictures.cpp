@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Interface/CoveredPictures.h"
@@ -259,6 +260,66 @@ TEST_F(CoveredScreenTest, NothingIsLeftOutUnlessAnOpaquePictureLiesOverIt) {
     screen->UpdateBuffers();
     EXPECT_EQ(screen->quadObject->modelVertices.size(), c.hideButton ? 4u : 8u) << c.what << ": whole quads";
   }
+}
+
+// The cut's cost stays in proportion to the screen. In a staircase of
+// windows, each a pixel lower and to the right of the one before, every
+// window lies under all those after it: only the last few are cut, so the
+// cut adds as many pieces to 1600 windows as to 100, and every window is
+// drawn.
+TEST_F(CoveredScreenTest, AStaircaseOfWindowsIsCutOnlyAtItsTop) {
+  std::vector<size_t> added;
+  for (const size_t count : {100u, 400u, 1600u}) {
+    std::vector<InterfaceBlock> blocks;
+    for (size_t i = 0; i < count; ++i) {
+      const float step = static_cast<float>(i);
+      InterfaceWindowLine line = WindowLine("w" + std::to_string(i), step, step, 2000, 2000, 0, 32);
+      line.du = 32;
+      line.dv = 8;
+      blocks.push_back(WindowBlock(line));
+    }
+    WriteScreen("stair", blocks, 64.0f);
+    CPRef<CPInterface> screen = LoadScreen("stair");
+    ASSERT_TRUE(screen) << count;
+    screen->UpdateBuffers();
+    const std::vector<PictureRect> quads = Quads(*screen);
+    ASSERT_GT(quads.size(), count) << count << " windows: every window is drawn, the last ones in pieces";
+    const float last = static_cast<float>(count) - 1.5f;
+    EXPECT_TRUE(quads.back().left == last && quads.back().top == last && quads.back().right == last + 2000.0f)
+        << count << " windows: the last window is drawn whole, last of all";
+    added.push_back(quads.size() - count);
+  }
+  EXPECT_EQ(added[1], added[0]) << "the pieces the cut adds to 400 windows and to 100";
+  EXPECT_EQ(added[2], added[0]) << "the pieces the cut adds to 1600 windows and to 100";
+}
+
+// A cut never takes the room of a window: a screen whose pictures lie under
+// 60 tall strips at staggered heights, each cut into thousands of pieces,
+// still draws every window once the buffer runs short.
+TEST_F(CoveredScreenTest, ACutThatWouldCrowdOutWindowsIsNotMade) {
+  std::vector<InterfaceBlock> blocks;
+  for (int i = 0; i < 100; ++i) {
+    InterfaceWindowLine panel = WindowLine("panel", 0, 0, 1000, 1000, 0, 0);
+    panel.du = 32;
+    panel.dv = 16;
+    blocks.push_back(WindowBlock(panel));
+  }
+  for (int k = 0; k < 60; ++k) {
+    InterfaceWindowLine strip = WindowLine("strip", 10.0f + 15.0f * k, 5.0f * k, 10, 600, 0, 32);
+    strip.du = 32;
+    strip.dv = 8;
+    blocks.push_back(WindowBlock(strip));
+  }
+  WriteScreen("strips", blocks, 64.0f);
+  CPRef<CPInterface> screen = LoadScreen("strips");
+  ASSERT_TRUE(screen);
+  screen->UpdateBuffers();
+  const std::vector<PictureRect> quads = Quads(*screen);
+  ASSERT_GT(quads.size(), 160u) << "the first panels are cut";
+  EXPECT_LE(quads.size(), 16383u) << "the quads fit the buffer";
+  const PictureRect strip = quads.back();
+  EXPECT_TRUE(strip.left == 894.5f && strip.top == 294.5f && strip.right == 904.5f && strip.bottom == 894.5f)
+      << "the last strip is drawn, whole";
 }
 
 // A screen of more windows than one object of the scene's buffer takes
