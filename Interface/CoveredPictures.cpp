@@ -124,6 +124,10 @@ std::vector<PictureRect> CutAway(const PictureRect& rect, const std::vector<Pict
     if (rect.right > x) {
       pieces.push_back(PictureRect{x, top, rect.right, bottom});
     }
+    if (pieces.size() > kMostPieces) {
+      pieces.assign(1, rect);
+      return pieces;
+    }
   }
   return pieces;
 }

@@ -131,6 +131,46 @@ TEST(CoveredPictures, CuttingAwayHolesLeavesTheRestExactlyOnce) {
   }
 }
 
+// A cut is given up, and the rectangle left whole, past the most holes or
+// the most pieces: its work and its quads stay within bounds.
+TEST(CoveredPictures, ACutPastItsBoundsLeavesTheRectangleWhole) {
+  const PictureRect panel{0.0f, 0.0f, 1000.0f, 1000.0f};
+  auto grid = [](size_t count) {
+    std::vector<PictureRect> holes;
+    for (size_t i = 0; i < count; ++i) {
+      const float x = 20.0f + 100.0f * static_cast<float>(i % 8);
+      const float y = 20.0f + 100.0f * static_cast<float>(i / 8);
+      holes.push_back(PictureRect{x, y, x + 50.0f, y + 50.0f});
+    }
+    return holes;
+  };
+  std::vector<PictureRect> staggered;
+  for (int k = 0; k < 20; ++k) {
+    staggered.push_back(PictureRect{10.0f + 15.0f * k, 5.0f * k, 20.0f + 15.0f * k, 600.0f + 5.0f * k});
+  }
+  const struct {
+    const char* what;
+    std::vector<PictureRect> holes;
+    bool cut;
+  } kCases[] = {
+      {"64 buttons in a grid", grid(kMostHoles), true},
+      {"65 buttons in a grid", grid(kMostHoles + 1), false},
+      {"20 strips at staggered heights, cut into some 500 slivers", staggered, false},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<PictureRect> pieces = CutAway(panel, c.holes);
+    if (c.cut) {
+      EXPECT_GT(pieces.size(), 1u) << c.what << ": cut";
+      EXPECT_LE(pieces.size(), kMostPieces) << c.what;
+    } else {
+      ASSERT_EQ(pieces.size(), 1u) << c.what << ": left whole";
+      EXPECT_TRUE(pieces[0].left == panel.left && pieces[0].top == panel.top && pieces[0].right == panel.right &&
+                  pieces[0].bottom == panel.bottom)
+          << c.what << ": left whole";
+    }
+  }
+}
+
 // A screen with a see-through panel and a button over it, cut from one
 // picture: the button's three faces with round corners over the panel's
 // texels.
@@ -293,32 +333,39 @@ TEST_F(CoveredScreenTest, AStaircaseOfWindowsIsCutOnlyAtItsTop) {
   EXPECT_EQ(added[2], added[0]) << "the pieces the cut adds to 1600 windows and to 100";
 }
 
-// A cut never takes the room of a window: a screen whose pictures lie under
-// 60 tall strips at staggered heights, each cut into thousands of pieces,
-// still draws every window once the buffer runs short.
+// A cut never takes the room of a window: a screen of panels under tall
+// strips at staggered heights, each panel cut into some 150 pieces, draws
+// every window once the buffer runs short.
 TEST_F(CoveredScreenTest, ACutThatWouldCrowdOutWindowsIsNotMade) {
+  constexpr int kPanels = 150;
+  constexpr int kStrips = 10;
   std::vector<InterfaceBlock> blocks;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < kPanels; ++i) {
     InterfaceWindowLine panel = WindowLine("panel", 0, 0, 1000, 1000, 0, 0);
     panel.du = 32;
     panel.dv = 16;
     blocks.push_back(WindowBlock(panel));
   }
-  for (int k = 0; k < 60; ++k) {
+  std::vector<PictureRect> strips;
+  for (int k = 0; k < kStrips; ++k) {
     InterfaceWindowLine strip = WindowLine("strip", 10.0f + 15.0f * k, 5.0f * k, 10, 600, 0, 32);
     strip.du = 32;
     strip.dv = 8;
     blocks.push_back(WindowBlock(strip));
+    strips.push_back(PictureRect{strip.x, strip.y, strip.x + strip.w, strip.y + strip.h});
   }
+  const size_t pieces = CutAway(PictureRect{0, 0, 1000, 1000}, strips).size();
+  ASSERT_LE(pieces, kMostPieces) << "each panel alone is cut";
+  ASSERT_GT(pieces * kPanels, 16383u) << "all the panels' pieces would not fit the buffer";
   WriteScreen("strips", blocks, 64.0f);
   CPRef<CPInterface> screen = LoadScreen("strips");
   ASSERT_TRUE(screen);
   screen->UpdateBuffers();
   const std::vector<PictureRect> quads = Quads(*screen);
-  ASSERT_GT(quads.size(), 160u) << "the first panels are cut";
+  ASSERT_GT(quads.size(), 1000u) << "the first panels are cut";
   EXPECT_LE(quads.size(), 16383u) << "the quads fit the buffer";
   const PictureRect strip = quads.back();
-  EXPECT_TRUE(strip.left == 894.5f && strip.top == 294.5f && strip.right == 904.5f && strip.bottom == 894.5f)
+  EXPECT_TRUE(strip.left == 144.5f && strip.top == 44.5f && strip.right == 154.5f && strip.bottom == 644.5f)
       << "the last strip is drawn, whole";
 }
 
