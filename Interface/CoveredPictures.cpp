@@ -83,6 +83,10 @@ std::vector<PictureRect> CutAway(const PictureRect& rect, const std::vector<Pict
   if (rect.Empty()) {
     return pieces;
   }
+  if (holes.size() > kMostHoles) {
+    pieces.push_back(rect);
+    return pieces;
+  }
   std::vector<PictureRect> inside;
   std::vector<float> edges{rect.top, rect.bottom};
   for (const PictureRect& hole : holes) {
@@ -100,26 +104,29 @@ std::vector<PictureRect> CutAway(const PictureRect& rect, const std::vector<Pict
   }
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  // Left to right once, so that every band meets its holes in that order.
+  std::sort(inside.begin(), inside.end(), [](const PictureRect& a, const PictureRect& b) {
+    return a.left < b.left || (a.left == b.left && a.right < b.right);
+  });
   for (size_t band = 0; band + 1 < edges.size(); ++band) {
     const float top = edges[band];
     const float bottom = edges[band + 1];
-    // The holes across this band, left to right, and the spans between them.
-    std::vector<std::pair<float, float>> spans;
+    // The holes across this band and the spans between them.
+    float x = rect.left;
     for (const PictureRect& hole : inside) {
       if (hole.top <= top && hole.bottom >= bottom) {
-        spans.emplace_back(hole.left, hole.right);
+        if (hole.left > x) {
+          pieces.push_back(PictureRect{x, top, hole.left, bottom});
+        }
+        x = std::max(x, hole.right);
       }
-    }
-    std::sort(spans.begin(), spans.end());
-    float x = rect.left;
-    for (const auto& [left, right] : spans) {
-      if (left > x) {
-        pieces.push_back(PictureRect{x, top, left, bottom});
-      }
-      x = std::max(x, right);
     }
     if (rect.right > x) {
       pieces.push_back(PictureRect{x, top, rect.right, bottom});
+    }
+    if (pieces.size() > kMostPieces) {
+      pieces.assign(1, rect);
+      return pieces;
     }
   }
   return pieces;

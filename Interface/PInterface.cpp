@@ -343,13 +343,20 @@ void CPInterface::UpdateBuffers() {
       shown.push_back(window.Get());
     }
   }
-  std::vector<PictureRect> covers(shown.size());
+  // The covers in drawing order, and which shown window each belongs to.
+  std::vector<PictureRect> covers;
+  std::vector<size_t> coverOwners;
   if (plainQuads && shown.size() > 1) {
     for (size_t i = 1; i < shown.size(); ++i) {
-      covers[i] = OpaqueCover(*shown[i]);
+      const PictureRect cover = OpaqueCover(*shown[i]);
+      if (!cover.Empty()) {
+        covers.push_back(cover);
+        coverOwners.push_back(i);
+      }
     }
   }
   size_t quads = 0;
+  size_t nextCover = 0;  // the first cover of a window after this one
   std::vector<PictureRect> holes;
   for (size_t i = 0; i < shown.size(); ++i) {
     const CPWindow* window = shown[i];
@@ -365,19 +372,25 @@ void CPInterface::UpdateBuffers() {
     holes.clear();
     const PictureRect whole{window->x + vertices[0].position.x, window->y + vertices[0].position.y,
                             window->x + vertices[2].position.x, window->y + vertices[2].position.y};
+    while (nextCover < coverOwners.size() && coverOwners[nextCover] <= i) {
+      ++nextCover;
+    }
     if (!turned && EvenQuad(vertices) && !whole.Empty()) {
-      for (size_t j = i + 1; j < shown.size(); ++j) {
-        if (!covers[j].Empty()) {
-          holes.push_back(covers[j]);
-        }
-      }
+      // One more than the cut takes tells it there are too many.
+      const size_t end = std::min(covers.size(), nextCover + kMostHoles + 1);
+      holes.assign(covers.begin() + static_cast<std::ptrdiff_t>(nextCover),
+                   covers.begin() + static_cast<std::ptrdiff_t>(end));
     }
     std::vector<PictureRect> pieces;
     if (!holes.empty()) {
       pieces = CutAway(whole, holes);
     }
-    if (holes.empty() || (pieces.size() == 1 && pieces[0].left == whole.left && pieces[0].top == whole.top &&
-                          pieces[0].right == whole.right && pieces[0].bottom == whole.bottom)) {
+    // A window is cut only where its pieces leave room in the buffer for
+    // every window after it: uncut, they would all be drawn.
+    const size_t after = shown.size() - i - 1;
+    if (holes.empty() || quads + pieces.size() + after > kMaxQuads ||
+        (pieces.size() == 1 && pieces[0].left == whole.left && pieces[0].top == whole.top &&
+         pieces[0].right == whole.right && pieces[0].bottom == whole.bottom)) {
       if (quads == kMaxQuads) {
         break;
       }

@@ -111,6 +111,12 @@ seed_text fuzz_url_file link "[InternetShortcut]\r\nURL=https://example.org/\r\n
 seed fuzz_fonts list "$gdata/Fonts/fonts.dat" 000
 for f in "$gdata"/Fonts/*.fnt; do seed fuzz_fonts "$(basename "$f")" "$f" 001; done
 for f in "$gdata"/Interface/*.int; do seed fuzz_interface "$(basename "$f")" "$f"; done
+# A staircase of 400 windows, each a pixel lower and to the right of the one
+# before, all cut from the opaque block of the menu's button face: every
+# window lies under all those after it.
+stair='none\r\nmainmenu.tga,1024,512\r\nlight,off,0,0,0,0,0,0,plain\r\n'
+for i in $(seq 0 399); do stair+="window\\r\\nw$i $i,$i,640,480,312,0,200,30\\r\\n"; done
+seed_text fuzz_interface staircase "$stair"
 for f in "$gdata"/Levels/*.lvl; do seed fuzz_level_file "$(basename "$f")" "$f"; done
 seed fuzz_ai_files kinds "$data/ai.dat" 000
 for f in "$data"/Ai/*.atk; do seed fuzz_ai_files "$(basename "$f")" "$f" 001; done

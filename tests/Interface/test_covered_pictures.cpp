@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Interface/CoveredPictures.h"
@@ -126,6 +127,46 @@ TEST(CoveredPictures, CuttingAwayHolesLeavesTheRestExactlyOnce) {
         }
         ASSERT_EQ(in, holed ? 0 : 1) << c.what << " at (" << x << ", " << y << ")";
       }
+    }
+  }
+}
+
+// A cut is given up, and the rectangle left whole, past the most holes or
+// the most pieces: its work and its quads stay within bounds.
+TEST(CoveredPictures, ACutPastItsBoundsLeavesTheRectangleWhole) {
+  const PictureRect panel{0.0f, 0.0f, 1000.0f, 1000.0f};
+  auto grid = [](size_t count) {
+    std::vector<PictureRect> holes;
+    for (size_t i = 0; i < count; ++i) {
+      const float x = 20.0f + 100.0f * static_cast<float>(i % 8);
+      const float y = 20.0f + 100.0f * static_cast<float>(i / 8);
+      holes.push_back(PictureRect{x, y, x + 50.0f, y + 50.0f});
+    }
+    return holes;
+  };
+  std::vector<PictureRect> staggered;
+  for (int k = 0; k < 20; ++k) {
+    staggered.push_back(PictureRect{10.0f + 15.0f * k, 5.0f * k, 20.0f + 15.0f * k, 600.0f + 5.0f * k});
+  }
+  const struct {
+    const char* what;
+    std::vector<PictureRect> holes;
+    bool cut;
+  } kCases[] = {
+      {"64 buttons in a grid", grid(kMostHoles), true},
+      {"65 buttons in a grid", grid(kMostHoles + 1), false},
+      {"20 strips at staggered heights, cut into some 500 slivers", staggered, false},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<PictureRect> pieces = CutAway(panel, c.holes);
+    if (c.cut) {
+      EXPECT_GT(pieces.size(), 1u) << c.what << ": cut";
+      EXPECT_LE(pieces.size(), kMostPieces) << c.what;
+    } else {
+      ASSERT_EQ(pieces.size(), 1u) << c.what << ": left whole";
+      EXPECT_TRUE(pieces[0].left == panel.left && pieces[0].top == panel.top && pieces[0].right == panel.right &&
+                  pieces[0].bottom == panel.bottom)
+          << c.what << ": left whole";
     }
   }
 }
@@ -259,6 +300,73 @@ TEST_F(CoveredScreenTest, NothingIsLeftOutUnlessAnOpaquePictureLiesOverIt) {
     screen->UpdateBuffers();
     EXPECT_EQ(screen->quadObject->modelVertices.size(), c.hideButton ? 4u : 8u) << c.what << ": whole quads";
   }
+}
+
+// The cut's cost stays in proportion to the screen. In a staircase of
+// windows, each a pixel lower and to the right of the one before, every
+// window lies under all those after it: only the last few are cut, so the
+// cut adds as many pieces to 1600 windows as to 100, and every window is
+// drawn.
+TEST_F(CoveredScreenTest, AStaircaseOfWindowsIsCutOnlyAtItsTop) {
+  std::vector<size_t> added;
+  for (const size_t count : {100u, 400u, 1600u}) {
+    std::vector<InterfaceBlock> blocks;
+    for (size_t i = 0; i < count; ++i) {
+      const float step = static_cast<float>(i);
+      InterfaceWindowLine line = WindowLine("w" + std::to_string(i), step, step, 2000, 2000, 0, 32);
+      line.du = 32;
+      line.dv = 8;
+      blocks.push_back(WindowBlock(line));
+    }
+    WriteScreen("stair", blocks, 64.0f);
+    CPRef<CPInterface> screen = LoadScreen("stair");
+    ASSERT_TRUE(screen) << count;
+    screen->UpdateBuffers();
+    const std::vector<PictureRect> quads = Quads(*screen);
+    ASSERT_GT(quads.size(), count) << count << " windows: every window is drawn, the last ones in pieces";
+    const float last = static_cast<float>(count) - 1.5f;
+    EXPECT_TRUE(quads.back().left == last && quads.back().top == last && quads.back().right == last + 2000.0f)
+        << count << " windows: the last window is drawn whole, last of all";
+    added.push_back(quads.size() - count);
+  }
+  EXPECT_EQ(added[1], added[0]) << "the pieces the cut adds to 400 windows and to 100";
+  EXPECT_EQ(added[2], added[0]) << "the pieces the cut adds to 1600 windows and to 100";
+}
+
+// A cut never takes the room of a window: a screen of panels under tall
+// strips at staggered heights, each panel cut into some 150 pieces, draws
+// every window once the buffer runs short.
+TEST_F(CoveredScreenTest, ACutThatWouldCrowdOutWindowsIsNotMade) {
+  constexpr int kPanels = 150;
+  constexpr int kStrips = 10;
+  std::vector<InterfaceBlock> blocks;
+  for (int i = 0; i < kPanels; ++i) {
+    InterfaceWindowLine panel = WindowLine("panel", 0, 0, 1000, 1000, 0, 0);
+    panel.du = 32;
+    panel.dv = 16;
+    blocks.push_back(WindowBlock(panel));
+  }
+  std::vector<PictureRect> strips;
+  for (int k = 0; k < kStrips; ++k) {
+    InterfaceWindowLine strip = WindowLine("strip", 10.0f + 15.0f * k, 5.0f * k, 10, 600, 0, 32);
+    strip.du = 32;
+    strip.dv = 8;
+    blocks.push_back(WindowBlock(strip));
+    strips.push_back(PictureRect{strip.x, strip.y, strip.x + strip.w, strip.y + strip.h});
+  }
+  const size_t pieces = CutAway(PictureRect{0, 0, 1000, 1000}, strips).size();
+  ASSERT_LE(pieces, kMostPieces) << "each panel alone is cut";
+  ASSERT_GT(pieces * kPanels, 16383u) << "all the panels' pieces would not fit the buffer";
+  WriteScreen("strips", blocks, 64.0f);
+  CPRef<CPInterface> screen = LoadScreen("strips");
+  ASSERT_TRUE(screen);
+  screen->UpdateBuffers();
+  const std::vector<PictureRect> quads = Quads(*screen);
+  ASSERT_GT(quads.size(), 1000u) << "the first panels are cut";
+  EXPECT_LE(quads.size(), 16383u) << "the quads fit the buffer";
+  const PictureRect strip = quads.back();
+  EXPECT_TRUE(strip.left == 144.5f && strip.top == 44.5f && strip.right == 154.5f && strip.bottom == 644.5f)
+      << "the last strip is drawn, whole";
 }
 
 // A screen of more windows than one object of the scene's buffer takes

@@ -182,6 +182,34 @@ void UpdateBuffersOf100Windows(benchmark::State& state) {
   }
 }
 
+// A screen whose every window lies under all the windows after it: a
+// staircase, each window a pixel lower and to the right of the one before
+// and larger than the whole stair, all cut from the opaque picture. Cut
+// round the covers of all the later windows, each window would cost the
+// square of their number, and the screen the cube.
+void UpdateBuffersOfAStaircase(benchmark::State& state) {
+  InterfaceBench bench;
+  InterfaceFileDesc desc;
+  desc.texture = "ui.tga";
+  desc.textureWidth = 256.0f;
+  desc.textureHeight = 256.0f;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const float step = static_cast<float>(i);
+    InterfaceBlock block;
+    block.lines.push_back(InterfaceWindowLine{"w" + std::to_string(i), step, step, 2048.0f, 2048.0f, 16.0f, 16.0f,
+                                              128.0f, 128.0f});
+    desc.blocks.push_back(block);
+  }
+  bench.folder.WriteFile("Data/Interface/stair1024.int", WriteInterfaceFile(desc));
+  CPRef<CPInterface> screen(new CPInterface());
+  screen->Load("stair", 0);
+  for (auto _ : state) {
+    screen->UpdateBuffers();
+    benchmark::DoNotOptimize(screen->quadObject->worldVertices.data());
+  }
+  state.counters["quads"] = static_cast<double>(screen->quadObject->modelVertices.size() / 4);
+}
+
 void DrawTextOf1000Characters(benchmark::State& state) {
   InterfaceBench bench;
   CPRef<CPGameObject> text(new CPGameObject("text"));
@@ -318,6 +346,7 @@ void DisplaySizedScreenDrawCalls(benchmark::State& state) { ScreenDrawCalls(stat
 BENCHMARK(InputTaskFrameWithoutChanges);
 BENCHMARK(InputTaskFrameWithTenKeyChanges);
 BENCHMARK(UpdateBuffersOf100Windows);
+BENCHMARK(UpdateBuffersOfAStaircase)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawTextOf1000Characters);
 BENCHMARK(LoadingTheFonts)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadingAScreen)->Unit(benchmark::kMillisecond);
