@@ -147,10 +147,12 @@ void CPWeaponsSystem::FireByName(const std::string& name, const Vec3& position, 
     LOG_PRINT(0, "CPWeaponsSystem: %s not fired: too many launches nested in one\n", name.c_str());
     return;
   }
-  std::vector<CPRef<CPShot>>& pool = pools[name];
-  if (pool.empty()) {
+  // Looked up without entering the name: scripts fire names of their own.
+  const auto found = pools.find(name);
+  if (found == pools.end() || found->second.empty()) {
     return;
   }
+  std::vector<CPRef<CPShot>>& pool = found->second;
   CPRef<CPShot> shot;
   if (pool.size() == 1) {
     shot = pool.front()->Clone();

@@ -49,10 +49,11 @@ class CPWeaponsSystem : public IPTask {
   // Launches a shot of the name from the position along the direction.
   // damage -1 lets the shot use its own; owner is the object that fires (or
   // null) and launcherSpeed the firing car's speed (or null). A name that no
-  // line defined fires nothing. A shot whose launch fires others (an
-  // explosion throwing its pieces) may name itself, directly or round a
-  // loop: launches nested deeper than MAX_LAUNCH_DEPTH, or more than
-  // MAX_NESTED_LAUNCHES under one outermost launch, fire nothing.
+  // line defined fires nothing, and nothing is kept of it. A shot whose
+  // launch fires others (an explosion throwing its pieces) may name itself,
+  // directly or round a loop: launches nested deeper than MAX_LAUNCH_DEPTH,
+  // or more than MAX_NESTED_LAUNCHES under one outermost launch, fire
+  // nothing.
   void FireByName(const std::string& name, const Vec3& position, const Vec3& direction, float damage,
                   const CPRef<CPGameObject>& owner, const float* launcherSpeed);
   // Drops every live shot without pooling it (a level ends), each told so
@@ -65,6 +66,7 @@ class CPWeaponsSystem : public IPTask {
   static constexpr int MAX_NESTED_LAUNCHES = 256;
   // The pool of a name (prototype first); empty for a name never met.
   const std::vector<CPRef<CPShot>>& GetPool(const std::string& name);
+  size_t GetPoolCount() const { return pools.size(); }
 
  private:
   static CPWeaponsSystem* instance;
