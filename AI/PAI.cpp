@@ -140,6 +140,16 @@ CPRef<AI_Entity> AI_Task::BuildPrototype(const std::string& kindName) {
 }
 
 CPRef<AI_Entity> AI_Task::AddEnemy(const std::string& kindName, float x, float y) {
+  if (enemyList->GetSize() >= MAX_ENEMIES) {
+    // The scripts send the enemies, and nothing else holds their number: a
+    // few thousand took a second a frame. Said once a frame, not once a call.
+    if (lastRefusalFrame != frameCount) {
+      lastRefusalFrame = frameCount;
+      LOG_PRINT(0, "AI: no %s added: %zu enemies are in the game already\n", kindName.c_str(),
+                enemyList->GetSize());
+    }
+    return CPRef<AI_Entity>();
+  }
   const CPRef<AI_Entity> prototype = GetPrototype(kindName);
   if (!prototype) {
     LOG_PRINT(0, "AI: no enemy kind \"%s\"; no enemy added\n", kindName.c_str());

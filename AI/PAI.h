@@ -52,9 +52,14 @@ class AI_Task : public IPTask, public IPEnemyKindTable {
 
   // An enemy of the kind standing at (x, y), its prototype made first when
   // it has none. A kind that was not read is refused (logged) and nothing
-  // is made. The second of a kind starts the
+  // is made; so is any kind while MAX_ENEMIES are in the game (logged once
+  // a frame). The second of a kind starts the
   // kind's group sound, looping. Returns the enemy, or null.
   CPRef<AI_Entity> AddEnemy(const std::string& kindName, float x, float y);
+  // Far above the seven a mission has at once, and still a frame the game
+  // can be played at: the frame's cost grows faster than their number (a
+  // few thousand took a second a frame).
+  static constexpr size_t MAX_ENEMIES = 64;
   // One enemy of the kind fewer; at 1 or less its group sound stops.
   void ReleaseKindCount(const std::string& kindName);
   // Forgets every count and stops every group sound (the level stopped).
@@ -97,5 +102,6 @@ class AI_Task : public IPTask, public IPEnemyKindTable {
   std::unordered_map<std::string, std::string> kindSounds{100};
   std::unordered_map<std::string, int32_t> kindCounts{100};
   int32_t enemiesMade = 0;  // numbers the enemies of the run for the log
+  int64_t lastRefusalFrame = -1;  // the frame of the last refusal said in the log
   bool loaded = false;
 };

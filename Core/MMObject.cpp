@@ -1,5 +1,6 @@
 #include "Core/MMObject.h"
 
+#include <functional>
 #include <unordered_map>
 
 #include "Core/Log.h"
@@ -10,7 +11,11 @@ struct Registry {
   std::list<IPMMObject*> live;
   std::list<IPMMObject*> released;
   // Class counts of the previous dump, so each dump can show the change.
-  std::unordered_map<std::string, int> classCounts{100};
+  // Kept by the hash of the class's name, and only for the classes that had
+  // live objects then: a class name may carry an object's own name (a
+  // screen's, chosen by a script), and keeping the names for the run kept
+  // every name ever dumped.
+  std::unordered_map<size_t, int> classCounts{100};
 };
 
 Registry& GetRegistry() {
@@ -97,18 +102,24 @@ void IPMMObject::DumpObjects() {
   for (IPMMObject* object : registry.live) {
     ++current[object->GetClassName()];
   }
+  // A class with no live object now is forgotten: should it come back, the
+  // next dump shows its count as for a new class.
+  std::unordered_map<size_t, int> counts{100};
   for (const auto& [name, count] : current) {
-    auto kept = registry.classCounts.find(name);
-    if (kept == registry.classCounts.end()) {
-      registry.classCounts.emplace(name, count);
+    const size_t key = std::hash<std::string>()(name);
+    const auto previous = registry.classCounts.find(key);
+    if (previous == registry.classCounts.end()) {
       log.Print(0, "%s - %d\n", name.c_str(), count);
     } else {
-      log.Print(0, "%s - %d\n", name.c_str(), kept->second - count);
-      kept->second = count;
+      log.Print(0, "%s - %d\n", name.c_str(), previous->second - count);
     }
+    counts[key] = count;
   }
+  registry.classCounts.swap(counts);
   log.Print(0, "\nEnd dump memory managed objects --------------------------------\n\n\n");
 }
+
+size_t IPMMObject::GetDumpedClassCount() { return GetRegistry().classCounts.size(); }
 
 size_t IPMMObject::GetLiveCount() { return GetRegistry().live.size(); }
 

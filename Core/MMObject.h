@@ -30,6 +30,8 @@ class IPMMObject {
   // Registry sizes, for diagnostics and tests.
   static size_t GetLiveCount();
   static size_t GetReleasedCount();
+  // The classes whose counts the last dump keeps for the next one.
+  static size_t GetDumpedClassCount();
 
  protected:
   IPMMObject();

@@ -526,8 +526,9 @@ void CPInterface::SelectCursor(const std::string& cursorName) {
   if (currentCursor) {
     currentCursor->visible = false;
   }
-  // A name without a cursor is filed as an empty one: the screen then has none.
-  currentCursor = cursorMap[cursorName];
+  // A name without a cursor leaves the screen with none; it is not filed.
+  const auto found = cursorMap.find(cursorName);
+  currentCursor = found != cursorMap.end() ? found->second : CPRef<CPGameObject>();
   currentCursorName = cursorName;
   if (currentCursor) {
     currentCursor->visible = true;

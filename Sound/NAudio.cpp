@@ -97,7 +97,10 @@ void CNAudio::ReadSoundList() {
   }
 }
 
-CPRef<CNSound> CNAudio::GetSound(const std::string& name) { return sounds[name]; }
+CPRef<CNSound> CNAudio::GetSound(const std::string& name) const {
+  const auto found = sounds.find(name);
+  return found != sounds.end() ? found->second : CPRef<CNSound>();
+}
 
 void CNAudio::PlaySoundByName(const std::string& name, bool loop) {
   const CPRef<CNSound> sound = GetSound(name);

@@ -46,8 +46,9 @@ class CNAudio {
   // a null device is the no-sound-card case.
   void InitWithDevice(NativeWindow* window, std::unique_ptr<AudioDevice> device);
 
-  // The named sound, or null for a name the sound list does not have.
-  CPRef<CNSound> GetSound(const std::string& name);
+  // The named sound, or null for a name the sound list does not have (the
+  // name is not kept).
+  CPRef<CNSound> GetSound(const std::string& name) const;
   // Forwards to the sound cache.
   CPRef<CNSound> LoadSound(const std::string& fileName, bool threeD, bool newInstance);
   // Plays the named sound: looped, or once from its start (a playing one is

@@ -37,4 +37,8 @@ bool CPEnemyTypes::Load(const std::string& path) {
   return true;
 }
 
-const EnemyType& CPEnemyTypes::GetEnemyType(const std::string& name) { return types[name]; }
+const EnemyType& CPEnemyTypes::GetEnemyType(const std::string& name) const {
+  static const EnemyType blank;
+  const auto found = types.find(name);
+  return found != types.end() ? found->second : blank;
+}

@@ -28,9 +28,9 @@ class CPEnemyTypes {
   // Reads the kinds of a file; false, and the table unchanged, when it cannot
   // be opened. A kind listed again gets the later line's values.
   bool Load(const std::string& path);
-  // The kind's values; a kind the table does not hold is entered with zeros
-  // and empty texts, and that record is returned.
-  const EnemyType& GetEnemyType(const std::string& name);
+  // The kind's values; a kind the table does not hold gives zeros and empty
+  // texts, and the table stays as it is.
+  const EnemyType& GetEnemyType(const std::string& name) const;
   size_t GetCount() const { return types.size(); }
 
  private:

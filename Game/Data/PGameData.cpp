@@ -117,7 +117,11 @@ const EquipmentRecord* CPGameData::FindEquipment(const std::string& name) const 
 const ArmorRecord* CPGameData::FindArmor(const std::string& name) const { return FindItem(armorMap, name); }
 const EngineRecord* CPGameData::FindEngine(const std::string& name) const { return FindItem(engineMap, name); }
 
-const std::string& CPGameData::GetText(const std::string& key) { return texts[key]; }
+const std::string& CPGameData::GetText(const std::string& key) const {
+  static const std::string none;
+  const auto found = texts.find(key);
+  return found != texts.end() ? found->second : none;
+}
 
 void CPGameData::LoadPlayerCar() {
   CarConfig car;

@@ -39,9 +39,10 @@ class CPGameData {
   const ArmorRecord* FindArmor(const std::string& name) const;
   const EngineRecord* FindEngine(const std::string& name) const;
 
-  // The text of a key; a key without a text gives the empty text and is
-  // entered with it.
-  const std::string& GetText(const std::string& key);
+  // The text of a key; a key without a text gives the empty text. Nothing is
+  // entered for it: scripts ask for keys of their own making.
+  const std::string& GetText(const std::string& key) const;
+  size_t GetTextCount() const { return texts.size(); }
 
   // The starting car of "DATA\\player.dat" (an empty car when it is missing)
   // becomes the current car and is committed.

@@ -64,9 +64,10 @@ int LuaDamagePlayer(lua_State* state) {
 
 // KillPlayer(player): the engine falls silent, the car vanishes from the
 // world and the physics in a burst, and the mission script hears "death".
+// A car dies once: killed again it does not burst or die again.
 int LuaKillPlayer(lua_State* state) {
   CPPlayer* player = ToObject<CPPlayer>(state, 1);
-  if (player == nullptr) {
+  if (player == nullptr || player->dead) {
     return 0;
   }
   StopSound(player->motorMed);

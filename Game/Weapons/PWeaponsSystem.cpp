@@ -1,6 +1,7 @@
 #include "Game/Weapons/PWeaponsSystem.h"
 
 #include "Core/File.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Log.h"
 #include "Game/Weapons/PBonus.h"
 #include "Game/Weapons/PEmp.h"
@@ -136,7 +137,10 @@ void CPWeaponsSystem::FilePrototype(const CPRef<CPShot>& prototype) {
   // The file's prototypes come first, as when they were made at start.
   LoadPendingDefinitions();
   if (prototype) {
-    pools[prototype->GetName()].push_back(prototype);
+    std::vector<CPRef<CPShot>>& pool = pools[prototype->GetName()];
+    // A second line of a name waits in its pool like an idle copy.
+    idleShots += pool.empty() ? 0 : 1;
+    pool.push_back(prototype);
   }
 }
 
@@ -147,10 +151,23 @@ void CPWeaponsSystem::FireByName(const std::string& name, const Vec3& position, 
     LOG_PRINT(0, "CPWeaponsSystem: %s not fired: too many launches nested in one\n", name.c_str());
     return;
   }
-  std::vector<CPRef<CPShot>>& pool = pools[name];
-  if (pool.empty()) {
+  // Looked up without entering the name: scripts fire names of their own.
+  const auto found = pools.find(name);
+  if (found == pools.end() || found->second.empty()) {
     return;
   }
+  // A script can fire without end, and every shot in the air costs each
+  // frame its update and its drawing. The launches under way count: the
+  // pieces they throw go in before them. Said once a frame, not once a shot.
+  if (liveShots.size() + static_cast<size_t>(launchDepth) >= MAX_LIVE_SHOTS) {
+    if (lastRefusalFrame != frameCount) {
+      lastRefusalFrame = frameCount;
+      LOG_PRINT(0, "CPWeaponsSystem: %s not fired: %zu shots are in the air already\n", name.c_str(),
+                MAX_LIVE_SHOTS);
+    }
+    return;
+  }
+  std::vector<CPRef<CPShot>>& pool = found->second;
   CPRef<CPShot> shot;
   if (pool.size() == 1) {
     shot = pool.front()->Clone();
@@ -158,6 +175,7 @@ void CPWeaponsSystem::FireByName(const std::string& name, const Vec3& position, 
     // The copy that finished last goes first; the prototype stays in front.
     shot = pool.back();
     pool.pop_back();
+    --idleShots;
   }
   if (!shot) {
     return;
@@ -192,9 +210,12 @@ void CPWeaponsSystem::Update() {
         liveShots[kept] = shot;
       }
       ++kept;
-    } else {
+    } else if (idleShots < MAX_IDLE_SHOTS) {
       pools[shot->GetName()].push_back(shot);
+      ++idleShots;
     }
+    // With the pools full a finished shot is let go: they would otherwise
+    // keep, of every name, the most that a script ever had in the air.
   }
   if (!clearedDuringWalk) {
     liveShots.resize(kept);

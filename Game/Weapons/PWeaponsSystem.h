@@ -10,6 +10,14 @@
 // and adds it to the live shots; each frame the live shots are updated, the
 // running ones queued for drawing and the finished ones filed back into
 // their pools. So a steady fire reuses the same objects.
+//
+// The live shots and the pools are bounded, since scripts fire shots too and
+// may do so without end: past MAX_LIVE_SHOTS in the air a fire launches
+// nothing (logged once a frame), and past MAX_IDLE_SHOTS waiting in all the
+// pools together a finished shot is let go instead of pooled. Both lie far
+// above what the game's own busiest scenes reach.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,10 +57,12 @@ class CPWeaponsSystem : public IPTask {
   // Launches a shot of the name from the position along the direction.
   // damage -1 lets the shot use its own; owner is the object that fires (or
   // null) and launcherSpeed the firing car's speed (or null). A name that no
-  // line defined fires nothing. A shot whose launch fires others (an
-  // explosion throwing its pieces) may name itself, directly or round a
-  // loop: launches nested deeper than MAX_LAUNCH_DEPTH, or more than
-  // MAX_NESTED_LAUNCHES under one outermost launch, fire nothing.
+  // line defined fires nothing, and nothing is kept of it. A shot whose
+  // launch fires others (an explosion throwing its pieces) may name itself,
+  // directly or round a loop: launches nested deeper than MAX_LAUNCH_DEPTH,
+  // or more than MAX_NESTED_LAUNCHES under one outermost launch, fire
+  // nothing. Nor does any fire while MAX_LIVE_SHOTS are in the air, the
+  // launches under way counted (logged once a frame).
   void FireByName(const std::string& name, const Vec3& position, const Vec3& direction, float damage,
                   const CPRef<CPGameObject>& owner, const float* launcherSpeed);
   // Drops every live shot without pooling it (a level ends), each told so
@@ -63,8 +73,13 @@ class CPWeaponsSystem : public IPTask {
 
   static constexpr int MAX_LAUNCH_DEPTH = 8;
   static constexpr int MAX_NESTED_LAUNCHES = 256;
+  static constexpr size_t MAX_LIVE_SHOTS = 1024;
+  static constexpr size_t MAX_IDLE_SHOTS = 1024;
   // The pool of a name (prototype first); empty for a name never met.
   const std::vector<CPRef<CPShot>>& GetPool(const std::string& name);
+  size_t GetPoolCount() const { return pools.size(); }
+  // The finished copies waiting in all the pools (prototypes not counted).
+  size_t GetIdleCount() const { return idleShots; }
 
  private:
   static CPWeaponsSystem* instance;
@@ -83,4 +98,7 @@ class CPWeaponsSystem : public IPTask {
   // under the outermost one so far.
   int launchDepth = 0;
   int nestedLaunches = 0;
+  size_t idleShots = 0;
+  // The frame of the last refusal said in the log (-1: none yet).
+  int64_t lastRefusalFrame = -1;
 };

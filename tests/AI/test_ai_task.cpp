@@ -1,7 +1,7 @@
 // The AI task: loading the kinds once per run, refusing names that leave
 // their folders, making enemies from the prototypes, the per-kind counts
-// with their group sounds, the target vehicle, and idling while the timer
-// is stopped.
+// with their group sounds, the bound on their number, the target vehicle,
+// and idling while the timer is stopped.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,6 +172,29 @@ TEST_F(AITaskTest, AnUnknownKindStaysUnknown) {
   EXPECT_EQ(task->GetEnemyList()->GetSize(), 0u);
   EXPECT_EQ(task->GetKindCount("ghost"), 0);
   EXPECT_TRUE(world.added.empty());
+}
+
+TEST_F(AITaskTest, PastTheCapNoEnemyIsMadeAndTheLogSaysSoOnceAFrame) {
+  const int32_t frameBefore = frameCount;
+  Load();
+  const size_t cap = AI_Task::MAX_ENEMIES;
+  for (size_t i = 0; i < cap; ++i) {
+    ASSERT_TRUE(task->AddEnemy("mute", static_cast<float>(i), 0.0f)) << "enemy " << i << " is below the cap";
+  }
+  LogRecorder log;
+  EXPECT_FALSE(task->AddEnemy("mute", 0.0f, 5.0f));
+  EXPECT_FALSE(task->AddEnemy("scav", 0.0f, 5.0f));
+  EXPECT_EQ(task->GetEnemyList()->GetSize(), cap);
+  EXPECT_EQ(world.enemyObjects.size(), cap) << "no model enters the level past the cap";
+  EXPECT_EQ(task->GetKindCount("scav"), 0);
+  EXPECT_EQ(log.WithPrefix("AI: no mute added").size(), 1u);
+  EXPECT_TRUE(log.WithPrefix("AI: no scav added").empty()) << "one line in a frame";
+  ++frameCount;
+  task->AddEnemy("scav", 0.0f, 5.0f);
+  EXPECT_EQ(log.WithPrefix("AI: no scav added").size(), 1u) << "and one in the next";
+  task->GetEnemyList()->RemoveAll();
+  EXPECT_TRUE(task->AddEnemy("scav", 0.0f, 5.0f)) << "once the enemies are gone there is room again";
+  frameCount = frameBefore;
 }
 
 TEST_F(AITaskTest, SetTargetMovesTheTargetOntoThePlayer) {

@@ -263,6 +263,7 @@ TEST_F(EnemyAttackTest, ShotsStayWithinTheirSpreadOfTheAim) {
     float widest = 0.0f;
     RandomSeed(3);
     for (int strike = 0; strike < 200; ++strike) {
+      weapons.weapons->Update();  // a frame between strikes: the last strike's shots are done
       weapons.fired.clear();
       enemy->PlayAnimation("fire", true, true, 3, -1);
       enemy->OnAnimationFrame1(1.0f);

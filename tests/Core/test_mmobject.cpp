@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/MMObject.h"
@@ -144,6 +146,49 @@ TEST_F(MMObjectTest, DumpWritesBannersAndClassCountsAsChanges) {
     EXPECT_TRUE(log.Contains(", \xEA\xEB\xE0\xF1\xF1 - Tracked,")) << "the released object is listed";
     EXPECT_TRUE(log.Contains("Tracked - 1\n")) << "later dumps show previous minus current";
   }
+}
+
+// Carries a name of its own in its class name, as screens and game objects do.
+class Named : public IPMMObject {
+ public:
+  explicit Named(std::string name) : name(std::move(name)) {}
+  int GetSize() const override { return sizeof(*this); }
+  std::string GetClassName() const override { return "Named - " + name; }
+
+ private:
+  std::string name;
+};
+
+TEST_F(MMObjectTest, ADumpKeepsTheCountsOfLiveClassesOnlyAndNoNames) {
+  LogRecorder log;
+  IPMMObject::DumpObjects();
+  const size_t kept = IPMMObject::GetDumpedClassCount();
+  // A script's screens, each under a long name of its own, each dumped and let go.
+  for (int i = 0; i < 200; ++i) {
+    CPRef<Named> screen(new Named(std::string(1000, 'x') + std::to_string(i)));
+    IPMMObject::DumpObjects();
+    EXPECT_EQ(IPMMObject::GetDumpedClassCount(), kept + 1) << "dump " << i << " keeps the live screen's count";
+  }
+  IPMMObject::CollectGarbage();
+  IPMMObject::DumpObjects();
+  EXPECT_EQ(IPMMObject::GetDumpedClassCount(), kept) << "the screens are gone, and so is what the dumps kept of them";
+
+  CPRef<Named> a(new Named("a"));
+  log.Clear();
+  IPMMObject::DumpObjects();
+  EXPECT_TRUE(log.Contains("Named - a - 1\n")) << "a new class shows its count";
+  CPRef<Named> b(new Named("a"));
+  log.Clear();
+  IPMMObject::DumpObjects();
+  EXPECT_TRUE(log.Contains("Named - a - -1\n")) << "a class seen before shows previous minus current";
+  a = nullptr;
+  b = nullptr;
+  IPMMObject::CollectGarbage();
+  IPMMObject::DumpObjects();
+  CPRef<Named> c(new Named("a"));
+  log.Clear();
+  IPMMObject::DumpObjects();
+  EXPECT_TRUE(log.Contains("Named - a - 1\n")) << "a class that had no live object at the last dump counts as new";
 }
 
 }  // namespace

@@ -63,13 +63,13 @@ TEST_F(EnemyTypes, RepeatedKindKeepsLastLine) {
   EXPECT_EQ(types.GetEnemyType("mute").text2, "b");
 }
 
-TEST_F(EnemyTypes, UnknownKindIsEnteredEmpty) {
+TEST_F(EnemyTypes, UnknownKindIsBlankAndNotEntered) {
   ASSERT_TRUE(Load("mute 1;a;1;a;a\n"));
   const EnemyType& t = types.GetEnemyType("ghost");
-  EXPECT_FLOAT_EQ(t.number1, 0.0f) << "numbers of a new record are 0, not left unset";
+  EXPECT_FLOAT_EQ(t.number1, 0.0f) << "the numbers of an unknown kind are 0, not left unset";
   EXPECT_FLOAT_EQ(t.number3, 0.0f);
   EXPECT_EQ(t.text2 + t.text4 + t.text5, "");
-  EXPECT_EQ(types.GetCount(), 2u) << "the lookup enters the kind";
+  EXPECT_EQ(types.GetCount(), 1u) << "the lookup enters nothing";
 }
 
 TEST_F(EnemyTypes, MissingFileFailsAndKeepsTable) {

@@ -226,10 +226,10 @@ TEST_F(ItemFiles, TextsLastLineWinsAndQuotesKeepTilde) {
   EXPECT_EQ(data.GetText("note"), "a~b");
 }
 
-TEST_F(ItemFiles, MissingTextIsEmptyAndEntered) {
+TEST_F(ItemFiles, MissingTextIsEmptyAndNotEntered) {
   data.LoadAll();
   EXPECT_EQ(data.GetText("nothing"), "");
-  EXPECT_EQ(data.texts.count("nothing"), 1u) << "asking for a missing key enters it with the empty text";
+  EXPECT_EQ(data.texts.count("nothing"), 0u) << "asking for a missing key enters nothing";
 }
 
 TEST_F(ItemFiles, ShopKeepsFileOrder) {

@@ -141,6 +141,7 @@ TEST_F(PlayerFireTest, MachineGunRoundsAndShotgunPelletsStayInsideTheirCones) {
     float widest = 0.0f;
     for (unsigned seed = 1; seed <= 200; ++seed) {
       RandomSeed(seed);
+      weapons->ClearShots();  // only the launches count here, not the shots in the air
       launches.clear();
       // Aimed along +y, where the turn onto the line of fire is none.
       Fire(player, Mount(player) + Vec3(0, 30, 0));

@@ -1,12 +1,13 @@
 // The weapons system: prototypes from the file's lines (and the lines it
 // refuses), pools that reuse the shot that finished last, the per-frame walk
-// over the live shots, and clearing them.
+// over the live shots, clearing them, and the bounds on both.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "../Render/RenderTestSupport.h"
+#include "Core/GlobalTimer.h"
 #include "Game/Weapons/PSparks.h"
 #include "Game/Weapons/PWeaponsSystem.h"
 #include "Render/PRenderObject.h"
@@ -122,9 +123,11 @@ TEST_F(WeaponsSystemTest, ASecondLineOfANameWaitsLikeAnIdleCopy) {
   TimedShot::made = 0;
   File("puff", 1);
   CPRef<TimedShot> second = File("puff", 1);
+  EXPECT_EQ(weapons->GetIdleCount(), 1u) << "the second prototype counts as an idle copy";
   Fire("puff");
   EXPECT_EQ(Live(), std::vector<std::string>{"puff#2"}) << "the second prototype is launched as it stands";
   EXPECT_EQ(second->launches, 1);
+  EXPECT_EQ(weapons->GetIdleCount(), 0u);
   Fire("puff");
   EXPECT_EQ(Live(), (std::vector<std::string>{"puff#2", "puff#3"})) << "then the first one is cloned";
 }
@@ -162,6 +165,63 @@ TEST_F(WeaponsSystemTest, AnUnknownNameFiresNothing) {
   Fire("nothing");
   EXPECT_TRUE(weapons->GetLiveShots().empty());
   EXPECT_TRUE(weapons->GetPool("nothing").empty());
+}
+
+TEST_F(WeaponsSystemTest, PastTheLiveCapAFireLaunchesNothingAndTheLogSaysSoOnceAFrame) {
+  const int32_t frameBefore = frameCount;
+  TimedShot::made = 0;
+  File("beacon", 1000);
+  LogRecorder lines;
+  const size_t cap = CPWeaponsSystem::MAX_LIVE_SHOTS;
+  for (size_t i = 0; i < cap + 50; ++i) {
+    Fire("beacon");
+  }
+  EXPECT_EQ(weapons->GetLiveShots().size(), cap);
+  EXPECT_EQ(TimedShot::made, static_cast<int>(cap) + 1) << "nothing is made for a fire refused";
+  EXPECT_EQ(lines.WithPrefix("CPWeaponsSystem: beacon not fired").size(), 1u) << "one line in a frame";
+  ++frameCount;
+  Fire("beacon");
+  Fire("beacon");
+  EXPECT_EQ(lines.WithPrefix("CPWeaponsSystem: beacon not fired").size(), 2u) << "and one in the next";
+  weapons->ClearShots();
+  Fire("beacon");
+  EXPECT_EQ(weapons->GetLiveShots().size(), 1u) << "once the shots are gone there is room again";
+
+  File("blast", 1000)->launchFires = {"chunk", "chunk"};
+  File("chunk", 1000);
+  while (weapons->GetLiveShots().size() < cap - 2) {
+    Fire("beacon");
+  }
+  Fire("blast");
+  EXPECT_EQ(Live().back().substr(0, 5), "blast") << "the blast goes up, its one chunk before it";
+  EXPECT_EQ(weapons->GetLiveShots().size(), cap) << "the pieces of a launch count with it against the cap";
+  frameCount = frameBefore;
+}
+
+TEST_F(WeaponsSystemTest, ThePoolsTogetherKeepAtMostTheIdleCapOfFinishedShots) {
+  // The pools are filled in one frame, so the idle cap must not be above the live one.
+  const size_t cap = CPWeaponsSystem::MAX_IDLE_SHOTS;
+  ASSERT_LE(cap, CPWeaponsSystem::MAX_LIVE_SHOTS);
+  File("puff", 1);
+  File("spark", 1);
+  for (size_t i = 0; i < cap; ++i) {
+    Fire("puff");
+  }
+  weapons->Update();
+  EXPECT_EQ(weapons->GetIdleCount(), cap);
+  EXPECT_EQ(weapons->GetPool("puff").size(), cap + 1) << "every finished puff waits behind the prototype";
+  Fire("spark");
+  Fire("spark");
+  weapons->Update();
+  EXPECT_EQ(weapons->GetPool("spark").size(), 1u) << "with the pools full a finished spark is let go";
+  EXPECT_EQ(weapons->GetIdleCount(), cap);
+
+  Fire("puff");
+  weapons->ClearShots();
+  Fire("spark");
+  weapons->Update();
+  EXPECT_EQ(weapons->GetPool("spark").size(), 2u) << "a puff taken and not given back leaves room for a spark";
+  EXPECT_EQ(weapons->GetIdleCount(), cap);
 }
 
 TEST_F(WeaponsSystemTest, AShotFiredDuringTheWalkIsUpdatedInTheSameWalk) {

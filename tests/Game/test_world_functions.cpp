@@ -122,7 +122,7 @@ TEST_F(WorldFunctionsTest, DamageFallsByTheDamageFactorWithAWarningAndOneDeathRe
   }
 }
 
-TEST_F(WorldFunctionsTest, AKilledCarVanishesInABurstAndTheMissionHearsOfIt) {
+TEST_F(WorldFunctionsTest, AKilledCarVanishesInOneBurstAndTheMissionHearsOfItOnce) {
   ShotRecorder world;
   CPRef<CPPlayer> player(new CPPlayer());
   player->SetPosition(Vec3(4, 5, 1));
@@ -133,6 +133,10 @@ TEST_F(WorldFunctionsTest, AKilledCarVanishesInABurstAndTheMissionHearsOfIt) {
   EXPECT_EQ(world.shots, std::vector<std::string>{"player_death at 4,5,2.5 toward 0,0,10"});
   EXPECT_EQ(TakeCommands(*levelScript), std::vector<std::string>{"death:"});
   EXPECT_FALSE(player->deathReported) << "only the armour's fall reports the death to the menu";
+
+  EXPECT_EQ(RunInScript(Name("p", player.Get()) + "KillPlayer(p) KillPlayer(p)"), "");
+  EXPECT_EQ(world.shots.size(), 1u) << "a wreck killed again does not burst again";
+  EXPECT_TRUE(TakeCommands(*levelScript).empty()) << "the mission hears of one death";
 }
 
 TEST_F(WorldFunctionsTest, ShotsLeaveFromAPointOfTheObjectAtGroundHeightAndFlyLevel) {
