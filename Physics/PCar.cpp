@@ -35,14 +35,11 @@ constexpr float DRIVE_TORQUE_SHARE = -0.1f;
 constexpr float REVERSE_TOP_SPEED = 15.0f;
 constexpr float FORWARD_TOP_SPEED = 30.0f;
 constexpr float MINIMUM_DRIVE = 0.1f;
-// With no throttle the wheels on the ground hold back their rolling: each
-// wheel takes this share per second off its part of the car's rolling
-// speed, so a car let go slows to a stop within a second or two; below
-// HOLD_SPEED they hold it as the tyres hold a slide, and a parked car stays
-// put. Without it nothing holds a car along its wheels, and the springs,
-// pushing along the body's slightly pitched axis, roll a parked car slowly
-// forward for ever.
-constexpr float ROLLING_BRAKE = 2.0f;
+// With no throttle a car rolls on, slowed only by its body's damping; once
+// a wheel rolls slower than HOLD_SPEED it holds as the tyres hold a slide,
+// and a parked car stays put. Without the hold nothing keeps a car still
+// along its wheels, and the springs, pushing along the body's slightly
+// pitched axis, roll a parked car slowly forward for ever.
 constexpr float HOLD_SPEED = 0.5f;
 
 constexpr float TRACK_SPACING = 0.3f;
@@ -238,17 +235,17 @@ void CPCar::OnController(PhysicsHandle handle, float dt) {
     torque.z += Vec3Cross(contactLever, grip).z;
 
     // Drive along the flattened forward direction (-y of the car).
-    const float factor = DriveFactor(Vec3Dot(axisY, contactVelocity), throttle);
+    const float rolling = Vec3Dot(axisY, contactVelocity);
+    const float factor = DriveFactor(rolling, throttle);
     gripSum += factor;
     const Vec3 drive = Vec3(-axisY.x, -axisY.y, 0.0f) * (factor * throttle * DRIVE_FORCE);
     force += drive * (1.0f + 0.5f * std::fabs(steering));
     torque += Vec3Cross(contactLever, drive * DRIVE_TORQUE_SHARE);
-    if (throttle == 0.0f) {
-      const float rolling = Vec3Dot(axisY, contactVelocity);
-      const float hold = std::fabs(rolling) < HOLD_SPEED ? stopLimit : std::min(ROLLING_BRAKE * wheelMass, stopLimit);
-      const Vec3 brake = axisY * (-hold * rolling);
-      force += brake;
-      torque.z += Vec3Cross(contactLever, brake).z;
+    // Let go, a wheel that has all but stopped rolling holds.
+    if (throttle == 0.0f && std::fabs(rolling) < HOLD_SPEED) {
+      const Vec3 hold = axisY * (-stopLimit * rolling);
+      force += hold;
+      torque.z += Vec3Cross(contactLever, hold).z;
     }
   }
 

@@ -229,8 +229,17 @@ void CPGameData::LoadMissionSources(const std::string& name) {
     LOG_PRINT(0, "Mission file name %s refused: it leaves Data\\Levels\n", name.c_str());
     return;
   }
+  const std::string path = "Data\\Levels\\" + name;
+  // Mission files come with mods, as levels do, and are judged as a level
+  // is: on the real path, links followed. A loose file that lies outside the
+  // game folder is refused like a missing one; an archived one has no path
+  // of its own and is read as ever.
+  if (IsRegularFile(path) && ResolveScriptReadPath(path).empty()) {
+    LOG_PRINT(0, "Mission file %s leads outside the game folder; it is refused\n", path.c_str());
+    return;
+  }
   std::vector<std::string> lines;
-  if (!ReadDataLines("Data\\Levels\\" + name, lines)) {
+  if (!ReadDataLines(path, lines)) {
     return;
   }
   ParseMission(lines, sourcePoints, enemyKinds, checkpoints, sources);

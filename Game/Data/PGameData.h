@@ -72,7 +72,9 @@ class CPGameData {
   ScoreEntry* GetScoreEntry(int32_t place);
 
   // Reads "Data\\Levels\\<name>" into checkpoints and sources. A file that
-  // does not open leaves no checkpoints and the sources as they were.
+  // does not open, or a loose one whose real path (links followed) lies
+  // outside the game folder, leaves no checkpoints and the sources as they
+  // were.
   void LoadMissionSources(const std::string& name);
   // Every enemy kind the checkpoint records and the source sets name, each
   // once, in name order.

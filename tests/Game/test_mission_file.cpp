@@ -2,11 +2,15 @@
 // against the loaded level's source points and the AI's enemy kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Core/Archive.h"
+#include "Core/ArchiveWriter.h"
 #include "Game/Data/MissionFile.h"
 #include "GameDataTestHelpers.h"
 
@@ -167,6 +171,53 @@ TEST_F(MissionTest, NamesLeavingTheLevelsFolderAreRefused) {
   data.LoadMissionSources("..\\secret.mis");
   EXPECT_TRUE(data.checkpoints.empty());
   EXPECT_TRUE(log.Contains("refused"));
+}
+
+// A mission file is judged on its real path, as a level is: a link in
+// Data\Levels may lead to a file elsewhere in the game folder, not out of it.
+// An archived file has no path and is read as ever.
+TEST_F(MissionTest, AMissionFileIsJudgedOnItsRealPath) {
+  namespace fs = std::filesystem;
+  const std::string text = "10 1 1 1 A,100 0 C,100\n";
+  const fs::path outside = folder.Path().string() + "-outside";
+  // The folder beside the game's and the archive go whatever the test finds.
+  struct CleanUp {
+    fs::path outside;
+    ~CleanUp() {
+      UnmountArchives();
+      fs::remove_all(outside);
+    }
+  } cleanUp{outside};
+  fs::create_directories(outside / "missions");
+  std::ofstream(outside / "missions" / "away.mis", std::ios::binary) << text;
+  Write("Maps/kept.mis", text);
+  Write("pack/Levels/archived.mis", text);
+  ASSERT_TRUE(WriteArchive("pack", "Data/game1.dat"));
+  ASSERT_EQ(MountArchives(), S_OK);
+  const fs::path levels = folder.Path() / "Data" / "Levels";
+  fs::create_directories(levels);
+  fs::create_symlink(folder.Path() / "Maps" / "kept.mis", levels / "inside.mis");
+  fs::create_symlink("../../Maps/kept.mis", levels / "relative.mis");
+  fs::create_symlink(outside / "missions" / "away.mis", levels / "outside.mis");
+  fs::create_symlink("../../../" + outside.filename().string() + "/missions/away.mis", levels / "climbs.mis");
+  fs::create_directory_symlink(outside / "missions", levels / "Linked");
+  LogRecorder log;
+  const struct {
+    const char* name;
+    bool loads;
+  } cases[] = {
+      {"inside.mis", true},   {"relative.mis", true}, {"archived.mis", true},
+      {"outside.mis", false}, {"climbs.mis", false},  {"Linked/away.mis", false},
+  };
+  for (const auto& c : cases) {
+    data.checkpoints.assign(3, MissionCheckpoint{});
+    data.LoadMissionSources(c.name);
+    EXPECT_EQ(data.checkpoints.size(), c.loads ? 1u : 0u) << c.name << (c.loads ? " is read" : " is refused");
+    if (!c.loads) {
+      EXPECT_TRUE(log.Contains("Mission file Data\\Levels\\" + std::string(c.name) + " leads outside the game folder"))
+          << c.name << ": the log says why";
+    }
+  }
 }
 
 TEST_F(MissionTest, ShortLineTakesDefaults) {

@@ -102,7 +102,7 @@ TEST_F(CarTest, LightAndHeavyCarsSettleCalmly) {
     EXPECT_NEAR(car->position.z, 1.3f - depth, 0.02f) << "mass " << mass << ": resting on its springs";
     EXPECT_LT(highest, 1.3f - depth + 0.05f) << "mass " << mass << ": no bouncing once down";
     // A car leans onto its softer front springs, which push a little along
-    // the tilted sensor lines: the wheels' rolling brake holds it there.
+    // the tilted sensor lines: the wheels' hold keeps it there.
     EXPECT_LT(vehicle->speed, 0.01f) << "mass " << mass << ": at rest";
     const Vec3 drift = car->position - settled;
     EXPECT_LT(std::hypot(drift.x, drift.y), 0.005f) << "mass " << mass << ": parked, it stays put";
@@ -110,8 +110,6 @@ TEST_F(CarTest, LightAndHeavyCarsSettleCalmly) {
   }
 }
 
-// With no throttle the wheels hold back their rolling: a car let go slows
-// to a stop, and a parked car does not creep away over a long wait.
 // A drive that is no number, or an infinite one, for one frame: the car
 // drives on afterwards as if it had been let go for that frame.
 TEST_F(CarTest, ADriveThatIsNoNumberLeavesTheCarDrivable) {
@@ -133,16 +131,26 @@ TEST_F(CarTest, ADriveThatIsNoNumberLeavesTheCarDrivable) {
   }
 }
 
+// With no throttle nothing pushes or holds a rolling car along its wheels:
+// a car let go slows by its body's damping alone, step by step, until it
+// has all but stopped; then the wheels hold, and a parked car does not creep
+// away over a long wait.
 TEST_F(CarTest, ACarLetGoRollsToAStopAndStaysParked) {
   CPCar* vehicle = MakeCar();
   Drive(120, 0.0f, 0.0f);
   Drive(90, 1.0f, 0.0f);
   const float cruising = vehicle->speed;
   ASSERT_GT(cruising, 5.0f);
-  Drive(60, 0.0f, 0.0f);
-  EXPECT_LT(vehicle->speed, cruising * 0.5f) << "a second after letting go it has slowed";
+  // A frame of 1/60 s is 3.75 steps; 8 frames are 30 steps, a second 225.
+  const auto dampedAlone = [cruising](float steps) { return cruising * std::pow(1.0f - PHYSICS_BODY_DAMPING, steps); };
+  Drive(8, 0.0f, 0.0f);
+  EXPECT_NEAR(vehicle->speed, dampedAlone(30.0f), 0.05f * dampedAlone(30.0f))
+      << "let go, it slows by the damping alone (cruising at " << cruising << ")";
+  Drive(52, 0.0f, 0.0f);
+  EXPECT_NEAR(vehicle->speed, dampedAlone(225.0f), 0.05f * dampedAlone(225.0f))
+      << "a second after letting go, the damping alone has taken nine tenths of its speed";
   Drive(180, 0.0f, 0.0f);
-  EXPECT_LT(vehicle->speed, 0.05f) << "and come to rest";
+  EXPECT_LT(vehicle->speed, 0.05f) << "once all but stopped, the wheels hold: it has come to rest";
   const Vec3 parked = car->position;
   Drive(20 * 60, 0.0f, 0.0f);
   EXPECT_LT(Vec3Length(car->position - parked), 0.01f) << "twenty seconds parked: it stays put";
