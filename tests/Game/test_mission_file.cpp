@@ -192,10 +192,10 @@ TEST_F(MissionTest, AMissionFileIsJudgedOnItsRealPath) {
   std::ofstream(outside / "missions" / "away.mis", std::ios::binary) << text;
   Write("Maps/kept.mis", text);
   Write("pack/Levels/archived.mis", text);
-  ASSERT_TRUE(WriteArchive("pack", "Data/game1.dat"));
-  ASSERT_EQ(MountArchives(), S_OK);
   const fs::path levels = folder.Path() / "Data" / "Levels";
   fs::create_directories(levels);
+  ASSERT_TRUE(WriteArchive("pack", "Data/game1.dat"));
+  ASSERT_EQ(MountArchives(), S_OK);
   fs::create_symlink(folder.Path() / "Maps" / "kept.mis", levels / "inside.mis");
   fs::create_symlink("../../Maps/kept.mis", levels / "relative.mis");
   fs::create_symlink(outside / "missions" / "away.mis", levels / "outside.mis");
