@@ -12,6 +12,7 @@
 #include "Script/EngineFunctions.h"
 #include "Script/GameFunctionTables.h"
 #include "Script/LuaLibraries.h"
+#include "Script/ObjectRegistry.h"
 #include "Script/ScriptMemory.h"
 #include "Script/ScriptValues.h"
 #include "Script/ScriptWatch.h"
@@ -128,6 +129,8 @@ CPLuaScript::~CPLuaScript() { CloseState(); }
 void CPLuaScript::CloseState() {
   if (state != nullptr) {
     lua_close(state);
+    // What the closed state held on engine objects, nothing can release now.
+    CPObjectRegistry::GetInstance().ReturnReferencesOf(this);
   }
   state = nullptr;
   thread = nullptr;
@@ -255,6 +258,8 @@ void CPLuaScript::Update() {
 
 void CPLuaScript::EndFailedStep(int status) {
   coroutineEnded = true;
+  // The script will not run again to release what it holds.
+  CPObjectRegistry::GetInstance().ReturnReferencesOf(this);
   std::string message;
   const bool hasText = lua_gettop(thread) >= 1 && GetErrorText(thread, -1, message);
   lua_settop(thread, 0);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "Core/Log.h"
 #include "Core/StringUtils.h"
@@ -27,7 +29,7 @@ ScriptObjectId CPObjectRegistry::Register(IPMMObject* object) {
     ++nextId;
   }
   const ScriptObjectId id = nextId++;
-  byId[id] = Entry{object, 0};
+  byId[id] = Entry{object, 0, 0, {}};
   byObject[object] = id;
   return id;
 }
@@ -83,6 +85,7 @@ bool CPObjectRegistry::TakeScriptReference(IPMMObject* object, size_t madeBytes)
   }
   ++heldByScripts;
   ++entry.scriptReferences;
+  ++entry.holders[CPLuaScript::GetRunningScript()];
   object->AddRef();
   return true;
 }
@@ -97,10 +100,44 @@ bool CPObjectRegistry::ReturnScriptReference(IPMMObject* object) {
     LOG_PRINT(0, "Release of %s ignored: scripts hold no reference to it\n", object->GetClassName().c_str());
     return false;
   }
+  auto holder = entry.holders.find(CPLuaScript::GetRunningScript());
+  if (holder == entry.holders.end()) {
+    holder = entry.holders.begin();
+  }
+  if (--holder->second == 0) {
+    entry.holders.erase(holder);
+  }
   --entry.scriptReferences;
   --heldByScripts;
   object->Release();
   return true;
+}
+
+void CPObjectRegistry::ReturnReferencesOf(const CPLuaScript* script) {
+  // Counted off first and released after: a release may end an object.
+  std::vector<std::pair<IPMMObject*, int>> held;
+  int references = 0;
+  for (auto& [id, entry] : byId) {
+    const auto holder = entry.holders.find(script);
+    if (holder == entry.holders.end()) {
+      continue;
+    }
+    held.emplace_back(entry.object, holder->second);
+    references += holder->second;
+    entry.scriptReferences -= holder->second;
+    entry.holders.erase(holder);
+  }
+  if (held.empty()) {
+    return;
+  }
+  heldByScripts -= references;
+  LOG_PRINT(1, "%s: the %d references it held on %zu objects are given back\n",
+            script != nullptr ? script->GetName().c_str() : "(no script)", references, held.size());
+  for (const auto& [object, count] : held) {
+    for (int i = 0; i < count; ++i) {
+      object->Release();
+    }
+  }
 }
 
 int CPObjectRegistry::GetScriptReferences(const IPMMObject* object) const {

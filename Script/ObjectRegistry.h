@@ -18,6 +18,7 @@
 
 #include "Core/MMObject.h"
 
+class CPLuaScript;
 using ScriptObjectId = uint32_t;
 
 class CPObjectRegistry {
@@ -51,8 +52,15 @@ class CPObjectRegistry {
   // so that a script loading models or screens in a loop cannot take all the
   // memory there is.
   static constexpr int MOST_SCRIPT_REFERENCES = 20000;
+  //
+  // A reference belongs to the script that took it (none when the engine
+  // took it outside every script's step). A Release gives back one of the
+  // running script's own first, else one another script took (scripts pass
+  // ids to each other in commands). A script that fails or goes gives back
+  // all it still holds: nothing could release them any more.
   bool TakeScriptReference(IPMMObject* object, size_t madeBytes = 0);
   bool ReturnScriptReference(IPMMObject* object);
+  void ReturnReferencesOf(const CPLuaScript* script);
   int GetScriptReferences(const IPMMObject* object) const;
   // An object that scripts made (one that counts against their memory) grew
   // or shrank from so many bytes to so many: false, and nothing counted,
@@ -71,6 +79,8 @@ class CPObjectRegistry {
     int scriptReferences = 0;
     // What the object counts against the scripts' memory while they hold it.
     size_t chargedBytes = 0;
+    // Whose the references are, and how many each holds.
+    std::unordered_map<const CPLuaScript*, int> holders;
   };
 
   CPObjectRegistry() = default;

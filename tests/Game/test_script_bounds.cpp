@@ -27,6 +27,8 @@ namespace {
 // second for a step.
 constexpr size_t BOUND = size_t{48} << 20;
 constexpr double STEP_SECONDS = 0.2;
+// A step's time no case about memory meets, however busy the machine.
+constexpr double UNTIMED_STEP_SECONDS = 3600.0;
 // Frames enough for the loops that yield now and then to meet the bound.
 constexpr int FRAMES = 80;
 
@@ -79,6 +81,9 @@ struct AmplifyingCase {
   // Another that may take its place (the instruction budget or the time,
   // whichever the machine meets first).
   std::string alternative;
+  // A case about time meets a step's time of a fifth of a second; the others
+  // are about memory, and the watch keeps out of their way on a busy machine.
+  bool timed = false;
 };
 
 TEST_F(ScriptBoundsTest, AmplifyingScriptsEndOrAreRefusedAndTheGameRunsOn) {
@@ -108,21 +113,24 @@ TEST_F(ScriptBoundsTest, AmplifyingScriptsEndOrAreRefusedAndTheGameRunsOn) {
        "s1: the text t is not shown",
        "s1: no object made"},
       {"eight scripts holding ten megabytes each", holders, "not enough memory", "not enough memory"},
-      {"long texts joined", {joined + "while true do local c = a .. a end"}, "s1: " + time, "s1: " + time},
+      {"long texts joined", {joined + "while true do local c = a .. a end"}, "s1: " + time, "s1: " + time, true},
       {"long texts joined by table.concat",
        {joined + "local t = {a, a} while true do local c = table.concat(t) end"},
        "s1: " + budget,
-       "s1: " + time},
+       "s1: " + time,
+       true},
       {"the collector tuned to collect at every allocation",
        {"collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e9)\n"
         "local keep = {} for i = 1, 200000 do keep[i] = {i} end while true do local t = {} end"},
        "s1: " + time,
-       "s1: " + budget},
-      {"an engine function called without end", {"while true do GetSaves() end"}, "s1: " + time, "s1: " + time},
+       "s1: " + budget,
+       true},
+      {"an engine function called without end", {"while true do GetSaves() end"}, "s1: " + time, "s1: " + time, true},
   };
   for (const AmplifyingCase& c : cases) {
     SCOPED_TRACE(c.what);
     log.Clear();
+    CPScriptWatch::GetInstance().SetStepSeconds(c.timed ? STEP_SECONDS : UNTIMED_STEP_SECONDS);
     std::vector<CPRef<CPLuaScript>> scripts;
     for (size_t i = 0; i < c.scripts.size(); ++i) {
       scripts.push_back(MakeScript("s" + std::to_string(i + 1), c.scripts[i], false));
@@ -144,27 +152,17 @@ TEST_F(ScriptBoundsTest, AmplifyingScriptsEndOrAreRefusedAndTheGameRunsOn) {
     EXPECT_LE(mostHeld, BOUND) << "what the scripts hold stays inside the bound";
     // What else the game keeps (the log lines recorded here, say) is small.
     EXPECT_LT(mostHeap, heapBefore + BOUND + (size_t{16} << 20)) << "and so does the process";
-    for (const CPRef<CPLuaScript>& script : scripts) {
-      lua_State* state = script->GetLuaState();
-      lua_getglobal(state, "kept");
-      if (lua_istable(state, -1)) {
-        for (size_t i = 1; i <= lua_objlen(state, -1); ++i) {
-          lua_rawgeti(state, -1, static_cast<int>(i));
-          CPObjectRegistry::GetInstance().ReturnScriptReference(ToObject(state, -1));
-          lua_pop(state, 1);
-        }
-      }
-      lua_pop(state, 1);
-    }
     scripts.clear();
     IPMMObject::CollectGarbage();
-    EXPECT_LT(CPScriptMemory::GetInstance().GetUsed(), size_t{4} << 20) << "what the scripts held is given back";
+    EXPECT_LT(CPScriptMemory::GetInstance().GetUsed(), size_t{4} << 20)
+        << "what the scripts held is given back as they end or go";
   }
 }
 
 // A model a script keeps counts what loading it took, until the model is
 // gone: a model released within the step still takes its memory until the
-// frame's collection deletes it.
+// frame's collection deletes it. A script that fails gives back what it
+// still held: nothing could release it any more.
 TEST_F(ScriptBoundsTest, AKeptModelCountsUntilItsLastReferenceGoes) {
   CPScriptMemory& memory = CPScriptMemory::GetInstance();
   const size_t before = memory.GetObjectBytes();
@@ -181,6 +179,18 @@ TEST_F(ScriptBoundsTest, AKeptModelCountsUntilItsLastReferenceGoes) {
   script = nullptr;
   IPMMObject::CollectGarbage();
   EXPECT_EQ(memory.GetObjectBytes(), before) << "deleted";
+
+  CPRef<CPLuaScript> failing =
+      MakeScript("failing", "m = LoadRenderObject('large.rdf', 20) AddRef(m) Update() error('gone wrong')");
+  failing->Update();
+  EXPECT_GT(memory.GetObjectBytes() - before, size_t{1} << 20);
+  failing->Update();
+  EXPECT_TRUE(failing->CanKill());
+  EXPECT_EQ(CPObjectRegistry::GetInstance().GetScriptReferences(
+                ReadGlobal(failing, "m", [](lua_State* state) { return ToObject(state, -1); })),
+            0);
+  IPMMObject::CollectGarbage();
+  EXPECT_EQ(memory.GetObjectBytes(), before) << "the failed script's model is deleted while the script is still there";
 }
 
 // What scripts hand the renderer is drawn after their steps, out of the

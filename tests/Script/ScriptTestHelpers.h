@@ -11,6 +11,13 @@
 #include "Core/Task.h"
 #include "Script/LuaScript.h"
 #include "Script/ScriptValues.h"
+#include "Script/ScriptWatch.h"
+
+// A step's time that no test meets: set by the tests of what ends a step
+// other than its time (the instruction budget, the memory caps), so that
+// on a busy machine, or in a build checked by the sanitizers, the watch
+// does not end the step first.
+constexpr double UNTIMED_STEP_SECONDS = 3600.0;
 
 // A script compiled from text, started unless asked otherwise.
 inline CPRef<CPLuaScript> MakeScript(const std::string& name, const std::string& text, bool start = true) {

@@ -26,9 +26,15 @@ class Marker : public IPMMObject {
   CPScriptHandle handle{this};
 };
 
+// What the functions do, not how long a step of them takes: the step's
+// time is out of the way.
 class EngineFunctionsTest : public ::testing::Test {
  protected:
-  void TearDown() override { IPMMObject::CollectGarbage(); }
+  void SetUp() override { CPScriptWatch::GetInstance().SetStepSeconds(UNTIMED_STEP_SECONDS); }
+  void TearDown() override {
+    CPScriptWatch::GetInstance().SetStepSeconds(CPScriptWatch::STEP_SECONDS);
+    IPMMObject::CollectGarbage();
+  }
 
   // Runs a one-step script; true when it was not removed for an error.
   bool RunsCleanly(const std::string& body) {

@@ -20,9 +20,14 @@
 
 namespace {
 
+// The instruction budget and the memory caps: the step's time is out of
+// the way, so that what ends a step is what the test is about on a slow or
+// busy machine and in a build checked by the sanitizers.
 class ScriptLimitsTest : public ::testing::Test {
  protected:
+  void SetUp() override { CPScriptWatch::GetInstance().SetStepSeconds(UNTIMED_STEP_SECONDS); }
   void TearDown() override {
+    CPScriptWatch::GetInstance().SetStepSeconds(CPScriptWatch::STEP_SECONDS);
     ClearTerminationRequest();
     IPMMObject::CollectGarbage();
   }
@@ -330,10 +335,7 @@ TEST_F(ScriptLimitsTest, AfterATerminateSignalALoopingStepIsCutShort) {
 class ScriptTimeTest : public ScriptLimitsTest {
  protected:
   void SetUp() override { CPScriptWatch::GetInstance().SetStepSeconds(STEP_SECONDS); }
-  void TearDown() override {
-    CPScriptWatch::GetInstance().SetStepSeconds(CPScriptWatch::STEP_SECONDS);
-    ScriptLimitsTest::TearDown();
-  }
+  void TearDown() override { ScriptLimitsTest::TearDown(); }
 
   // A script with the function Busy(seconds): processor work in C, as an
   // engine function does it, for so long; heavy work when its second
