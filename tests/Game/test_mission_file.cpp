@@ -2,17 +2,14 @@
 // against the loaded level's source points and the AI's enemy kinds.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Core/Archive.h"
-#include "Core/ArchiveWriter.h"
 #include "Game/Data/MissionFile.h"
 #include "GameDataTestHelpers.h"
+#include "LinkedLevelFiles.h"
 
 namespace {
 
@@ -177,44 +174,15 @@ TEST_F(MissionTest, NamesLeavingTheLevelsFolderAreRefused) {
 // Data\Levels may lead to a file elsewhere in the game folder, not out of it.
 // An archived file has no path and is read as ever.
 TEST_F(MissionTest, AMissionFileIsJudgedOnItsRealPath) {
-  namespace fs = std::filesystem;
-  const std::string text = "10 1 1 1 A,100 0 C,100\n";
-  const fs::path outside = folder.Path().string() + "-outside";
-  // The folder beside the game's and the archive go whatever the test finds.
-  struct CleanUp {
-    fs::path outside;
-    ~CleanUp() {
-      UnmountArchives();
-      fs::remove_all(outside);
-    }
-  } cleanUp{outside};
-  fs::create_directories(outside / "missions");
-  std::ofstream(outside / "missions" / "away.mis", std::ios::binary) << text;
-  Write("Maps/kept.mis", text);
-  Write("pack/Levels/archived.mis", text);
-  const fs::path levels = folder.Path() / "Data" / "Levels";
-  fs::create_directories(levels);
-  ASSERT_TRUE(WriteArchive("pack", "Data/game1.dat"));
-  ASSERT_EQ(MountArchives(), S_OK);
-  fs::create_symlink(folder.Path() / "Maps" / "kept.mis", levels / "inside.mis");
-  fs::create_symlink("../../Maps/kept.mis", levels / "relative.mis");
-  fs::create_symlink(outside / "missions" / "away.mis", levels / "outside.mis");
-  fs::create_symlink("../../../" + outside.filename().string() + "/missions/away.mis", levels / "climbs.mis");
-  fs::create_directory_symlink(outside / "missions", levels / "Linked");
+  const LinkedLevelFiles links(folder.Path(), ".mis", "10 1 1 1 A,100 0 C,100\n");
+  ASSERT_TRUE(links.mounted);
   LogRecorder log;
-  const struct {
-    const char* name;
-    bool loads;
-  } cases[] = {
-      {"inside.mis", true},   {"relative.mis", true}, {"archived.mis", true},
-      {"outside.mis", false}, {"climbs.mis", false},  {"Linked/away.mis", false},
-  };
-  for (const auto& c : cases) {
+  for (const LinkedLevelFiles::Case& c : links.cases) {
     data.checkpoints.assign(3, MissionCheckpoint{});
-    data.LoadMissionSources(c.name);
-    EXPECT_EQ(data.checkpoints.size(), c.loads ? 1u : 0u) << c.name << (c.loads ? " is read" : " is refused");
-    if (!c.loads) {
-      EXPECT_TRUE(log.Contains("Mission file Data\\Levels\\" + std::string(c.name) + " leads outside the game folder"))
+    data.LoadMissionSources(c.name + ".mis");
+    EXPECT_EQ(data.checkpoints.size(), c.inside ? 1u : 0u) << c.name << (c.inside ? " is read" : " is refused");
+    if (!c.inside) {
+      EXPECT_TRUE(log.Contains("Mission file Data\\Levels\\" + c.name + ".mis leads outside the game folder"))
           << c.name << ": the log says why";
     }
   }
