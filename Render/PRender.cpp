@@ -16,6 +16,7 @@
 #include "Render/PMeshBuffer.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PTexture.h"
+#include "Script/ScriptDraws.h"
 
 CPRender* CPRender::instance = nullptr;
 
@@ -141,6 +142,8 @@ void CPRender::SetupDefaultStates() {
 }
 
 void CPRender::Update() {
+  // What the scripts gave to draw is queued: this frame's draws are theirs again.
+  NewScriptDrawFrame();
   for (const CPRef<CPRenderBlock>& block : rebuildList) {
     block->Rebuild();
   }

@@ -1,23 +1,15 @@
 #include "Script/ScriptDraws.h"
 
-#include <cstdint>
-
-#include "Core/GlobalTimer.h"
 #include "Core/Log.h"
 #include "Script/LuaScript.h"
 
 namespace {
 
-int32_t drawFrame = -1;
 int drawsTaken = 0;
 
 }  // namespace
 
 bool TakeScriptDraw() {
-  if (drawFrame != frameCount) {
-    drawFrame = frameCount;
-    drawsTaken = 0;
-  }
   ++drawsTaken;
   if (drawsTaken == MOST_SCRIPT_DRAWS_PER_FRAME + 1) {
     LOG_PRINT(0, "%s: no more objects drawn this frame: scripts may draw %d a frame\n", RunningScriptName().c_str(),
@@ -25,3 +17,5 @@ bool TakeScriptDraw() {
   }
   return drawsTaken <= MOST_SCRIPT_DRAWS_PER_FRAME;
 }
+
+void NewScriptDrawFrame() { drawsTaken = 0; }

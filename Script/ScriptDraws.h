@@ -15,3 +15,7 @@ constexpr int MOST_SCRIPT_LAYER = 1000;
 // Takes one of this frame's draws for the running script; false when they
 // are spent (logged once a frame, naming the script).
 bool TakeScriptDraw();
+// The render task's frame begins: the scripts have their draws again. A
+// frame is the renderer's and not the game timer's, which stands still
+// while the game is paused and the pause screen is drawn.
+void NewScriptDrawFrame();

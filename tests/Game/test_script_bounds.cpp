@@ -194,7 +194,7 @@ TEST_F(ScriptBoundsTest, AKeptModelCountsUntilItsLastReferenceGoes) {
 }
 
 // What scripts hand the renderer is drawn after their steps, out of the
-// steps' time: a frame takes only so many of their draws, and the layers they
+// steps' time: a frame of the renderer takes only so many of their draws, and the layers they
 // make models and screens at stay in a range. A screen name longer than any
 // path names no screen.
 TEST_F(ScriptBoundsTest, ScriptsDrawTheirShareOfAFrameAtLayersInTheirRange) {
@@ -220,6 +220,16 @@ TEST_F(ScriptBoundsTest, ScriptsDrawTheirShareOfAFrameAtLayersInTheirRange) {
   EXPECT_EQ(taken, MOST_SCRIPT_DRAWS_PER_FRAME);
   Frame();
   EXPECT_TRUE(TakeScriptDraw()) << "the next frame takes as many again";
+  // Paused, the game's timer stands still while the pause screen is drawn
+  // frame after frame: each frame of the renderer takes its draws.
+  for (int paused = 0; paused < 3; ++paused) {
+    render->Update();
+    taken = 0;
+    for (int i = 0; i < 2 * MOST_SCRIPT_DRAWS_PER_FRAME; ++i) {
+      taken += TakeScriptDraw() ? 1 : 0;
+    }
+    EXPECT_EQ(taken, MOST_SCRIPT_DRAWS_PER_FRAME) << "paused frame " << paused;
+  }
 
   CPRef<CPLuaScript> screens =
       MakeScript("screens", "long = CreateInterface(string.rep('p', 256), 0) deep = CreateInterface('panel', -2^31)");
