@@ -242,7 +242,7 @@ void CPLuaScript::Update() {
   finished = true;
   // A step past its budget ends the script however it came back: the script
   // may have caught the error and yielded.
-  if (limits.budgetSpent || (status != 0 && status != LUA_YIELD)) {
+  if (limits.BudgetSpent() || (status != 0 && status != LUA_YIELD)) {
     EndFailedStep(status);
     return;
   }
@@ -263,7 +263,7 @@ void CPLuaScript::EndFailedStep(int status) {
   std::string message;
   const bool hasText = lua_gettop(thread) >= 1 && GetErrorText(thread, -1, message);
   lua_settop(thread, 0);
-  if (limits.budgetSpent) {
+  if (limits.BudgetSpent()) {
     LOG_PRINT(0, "\n" TEXT_ERROR "\n%s: %s\n", name.c_str(), StepEndMessage(limits.spentBy));
     SetCanKill(true);
     return;

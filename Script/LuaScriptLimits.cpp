@@ -65,7 +65,7 @@ void* CountedAlloc(void* data, void* block, size_t oldSize, size_t newSize) {
 // catches it with pcall cannot carry on, and so does the step's own thread
 // when the error was raised in a coroutine of the script.
 void EnforceBudget(lua_State* state, LuaScriptLimits& limits) {
-  if (!limits.budgetSpent) {
+  if (!limits.BudgetSpent()) {
     const StepOverrun overrun = CPScriptWatch::GetInstance().GetOverrun(&limits);
     StepEnd end = StepEnd::None;
     if (overrun == StepOverrun::Ending || (TerminationRequested() && limits.stepInstructions > CurrentBudget(limits))) {
@@ -78,7 +78,6 @@ void EnforceBudget(lua_State* state, LuaScriptLimits& limits) {
     if (end == StepEnd::None) {
       return;
     }
-    limits.budgetSpent = true;
     limits.spentBy = end;
   }
   ForceScriptHook(state);
@@ -97,7 +96,7 @@ void CountInstructions(lua_State* state, lua_Debug*) {
   LuaScriptLimits& limits = LimitsOf(state);
   const int count = lua_gethookcount(state);
   limits.stepInstructions += static_cast<uint64_t>(count);
-  if (count != LuaScriptLimits::COUNT_INTERVAL && !limits.budgetSpent &&
+  if (count != LuaScriptLimits::COUNT_INTERVAL && !limits.BudgetSpent() &&
       CPScriptWatch::GetInstance().GetOverrun(&limits) == StepOverrun::None) {
     // Set to run at once for a step that has ended since: back to counting.
     lua_sethook(state, CountInstructions, LUA_MASKCOUNT, LuaScriptLimits::COUNT_INTERVAL);
@@ -135,7 +134,6 @@ void ChargeScriptWork(lua_State* state, uint64_t units) {
 lua_State* NewLimitedLuaState(LuaScriptLimits& limits) {
   limits.memoryUsed = 0;
   limits.stepInstructions = 0;
-  limits.budgetSpent = false;
   limits.spentBy = StepEnd::None;
   limits.running = nullptr;
   lua_State* state = lua_newstate(CountedAlloc, &limits);

@@ -43,9 +43,8 @@ struct LuaScriptLimits {
   uint64_t instructionBudget = INSTRUCTION_BUDGET;
   size_t memoryUsed = 0;
   uint64_t stepInstructions = 0;
-  // The current step has run past its budget or its time: the script is to end.
-  bool budgetSpent = false;
-  // ... and which of them it was.
+  // What ended the current step before it yielded (None while it runs on):
+  // once set, the script is to end.
   StepEnd spentBy = StepEnd::None;
   // The thread whose step is running, null between steps: once the memory
   // it builds has spent the budget, its next instruction ends the step,
@@ -54,6 +53,7 @@ struct LuaScriptLimits {
 
   // A new step: the budget is whole again.
   void BeginStep() { stepInstructions = 0; }
+  bool BudgetSpent() const { return spentBy != StepEnd::None; }
 };
 
 // The message of the script error that ended a step so.

@@ -29,27 +29,16 @@ void CPScriptMemory::NotePeak() {
   peakObjects = std::max(peakObjects, objectBytes);
 }
 
-bool CPScriptMemory::GrowHeap(size_t bytes) {
+bool CPScriptMemory::Take(size_t& count, size_t bytes) {
   if (!HasRoomFor(bytes)) {
     return false;
   }
-  heapBytes += bytes;
+  count += bytes;
   NotePeak();
   return true;
 }
 
-void CPScriptMemory::ShrinkHeap(size_t bytes) { heapBytes -= std::min(bytes, heapBytes); }
-
-bool CPScriptMemory::TakeObject(size_t bytes) {
-  if (!HasRoomFor(bytes)) {
-    return false;
-  }
-  objectBytes += bytes;
-  NotePeak();
-  return true;
-}
-
-void CPScriptMemory::ReturnObject(size_t bytes) { objectBytes -= std::min(bytes, objectBytes); }
+void CPScriptMemory::Give(size_t& count, size_t bytes) { count -= std::min(bytes, count); }
 
 void CPScriptMemory::LogPeak() const {
   constexpr double MEGABYTE = 1024.0 * 1024.0;

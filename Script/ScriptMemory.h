@@ -35,11 +35,11 @@ class CPScriptMemory {
 
   // A Lua heap grows (false, and nothing counted, when there is no room) or
   // gives memory back.
-  bool GrowHeap(size_t bytes);
-  void ShrinkHeap(size_t bytes);
+  bool GrowHeap(size_t bytes) { return Take(heapBytes, bytes); }
+  void ShrinkHeap(size_t bytes) { Give(heapBytes, bytes); }
   // An engine object that scripts keep, counted until they let it go.
-  bool TakeObject(size_t bytes);
-  void ReturnObject(size_t bytes);
+  bool TakeObject(size_t bytes) { return Take(objectBytes, bytes); }
+  void ReturnObject(size_t bytes) { Give(objectBytes, bytes); }
 
   // Logs the most the scripts held, against the bound.
   void LogPeak() const;
@@ -47,6 +47,9 @@ class CPScriptMemory {
  private:
   CPScriptMemory();
   void NotePeak();
+  // Adds to one of the counts when the bound has room; takes from one.
+  bool Take(size_t& count, size_t bytes);
+  static void Give(size_t& count, size_t bytes);
 
   size_t bound = DEFAULT_BOUND;
   size_t heapBytes = 0;
