@@ -62,9 +62,8 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
 // The same; a missing folder gives an empty list.
 std::vector<DirectoryEntry> ListDirectory(const std::string& folder);
 
-// Matches a file name against a pattern the way the game's original system
-// did: "*" any run of characters, "?" exactly one, case-insensitive (ASCII),
-// and a pattern ending in ".*" also matches names without that extension, so
+// Matches a file name against a pattern: "*" any run of characters, "?"
+// exactly one, case-insensitive (ASCII), and a pattern ending in ".*" also matches names without that extension, so
 // "*.*" matches every name, with or without a dot.
 bool MatchWildcard(const std::string& pattern, const std::string& name);
 

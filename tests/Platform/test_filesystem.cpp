@@ -129,7 +129,7 @@ TEST_F(FileSystemTest, ListDirectoryIsSortedAndMarksFolders) {
   EXPECT_TRUE(entries.empty());
 }
 
-TEST(MatchWildcard, FollowsTheOriginalSystemsRules) {
+TEST(MatchWildcard, FollowsTheGamesPatternRules) {
   struct Case {
     const char* pattern;
     const char* name;
@@ -141,7 +141,7 @@ TEST(MatchWildcard, FollowsTheOriginalSystemsRules) {
       {"*.*", "a.b.c", true},
       {"*", "anything.at.all", true},
       {"*.dat", "game1.dat", true},
-      {"*.dat", "GAME1.DAT", true},  // case-insensitive, as on the original system
+      {"*.dat", "GAME1.DAT", true},  // letters match in either case
       {"*.dat", "game1.data", false},
       {"*.dat", "dat", false},
       {"game?.dat", "game1.dat", true},

@@ -180,7 +180,7 @@ TEST(Maths, QuaternionSlerpAndNormalize) {
 
 TEST(Maths, NormalizingZeroGivesZero) {
   EXPECT_EQ(Vec2Normalize(Vec2()), Vec2());
-  EXPECT_EQ(Vec3Normalize(Vec3()), Vec3()) << "the original library returns zero for a zero vector, not NaN";
+  EXPECT_EQ(Vec3Normalize(Vec3()), Vec3()) << "a zero vector normalises to zero, not NaN";
   EXPECT_EQ(Vec4Normalize(Vec4()), Vec4());
   EXPECT_EQ(PlaneNormalize(Plane(0, 0, 0, 5)), Plane());
   EXPECT_TRUE(Near(Vec3Normalize(Vec3(3, 0, 4)), Vec3(0.6f, 0, 0.8f)));
