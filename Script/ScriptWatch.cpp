@@ -43,6 +43,7 @@ void CPScriptWatch::BeginStep(const LuaScriptLimits* limits, lua_State* thread) 
     delete gameClock;
     gameClock = new CPThreadClock();
     gameThread = std::this_thread::get_id();
+    heavyStart = gameClock->Seconds();
   }
   if (!started) {
     started = true;
@@ -96,11 +97,21 @@ void CPScriptWatch::BeginHeavyWork() {
 
 void CPScriptWatch::EndHeavyWork() {
   std::lock_guard<std::mutex> lock(mutex);
-  if (heavyDepth <= 0 || --heavyDepth > 0 || gameClock == nullptr) {
+  if (heavyDepth <= 0) {
     return;
   }
   // The work counts as what it took, up to its part of the step's time.
-  excludedSeconds += std::max(0.0, (gameClock->Seconds() - heavyStart) - HEAVY_WORK_PART * stepSeconds);
+  if (heavyDepth == 1 && gameClock != nullptr) {
+    excludedSeconds = ExcludedSecondsAt(gameClock->Seconds());
+  }
+  --heavyDepth;
+}
+
+double CPScriptWatch::ExcludedSecondsAt(double clock) const {
+  if (heavyDepth == 0) {
+    return excludedSeconds;
+  }
+  return excludedSeconds + std::max(0.0, (clock - heavyStart) - HEAVY_WORK_PART * stepSeconds);
 }
 
 void CPScriptWatch::Watch() {
@@ -123,11 +134,15 @@ void CPScriptWatch::Look() {
     seen = false;
     return;
   }
+  // Heavy work under way counts its part as it runs: a step of loads one
+  // after the other ends as surely as any other, whenever the watch looks.
+  const double clock = gameClock->Seconds();
+  const double excluded = ExcludedSecondsAt(clock);
   if (!seen || seenStep != stepNumber) {
     seen = true;
     seenStep = stepNumber;
-    seenSeconds = gameClock->Seconds();
-    seenExcluded = excludedSeconds;
+    seenSeconds = clock;
+    seenExcluded = excluded;
     seenAt = now;
   }
   StepOverrun reason = StepOverrun::None;
@@ -138,8 +153,8 @@ void CPScriptWatch::Look() {
       reason = StepOverrun::Ending;
     }
   }
-  if (reason == StepOverrun::None && heavyDepth == 0) {
-    const double used = gameClock->Seconds() - seenSeconds - (excludedSeconds - seenExcluded);
+  if (reason == StepOverrun::None) {
+    const double used = (clock - seenSeconds) - (excluded - seenExcluded);
     if (used >= stepSeconds) {
       reason = StepOverrun::Time;
     }

@@ -62,7 +62,9 @@ class CPScriptWatch {
   // other script): read by the instruction hook.
   StepOverrun GetOverrun(const LuaScriptLimits* limits) const;
 
-  // Legitimately long work inside a step: its time is not the step's.
+  // Legitimately long work inside a step: it counts as what it takes, up to
+  // its part of the step's time, while it runs; the step's next instruction
+  // after it ends the step when the count has passed the step's time.
   void BeginHeavyWork();
   void EndHeavyWork();
 
@@ -72,6 +74,9 @@ class CPScriptWatch {
   CPScriptWatch();
   void Watch();
   void Look();
+  // The processor time taken out of the steps' count up to this reading of
+  // the game thread's clock, heavy work under way included (under the mutex).
+  double ExcludedSecondsAt(double clock) const;
 
   mutable std::mutex mutex;
   std::atomic<StepOverrun> overrun{StepOverrun::None};

@@ -3,6 +3,7 @@
 // error, and the game and the other scripts run on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -57,6 +58,39 @@ class ScriptLimitsTest : public ::testing::Test {
     }
     return state;
   }
+
+  // A script with the function Busy(seconds): processor work in C, as an
+  // engine function does it, for so long; heavy work when its second
+  // argument is true.
+  static CPRef<CPLuaScript> MakeBusyScript(const std::string& name, const std::string& text) {
+    CPRef<CPLuaScript> script = MakeScript(name, text);
+    lua_register(script->GetLuaState(), "Busy", [](lua_State* state) {
+      const double seconds = lua_tonumber(state, 1);
+      const bool heavy = lua_toboolean(state, 2) != 0;
+      if (heavy) {
+        CPScriptWatch::GetInstance().BeginHeavyWork();
+      }
+      const CPThreadClock clock;
+      const double start = clock.Seconds();
+      volatile double sink = 0;
+      while (clock.Seconds() - start < seconds) {
+        for (int i = 0; i < 10000; ++i) {
+          sink = sink + i;
+        }
+      }
+      if (heavy) {
+        CPScriptWatch::GetInstance().EndHeavyWork();
+      }
+      return 0;
+    });
+    return script;
+  }
+
+  // How soon after a terminate signal a running step must have ended: the
+  // watch ends it a tenth of a second after it sees the signal; this leaves
+  // room for a single long instruction and a busy machine, and is still far
+  // short of "never".
+  static constexpr double ENDED_WITHIN = 2.0;
 
   LogRecorder log;
 };
@@ -320,7 +354,10 @@ TEST_F(ScriptLimitsTest, AfterATerminateSignalALoopingStepIsCutShort) {
   std::raise(SIGTERM);
   ASSERT_TRUE(TerminationRequested());
   CPRef<CPLuaScript> looper = MakeScript("looper", "while true do end");
+  const auto start = std::chrono::steady_clock::now();
   looper->Update();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), ENDED_WITHIN) << "the lowered budget ends the step at once";
   EXPECT_TRUE(log.Contains("looper: the game is ending: the script's step was cut short"));
   EXPECT_TRUE(looper->CanKill());
 
@@ -336,33 +373,6 @@ class ScriptTimeTest : public ScriptLimitsTest {
  protected:
   void SetUp() override { CPScriptWatch::GetInstance().SetStepSeconds(STEP_SECONDS); }
   void TearDown() override { ScriptLimitsTest::TearDown(); }
-
-  // A script with the function Busy(seconds): processor work in C, as an
-  // engine function does it, for so long; heavy work when its second
-  // argument is true.
-  static CPRef<CPLuaScript> MakeBusyScript(const std::string& name, const std::string& text) {
-    CPRef<CPLuaScript> script = MakeScript(name, text);
-    lua_register(script->GetLuaState(), "Busy", [](lua_State* state) {
-      const double seconds = lua_tonumber(state, 1);
-      const bool heavy = lua_toboolean(state, 2) != 0;
-      if (heavy) {
-        CPScriptWatch::GetInstance().BeginHeavyWork();
-      }
-      const CPThreadClock clock;
-      const double start = clock.Seconds();
-      volatile double sink = 0;
-      while (clock.Seconds() - start < seconds) {
-        for (int i = 0; i < 10000; ++i) {
-          sink = sink + i;
-        }
-      }
-      if (heavy) {
-        CPScriptWatch::GetInstance().EndHeavyWork();
-      }
-      return 0;
-    });
-    return script;
-  }
 
   static constexpr double STEP_SECONDS = 0.2;
 };
@@ -399,8 +409,7 @@ TEST_F(ScriptTimeTest, AStepPastItsTimeEndsWithAScriptErrorNamingIt) {
 
 // The time is the step's: a script that works a while in every frame runs
 // on, and so does one whose step loads a level (heavy work counts at most a
-// tenth of the step's time, however long it takes). Heavy work without end
-// is still cut short.
+// tenth of the step's time, however long it takes).
 TEST_F(ScriptTimeTest, HeavyWorkAndWorkSpreadOverStepsAreNotCutShort) {
   CPRef<CPLuaScript> steady = MakeBusyScript(
       "steady", "for i = 1, 3 do Busy(0.6 * " + std::to_string(STEP_SECONDS) + ") Update() end done = true");
@@ -414,11 +423,54 @@ TEST_F(ScriptTimeTest, HeavyWorkAndWorkSpreadOverStepsAreNotCutShort) {
   loader->Update();
   EXPECT_TRUE(GlobalFlag(loader, "loaded")) << "a load three times the step's time";
   EXPECT_FALSE(log.Contains("ran past its time"));
+}
 
-  CPRef<CPLuaScript> loads = MakeBusyScript("loads", "while true do Busy(0.001, true) end");
-  loads->Update();
-  EXPECT_TRUE(log.Contains("loads: the script's step ran past its time without yielding"))
-      << "a loop of loads still ends";
+// Loads one after the other, with next to no script code between them, end
+// the step once what they count passes the step's time: a load counts what
+// it takes up to a tenth of the step's time, and counts it while it runs, so
+// the end comes whenever the watch looks. Each loop stops by itself far
+// beyond that point, so that a step the watch misses fails here instead of
+// running on for good.
+TEST_F(ScriptTimeTest, ALoopOfLoadsEndsOnceWhatItCountsPassesTheStepsTime) {
+  const double share = CPScriptWatch::HEAVY_WORK_PART * STEP_SECONDS;
+  struct LoopCase {
+    const char* what;
+    double load;      // processor seconds of one load
+    int most;         // loads after which the loop stops by itself
+    const char* code; // %LOAD% stands for the load's seconds, %MOST% for most
+  };
+  const LoopCase cases[] = {
+      {"loads three times their share", 3 * share, 200, "for i = 1, %MOST% do Busy(%LOAD%, true) loads = i end"},
+      {"loads half their share", 0.5 * share, 400, "for i = 1, %MOST% do Busy(%LOAD%, true) loads = i end"},
+      {"loads in a coroutine", 3 * share, 200,
+       "coroutine.wrap(function() for i = 1, %MOST% do Busy(%LOAD%, true) loads = i end end)()"},
+      {"loads with a little work between", 3 * share, 200,
+       "for i = 1, %MOST% do Busy(%LOAD%, true) Busy(0.001) loads = i end"},
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    std::string code = c.code;
+    code.replace(code.find("%MOST%"), 6, std::to_string(c.most));
+    code.replace(code.find("%LOAD%"), 6, std::to_string(c.load));
+    CPRef<CPLuaScript> loop = MakeBusyScript("loop", code + "\nafter = true");
+    const CPThreadClock clock;
+    const double start = clock.Seconds();
+    loop->Update();
+    const double took = clock.Seconds() - start;
+    const double loads = GlobalNumber(loop, "loads");
+    EXPECT_TRUE(log.Contains("loop: the script's step ran past its time without yielding"));
+    EXPECT_FALSE(GlobalFlag(loop, "after"));
+    // What the step may run: its time, counted as each load's share at most,
+    // so ten loads or so of what each takes. Five times that, far short of
+    // the loop's own end.
+    const double allowed = std::max(STEP_SECONDS, STEP_SECONDS / std::min(c.load, share) * c.load);
+    EXPECT_LE(took, 5 * allowed) << "the step ran " << took << " s of processor time after " << loads << " loads";
+    EXPECT_LT(loads, c.most / 2) << "the loop was not stopped by the watch";
+    EXPECT_GE(loads, 0.9 * STEP_SECONDS / std::min(c.load, share) - 1)
+        << "a step may load until its loads have counted its time";
+    IPMMObject::CollectGarbage();
+  }
 }
 
 // The watch makes the step's next instruction run the hook; a step that
@@ -468,7 +520,7 @@ TEST_F(ScriptTimeTest, CoroutinesResumeYieldAndFailAsBefore) {
 
 // A terminate signal that comes while a step runs ends it soon, whatever
 // keeps it busy: Lua code, C work of single instructions, an engine function,
-// a collection, in the chunk or in a coroutine.
+// a collection, loads one after the other, in the chunk or in a coroutine.
 TEST_F(ScriptLimitsTest, ASignalDuringAStepOfAnyKindEndsItSoon) {
   const std::string join = "local a = string.rep('x', 4000000) local b = a .. a\n";
   const std::string cases[] = {
@@ -477,19 +529,27 @@ TEST_F(ScriptLimitsTest, ASignalDuringAStepOfAnyKindEndsItSoon) {
       "local t = {} for i = 1, 200000 do t[i] = {} end while true do collectgarbage() end",
       join + "coroutine.wrap(function() while true do local c = a .. a end end)()",
       "while true do SplitString('a,b,c', ',') end",
+      "while true do Busy(0.05, true) end",
   };
   for (const std::string& code : cases) {
     SCOPED_TRACE(code);
     log.Clear();
     ClearTerminationRequest();
     InstallTerminationHandlers();
-    CPRef<CPLuaScript> busy = MakeScript("busy", code + "\nafter = true");
-    std::thread signaller([] {
+    CPRef<CPLuaScript> busy = MakeBusyScript("busy", code + "\nafter = true");
+    std::chrono::steady_clock::time_point signalled;
+    std::thread signaller([&signalled] {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      signalled = std::chrono::steady_clock::now();
       std::raise(SIGTERM);
     });
     busy->Update();
+    const auto ended = std::chrono::steady_clock::now();
     signaller.join();
+    const std::chrono::duration<double> took = ended - signalled;
+    // The watch ends the step a tenth of a second after it sees the signal;
+    // the instruction running then finishes first.
+    EXPECT_LT(took.count(), ENDED_WITHIN) << "the step ended " << took.count() << " s after the signal";
     EXPECT_TRUE(log.Contains("busy: the game is ending: the script's step was cut short"));
     EXPECT_FALSE(GlobalFlag(busy, "after"));
     IPMMObject::CollectGarbage();
