@@ -129,12 +129,17 @@ end_case
 #    ends the game in order, with both files written, within a moment. The
 #    step is cut short with a script error that names it (on a very busy
 #    machine its budget or its time may end it before the signal comes).
+#    The step ends a tenth of a second after the signal and the game then
+#    closes; the whole takes well under a second on an idle machine, and
+#    must not take more than ENDED_WITHIN_MS however busy the machine.
+ENDED_WITHIN_MS=10000
 busy_kinds=(
   "while true do local t = {} for i = 1, 100 do t[i] = tostring(i) end end"
   "local a = string.rep('x', 10000000) local b = a .. a while true do local c = a .. a end"
   "local a = string.rep('x', 4000000) local t = {a, a, a, a} while true do local c = table.concat(t) end"
   "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e9) local k = {} for i = 1, 300000 do k[i] = {} end while true do local t = {} end"
   "while true do GetSaves() end"
+  "while true do InitLevel('level1') end"
 )
 for kind in "${busy_kinds[@]}"; do
   fresh
@@ -162,7 +167,9 @@ for kind in "${busy_kinds[@]}"; do
   fi
   wait "$pid"
   status=$?
-  echo "ended $((($(date +%s%N) - signalled) / 1000000)) ms after the signal: $kind"
+  ended_ms=$((($(date +%s%N) - signalled) / 1000000))
+  echo "ended $ended_ms ms after the signal: $kind"
+  [ "$ended_ms" -le "$ENDED_WITHIN_MS" ] || fail "the game ended $ended_ms ms after the signal: $kind"
   [ "$status" = 0 ] || fail "the run ended by a signal during a busy step exited with $status: $kind"
   grep -qE "main: (the game is ending: the script's step was cut short|the script ran past its instruction budget|the script's step ran past its time)" \
     "$work/out.txt" || fail "the busy script was not stopped with a script error naming it: $kind"
@@ -207,4 +214,102 @@ grep -qE "main: kept [0-9]+ models" "$work/out.txt" || fail "the script did not 
 [ "$peak" -lt 1048576 ] || fail "the game grew to $((peak / 1024)) MB"
 end_case
 
-finish 10
+# 11. A main script that loads levels, saves games, or both, one call after
+#     the other: each call counts what it takes, up to a tenth of the step's
+#     time (lowered here to 0.2 s), and the step ends once the count passes
+#     the step's time, every time. A level takes longer than its share, so
+#     the loop of levels, and the mixed one, end after ten rounds or so; five
+#     times that is allowed. Saves take less than their share and count
+#     whole: the step runs its 0.2 s of processor time and a little waiting
+#     for the disk. The game runs on and a signal ends it.
+loop_kinds=(
+  "levels|InitLevel('level1')"
+  "saves|SaveGame('save1.sav')"
+  "levels, saves and loads|InitLevel('level1') SaveGame('save1.sav') LoadGame('save1.sav')"
+)
+for entry in "${loop_kinds[@]}"; do
+  what="${entry%%|*}"
+  calls="${entry#*|}"
+  fresh
+  mkdir -p "$work/game/Data/Scripts"
+  printf 'print("main: looping")\nlocal n = 0\nwhile true do %s n = n + 1 print("main: round " .. n) end\n' "$calls" \
+    >"$work/game/Data/Scripts/main.lua"
+  (cd "$work/game" && KORDAVAN_SCRIPT_STEP_MS=200 KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
+  pid=$!
+  waited=0
+  while ! grep -q "main: looping" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 6000 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.01
+    waited=$((waited + 1))
+  done
+  began=$(date +%s%N)
+  waited=0
+  while ! grep -q "ran past its time" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  stopped_ms=$((($(date +%s%N) - began) / 1000000))
+  sleep 0.5
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  rounds=$(grep -c "main: round " "$work/out.txt")
+  echo "the loop of $what was stopped after $rounds rounds, about $stopped_ms ms"
+  [ "$status" = 0 ] || fail "the run of the loop of $what exited with $status"
+  grep -q "main: the script's step ran past its time without yielding" "$work/out.txt" ||
+    fail "the loop of $what was not stopped within a minute"
+  if [ "$what" = saves ]; then
+    [ "$stopped_ms" -le 10000 ] || fail "the loop of saves ran $stopped_ms ms"
+  else
+    [ "$rounds" -le 55 ] || fail "the loop of $what ran $rounds rounds"
+  fi
+done
+end_case
+
+# 12. An exploder set down 25 units from the parked car at the start of each
+#     mission, north, east, south and west, runs to the car and blows itself
+#     up within 25 seconds of the game's time: nothing round the start turns
+#     it aside. The enemy's death reaches main, which joins the category
+#     "level" for it.
+fresh
+mkdir -p "$work/game/Data/Scripts"
+printf '%s\n' "main t_system main level" "jeep t_level action_listener interface" "level t_level level" \
+  >"$work/game/Data/Scripts/list.dat"
+cat >"$work/game/Data/Scripts/main.lua" <<'LUA'
+local sides = { { "north", 0, 25 }, { "east", 25, 0 }, { "south", 0, -25 }, { "west", -25, 0 } }
+for level = 1, 3 do
+  for s = 1, 4 do
+    InitLevel("level" .. level)
+    StartLevel()
+    for i = 1, 60 do Update() end
+    while SetNextCommand(globalObject) do end
+    local x, y = GetPlayerPosition()
+    AddEnemy("boomer", x + sides[s][2], y + sides[s][3])
+    local t = 0
+    local reached = false
+    while t < 25 and not reached do
+      Update()
+      t = t + GetDeltaTime()
+      while SetNextCommand(globalObject) do
+        reached = reached or GetCurrentCommand(globalObject) == "enemy_death"
+      end
+    end
+    if reached then
+      print("main: level" .. level .. " from the " .. sides[s][1] .. ": blew up at the car after " .. string.format("%.1f", t) .. " s")
+    else
+      print("main: level" .. level .. " from the " .. sides[s][1] .. ": did not reach the car")
+    end
+    StopLevel()
+    DeleteLevel()
+  end
+end
+KillAllTasks()
+LUA
+(cd "$work/game" && KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+status=$?
+grep "main: level. from the" "$work/out.txt"
+[ "$status" = 0 ] || fail "the exploders' run exited with $status"
+[ "$(grep -c 'main: level. from the .*: blew up at the car' "$work/out.txt")" = 12 ] ||
+  fail "an exploder did not reach the parked car: $(grep 'did not reach' "$work/out.txt" | tr '\n' ' ')"
+end_case
+
+finish 12
