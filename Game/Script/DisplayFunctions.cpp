@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Core/GlobalTimer.h"
 #include "Core/Settings.h"
@@ -122,12 +124,76 @@ Vec2 ScreenWay(const CPPerspectiveCamera& lens, const Vec3& from, const Vec3& gr
   return Vec2(ground.x, ground.y);
 }
 
+// Narrows the open span of steps t along a line (p + t d) to those where the
+// line is strictly between a and b; false when no step is.
+bool NarrowToSlab(float p, float d, float a, float b, float& from, float& to) {
+  if (d == 0.0f) {
+    return p > a && p < b;
+  }
+  const float t1 = (a - p) / d;
+  const float t2 = (b - p) / d;
+  from = std::fmax(from, std::fmin(t1, t2));
+  to = std::fmin(to, std::fmax(t1, t2));
+  return to > from;
+}
+
+// The arrow's centre moved from where it stands toward the middle of the
+// view until the arrow, with its reach and inset, covers no window of a
+// screen that is up other than itself: the strip of keys over the mission,
+// the prompt, the display's own windows. Where no such place lies on the
+// way, it stays where it stood. Half a pixel of overlap is let be: the view
+// is halved in whole pixels.
+Vec2 ClearOfWindows(const CPWindow* arrow, const Vec2& centre, const Vec2& middle, const Vec2& half) {
+  const Vec2 toMiddle(middle.x - centre.x, middle.y - centre.y);
+  const float length = std::sqrt(toMiddle.x * toMiddle.x + toMiddle.y * toMiddle.y);
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    return centre;
+  }
+  const Vec2 d(toMiddle.x / length, toMiddle.y / length);
+  const float reachX = half.x + kArrowInset - 0.5f;
+  const float reachY = half.y + kArrowInset - 0.5f;
+  // The open spans of t where the arrow covers a window.
+  std::vector<std::pair<float, float>> covered;
+  for (const CPInterface* live : LiveInterfaces) {
+    if (!live->IsScreenActive()) {
+      continue;
+    }
+    for (const CPRef<CPWindow>& window : live->windowList) {
+      if (!window->visible || window.Get() == arrow) {
+        continue;
+      }
+      const float left = std::fmin(window->x, window->x + window->w) - reachX;
+      const float right = std::fmax(window->x, window->x + window->w) + reachX;
+      const float top = std::fmin(window->y, window->y + window->h) - reachY;
+      const float bottom = std::fmax(window->y, window->y + window->h) + reachY;
+      float from = -kFarAway * kFarAway;
+      float to = kFarAway * kFarAway;
+      if (NarrowToSlab(centre.x, d.x, left, right, from, to) && NarrowToSlab(centre.y, d.y, top, bottom, from, to)) {
+        covered.emplace_back(from, to);
+      }
+    }
+  }
+  float t = 0.0f;
+  for (bool moved = true; moved && t <= length;) {
+    moved = false;
+    for (const auto& span : covered) {
+      if (t > span.first && t < span.second) {
+        t = span.second;
+        moved = true;
+      }
+    }
+  }
+  return t <= length ? Vec2(centre.x + t * d.x, centre.y + t * d.y) : centre;
+}
+
 // Where the arrow window goes for a way on the screen, turned by angle: it is
 // drawn centred on the line from the middle of the view between the
 // display's bars ("topbar" and "bottombar", where the screen has them) along
 // the way, and, as turned, whole and 15 pixels inside that view, so that it
-// never covers a bar. A turned window is drawn about its centre, which lies
-// on its place; an unturned one (straight up) from its top left corner.
+// never covers a bar; where it would cover another window of a screen that
+// is up, it stands further in along that line. A turned window is drawn
+// about its centre, which lies on its place; an unturned one (straight up)
+// from its top left corner.
 Vec2 ArrowPlace(CPInterface& screen, const Vec2& way, float angle) {
   float top = 0.0f;
   float bottom = static_cast<float>(screenHeight);
@@ -140,7 +206,8 @@ Vec2 ArrowPlace(CPInterface& screen, const Vec2& way, float angle) {
   // Half the turned arrow's reach across and down, at most half the view's
   // (the screen file may give any size, an infinite one too).
   Vec2 half;
-  if (const CPWindow* arrow = screen.FindWindow("arrow")) {
+  const CPWindow* arrow = screen.FindWindow("arrow");
+  if (arrow != nullptr) {
     const float c = std::fabs(std::cos(angle));
     const float s = std::fabs(std::sin(angle));
     const float w = std::fabs(arrow->w);
@@ -154,10 +221,12 @@ Vec2 ArrowPlace(CPInterface& screen, const Vec2& way, float angle) {
   const int height = std::max(0, SaturateToInt(std::round(static_cast<double>(bottom) - top - 2.0 * half.y)));
   const Vec2 middle(static_cast<float>(width / 2), static_cast<float>(height / 2));
   const Vec2 inner = ScreenBorderPoint(Vec2(middle.x + kFarAway * way.x, middle.y + kFarAway * way.y), width, height);
+  const Vec2 centre = ClearOfWindows(arrow, Vec2(inner.x + half.x, top + inner.y + half.y),
+                                     Vec2(middle.x + half.x, top + middle.y + half.y), half);
   if (angle == 0.0f) {
-    return Vec2(inner.x, top + inner.y);
+    return Vec2(centre.x - half.x, centre.y - half.y);
   }
-  return Vec2(inner.x + half.x, top + inner.y + half.y);
+  return centre;
 }
 
 // Whether a point the camera sees stands in the view between the display's

@@ -442,6 +442,66 @@ TEST_F(DisplayFunctionsTest, TheArrowPointsTheWayTheScreenShowsAndKeepsOffTheBar
   }
 }
 
+// The strip of keys over a mission stands just above the bottom bar, on a
+// screen of its own: an arrow pointing down stands clear of it as it stands
+// clear of the bars, 15 pixels off and further in along its way. Without the
+// strip it stands at the bar again.
+TEST_F(DisplayFunctionsTest, TheArrowKeepsClearOfTheStripOfKeysOverTheView) {
+  AddBars();
+  WriteScreen("drivehint", {WindowBlock(WindowLine("strip", 12, 386, 616, 28))});
+  CPRef<CPInterface> strip = LoadScreen("drivehint");
+  MakeLevel(Vec3(-1000, 0, 0));
+  // As above: the world's +x up the screen, +y to the right.
+  CPPerspectiveCamera& lens = *level->camera->GetPerspectiveCamera();
+  lens.up = Vec3(1, 0, 0);
+  lens.viewDirty = true;
+  lens.UpdateMatrices();
+  // The display shows what the game's shows over the view: its bars.
+  for (const CPRef<CPWindow>& window : screen->windowList) {
+    window->visible = window.Get() == &Window("arrow");
+  }
+  screen->Activate(450);
+  strip->Activate(450);
+  const Vec2 middle(320.0f, 227.0f);
+  const struct {
+    Vec3 target;
+    Vec2 way;
+    const char* what;
+  } cases[] = {
+      {Vec3(-1000, 0, 0), Vec2(0.0f, 1.0f), "straight down"},
+      {Vec3(-1000, 1000, 0), Vec2(0.7071068f, 0.7071068f), "down at a slant, right"},
+      {Vec3(-1000, -1000, 0), Vec2(-0.7071068f, 0.7071068f), "down at a slant, left"},
+      {Vec3(-1000, 200, 0), Vec2(0.1961161f, 0.9805807f), "nearly straight down"},
+  };
+  deltaTime = 0.1f;
+  for (const auto& c : cases) {
+    level->checkpoints[0].object->SetPosition(c.target);
+    Run("UpdateGameInterface(s)");
+    const std::vector<Vec2> corners = DrawnCorners("arrow");
+    ASSERT_EQ(corners.size(), 4u) << c.what;
+    Vec2 centre;
+    for (const Vec2& corner : corners) {
+      centre = Vec2(centre.x + corner.x / 4.0f, centre.y + corner.y / 4.0f);
+      EXPECT_LE(corner.y, 386.0f - 15.0f + 0.5f) << "15 pixels above the strip: " << c.what;
+    }
+    // Still on the line from the middle of the view along the way.
+    const Vec2 off(centre.x - middle.x, centre.y - middle.y);
+    EXPECT_NEAR(off.x * c.way.y - off.y * c.way.x, 0.0f, 1.5f) << c.what;
+    EXPECT_GT(off.x * c.way.x + off.y * c.way.y, 100.0f) << "toward the edge: " << c.what;
+  }
+  strip->Deactivate();
+  level->checkpoints[0].object->SetPosition(Vec3(-1000, 0, 0));
+  Run("UpdateGameInterface(s)");
+  const std::vector<Vec2> corners = DrawnCorners("arrow");
+  ASSERT_EQ(corners.size(), 4u);
+  float lowest = 0.0f;
+  for (const Vec2& corner : corners) {
+    lowest = std::fmax(lowest, corner.y);
+  }
+  EXPECT_NEAR(lowest, 418.0f - 15.0f, 0.5f) << "without the strip the arrow stands 15 pixels above the bottom bar";
+  screen->Deactivate();
+}
+
 // Straight up the arrow is not turned at all, and an unturned window is
 // drawn from its corner: it stands where a turned one a hair off straight
 // up stands, not half its size up and to the left.
