@@ -51,4 +51,16 @@ grep -q 'stuck.plan line 2 (wait screen nowhere timeout 2): no screen "nowhere" 
   "$work/out.txt" || fail "the step out of time was not named: $(grep Autoplay "$work/out.txt" | tail -n 2)"
 end_case
 
-finish 3
+# 4. One key press reaches one screen: Esc pressed in the frame the last
+#    checkpoint of mission 1 is passed closes the result that comes up in
+#    that frame, and nothing more: the menu after it stays up.
+fresh
+play "$plans/escape.plan"
+[ "$status" = 0 ] || fail "the escape plan exited with $status: $(grep 'Autoplay' "$work/out.txt" | tail -n 3)"
+[ "$(grep -c 'main: mission 1 complete' "$work/out.txt")" = 1 ] || fail "mission 1 was not won once"
+[ "$(grep -c 'main: the menu shows' "$work/out.txt")" = 2 ] || fail "the menu did not come up once after the result"
+! grep -q "main: chosen quit" "$work/out.txt" || fail "the menu heard the Esc too"
+! grep -aq 'Script Error\|\[string "' "$work/out.txt" || fail "a script failed"
+end_case
+
+finish 4
