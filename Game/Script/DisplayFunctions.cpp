@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,8 +167,8 @@ Vec2 ClearOfWindows(const CPWindow* arrow, const Vec2& centre, const Vec2& middl
       const float right = std::fmax(window->x, window->x + window->w) + reachX;
       const float top = std::fmin(window->y, window->y + window->h) - reachY;
       const float bottom = std::fmax(window->y, window->y + window->h) + reachY;
-      float from = -kFarAway * kFarAway;
-      float to = kFarAway * kFarAway;
+      float from = -std::numeric_limits<float>::infinity();
+      float to = std::numeric_limits<float>::infinity();
       if (NarrowToSlab(centre.x, d.x, left, right, from, to) && NarrowToSlab(centre.y, d.y, top, bottom, from, to)) {
         covered.emplace_back(from, to);
       }

@@ -5,17 +5,24 @@ set -u
 game="$1"
 source "$(dirname "$0")/common.sh"
 
+# Waits while the game ($pid) runs until its log holds the text or the
+# seconds are up, looking every step seconds (a tenth unless given).
+wait_for_log() {
+  local text="$1" polls step="${3:-0.1}" waited=0
+  polls=$(awk -v limit="$2" -v step="$step" 'BEGIN { printf "%d", limit / step }')
+  while ! grep -q "$text" "$work/out.txt" 2>/dev/null && [ "$waited" -lt "$polls" ] && kill -0 "$pid" 2>/dev/null; do
+    sleep "$step"
+    waited=$((waited + 1))
+  done
+}
+
 # Runs the game with its log on, terminates it a while after the opening clip
 # is ready (on a busy machine start-up can take far longer than that while),
 # prints its exit status.
 run_and_terminate() {
   (cd "$work/game" && KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
   local pid=$!
-  local waited=0
-  while ! grep -q "is ready" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  wait_for_log "is ready" 60
   sleep "${1:-2}"
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
@@ -147,11 +154,7 @@ for kind in "${busy_kinds[@]}"; do
   printf 'print("main: looping")\n%s\n' "$kind" >"$work/game/Data/Scripts/main.lua"
   (cd "$work/game" && KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
   pid=$!
-  waited=0
-  while ! grep -q "main: looping" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  wait_for_log "main: looping" 60
   sleep 0.5
   signalled=$(date +%s%N)
   kill -TERM "$pid" 2>/dev/null
@@ -236,17 +239,9 @@ for entry in "${loop_kinds[@]}"; do
     >"$work/game/Data/Scripts/main.lua"
   (cd "$work/game" && KORDAVAN_SCRIPT_STEP_MS=200 KORDAVAN_LOG=1 exec ./kordavan >"$work/out.txt" 2>&1) &
   pid=$!
-  waited=0
-  while ! grep -q "main: looping" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 6000 ] && kill -0 "$pid" 2>/dev/null; do
-    sleep 0.01
-    waited=$((waited + 1))
-  done
+  wait_for_log "main: looping" 60 0.01
   began=$(date +%s%N)
-  waited=0
-  while ! grep -q "ran past its time" "$work/out.txt" 2>/dev/null && [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
-    sleep 0.05
-    waited=$((waited + 1))
-  done
+  wait_for_log "ran past its time" 60 0.05
   stopped_ms=$((($(date +%s%N) - began) / 1000000))
   sleep 0.5
   kill -TERM "$pid" 2>/dev/null
