@@ -59,10 +59,16 @@ done
 end_case
 
 # 4. The pulse pad: the pulse goes off and the scripted board beside it
-#    logs its damage.
+#    logs its damage, (10 - 6) * 8: the next line of the board's after the
+#    pulse. Other lines of those frames (the drive's, another object the
+#    pulse reaches) may come between.
 pulse="$(line_of 'Pulse emp1 at (-19.0, -7.0)')"
-[ "$pulse" -gt 0 ] || fail "the pulse pad never fired"
-[ "$pulse" -gt 0 ] && { tail -n +"$pulse" "$out" | head -n 5 | grep -aq '^target: damage 32' || fail "the pulse's damage did not reach the board"; }
+if [ "$pulse" -gt 0 ]; then
+  tail -n +"$pulse" "$out" | grep -a -m 1 '^target: ' | grep -aq '^target: damage 32\.0' ||
+    fail "the pulse's damage did not reach the board: $(tail -n +"$pulse" "$out" | head -n 12 | tr '\n' '|')"
+else
+  fail "the pulse pad never fired"
+fi
 end_case
 
 # 5. The mine rolls away and goes off after its lifetime of 30 s.
