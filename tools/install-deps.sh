@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  gdb xdotool
   locales
 )
 

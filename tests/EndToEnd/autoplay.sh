@@ -10,8 +10,9 @@ source "$(dirname "$0")/common.sh"
 
 # Plays a plan; the status is left in $status, the output in out.txt.
 play() {
-  (cd "$work/game" && KORDAVAN_AUTOPLAY="$1" KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+  (cd "$work/game" && KORDAVAN_AUTOPLAY="$1" KORDAVAN_LOG=1 hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
   status=$?
+  judge_run "$status" "$work/out.txt"
 }
 
 # 1. The menu plan: the clip is skipped by a key, New game starts mission 1,

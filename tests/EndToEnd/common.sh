@@ -15,11 +15,82 @@ keep_logs() {
 trap keep_logs EXIT
 # What a game run may take on the wall clock before it counts as hung. Only
 # a hang meets it: the plans count the game's own time, and a busy machine
-# plays the same game, only slower.
+# plays the same game, only slower. A hung game is ended with SIGABRT, so
+# that its core shows where every thread stood.
 HANG_LIMIT=1200
+hang_timeout() { timeout -s ABRT -k 60 "$@"; }
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORDAVAN_TESTING=1
 # Mesa keeps allocations until exit; leaks of our own are caught by the unit tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# A game that dies leaves its core in the game folder (the kernel's pattern
+# here is a plain "core"), for the backtraces below; glibc's heap messages go
+# to stderr, into the run's output.
+ulimit -c unlimited 2>/dev/null
+export LIBC_FATAL_STDERR_=1
+
+# The evidence of a game run that died, hung or reported damage to its
+# memory is kept here, one folder a run: its output, its log files, and
+# where gdb can read the core, a backtrace of every thread.
+evidence_root="${KORDAVAN_E2E_EVIDENCE:-$(cd "$game/.." && pwd)/e2e-evidence}"
+runs_judged=0
+# What glibc, the sanitizers and the stack protector print when memory was
+# damaged (glibc's own lines end the process with SIGABRT).
+HEAP_DAMAGE='(free|malloc|realloc|calloc|munmap_chunk|malloc_consolidate|_int_free|_int_malloc|tcache_thread_shutdown|malloc_check_get_size)\(\): |double free or corruption|corrupted size vs|corrupted double-linked list|memory corruption|stack smashing detected|Fatal glibc error|==[0-9]+==ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|runtime error: '
+
+# Judges a game run by its exit status (as the shell saw it: 128 + a signal,
+# 124 for a run that timeout ended) and its output. A run that ended by a
+# signal it did not ask for, hung, or reported damage fails the case, and
+# what it left is kept; the message names the signal and shows the last
+# lines. Returns 1 for such a run.
+#   judge_run <status> <output file>
+judge_run() {
+  local status="$1" out="$2" what=""
+  runs_judged=$((runs_judged + 1))
+  if [ "$status" = 124 ]; then
+    what="hung (its time ran out; SIGABRT ended it)"
+  elif [ "$status" -gt 128 ]; then
+    what="died by SIG$(kill -l "$((status - 128))" 2>/dev/null || echo "$((status - 128))")"
+  fi
+  local damage=""
+  damage="$(grep -aE -m 3 "$HEAP_DAMAGE" "$out" 2>/dev/null)"
+  if [ -n "$damage" ]; then
+    what="${what:+$what, }reported damage: $(echo "$damage" | head -n 1)"
+  fi
+  if [ -z "$what" ]; then
+    rm -f "$work"/game/core "$work"/game/core.*
+    return 0
+  fi
+  local kept
+  kept="$evidence_root/$(basename "$0" .sh)-run$runs_judged-$(date +%Y%m%d-%H%M%S)-$$"
+  mkdir -p "$kept"
+  cp "$out" "$kept/" 2>/dev/null
+  cp "$work"/game/*.log "$work"/game/config.cfg "$work"/game/Actions.cfg "$kept/" 2>/dev/null
+  local core
+  for core in "$work"/game/core "$work"/game/core.*; do
+    [ -f "$core" ] || continue
+    if command -v gdb >/dev/null; then
+      gdb -batch -nx -ex "echo === the thread the signal ended ===\\n" -ex "bt" \
+        -ex "echo === every thread ===\\n" -ex "thread apply all bt" -ex "info sharedlibrary" \
+        "$work/game/kordavan" "$core" >"$kept/backtrace.txt" 2>&1
+    fi
+    if [ -n "${KORDAVAN_E2E_KEEP_CORES:-}" ]; then
+      mv "$core" "$kept/"
+      cp "$work/game/kordavan" "$kept/"
+    else
+      rm -f "$core"
+    fi
+  done
+  fail "the game $what; kept in $kept"
+  echo "  its last lines:"
+  tail -n 15 "$out" 2>/dev/null | sed 's/^/    /'
+  if [ -f "$kept/backtrace.txt" ]; then
+    echo "  the thread that ended it:"
+    sed -n '/^=== the thread the signal ended ===/,/^=== every thread ===/p' "$kept/backtrace.txt" |
+      grep '^#' | head -n 25 | sed 's/^/    /'
+  fi
+  return 1
+}
+
 # Counts failed cases (a case fails once however many of its checks fail).
 failures=0
 case_failed=0

@@ -32,6 +32,7 @@ run_and_terminate() {
 # 1. A normal run ended by SIGTERM writes both files.
 fresh
 status=$(run_and_terminate 1)
+judge_run "$status" "$work/out.txt"
 [ "$status" = 0 ] || fail "terminated run exited with $status"
 grep -q "CPAVIPlayer: Data.Video.intro.mpg is ready" "$work/out.txt" || fail "the game did not open with its clip"
 [ "$(grep -c ' = ' "$work/game/config.cfg" 2>/dev/null)" = 14 ] || fail "config.cfg does not hold 14 settings"
@@ -43,8 +44,9 @@ end_case
 # 2. Without the link file: the message, a failure status, nothing written.
 fresh
 rm -f "$work/game/play.url"
-(cd "$work/game" && timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 [ "$status" != 0 ] || fail "a missing play.url must end with a failure status"
 grep -q "Some files are corrupt" "$work/out.txt" || fail "the message is not on stderr"
 [ ! -e "$work/game/config.cfg" ] || fail "config.cfg written without play.url"
@@ -55,8 +57,9 @@ end_case
 #    leaves an empty Actions.cfg so that the next start runs.
 fresh
 rm -f "$work/game/Actions.cfg"
-(cd "$work/game" && timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 [ "$status" != 0 ] || fail "a start without Actions.cfg must end with a failure status"
 grep -q "Actions.cfg" "$work/out.txt" || fail "the player is not told that the bindings are missing"
 [ -f "$work/game/Actions.cfg" ] && [ ! -s "$work/game/Actions.cfg" ] || fail "an empty Actions.cfg was not written"
@@ -66,8 +69,9 @@ end_case
 # 4. The scripts drive the program: main opens the menu, they talk, and main
 #    ends the game by killing every task.
 fresh
-(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 [ "$status" = 0 ] || fail "the scripted run exited with $status"
 grep -q "main: the menu shows 7 buttons, 2 of them locked" "$work/out.txt" || fail "main and the menu did not exchange commands"
 grep -q "main: release_all" "$work/out.txt" || fail "main did not receive release_all at shut-down"
@@ -80,8 +84,9 @@ end_case
 #    script hears it; the shots it fires come from a weapons.dat that loaded
 #    whole, and the run ends with the game.
 fresh
-(cd "$work/game" && KORDAVAN_DEMO_MISSION=30 KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_MISSION=30 KORDAVAN_LOG=1 hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 [ "$status" = 0 ] || fail "the unattended mission exited with $status"
 grep -q "main: level1 begins" "$work/out.txt" || fail "mission 1 did not begin"
 grep -q "Level: level1 loaded" "$work/out.txt" || fail "level1 did not load from its file"
@@ -98,8 +103,9 @@ end_case
 #    and writes a width that works back.
 fresh
 printf 'screenWidth = 100000\r\nscreenHeight = 768\r\n' >"$work/game/config.cfg"
-(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_DEMO_FRAMES=30 KORDAVAN_LOG=1 hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 [ "$status" = 0 ] || fail "the run with an unusable width exited with $status"
 grep -q "config.cfg: screenWidth = 100000 cannot be used; the default 640 is taken" "$work/out.txt" ||
   fail "the replaced width was not logged"
@@ -113,8 +119,9 @@ end_case
 #    failed are not saved.
 fresh
 printf 'screenWidth = 1024\r\nscreenHeight = 768\r\n+fullScreen\r\n' >"$work/game/config.cfg"
-(cd "$work/game" && SDL_VIDEODRIVER=dummy timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && SDL_VIDEODRIVER=dummy hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 [ "$status" != 0 ] && [ "$status" != 124 ] || fail "a start without a graphics device exited with $status"
 grep -q "Kordavan: The graphics device cannot be created at 1024x768" "$work/out.txt" ||
   fail "the player was not told about the graphics device"
@@ -127,6 +134,7 @@ end_case
 fresh
 printf 'fire;Fire;";"\r\nmenu;Menu;Esc\r\n' > "$work/game/Actions.cfg"
 status=$(run_and_terminate 1)
+judge_run "$status" "$work/out.txt"
 [ "$status" = 0 ] || fail "the run with ; bound exited with $status"
 grep -q $'^fire;Fire;";"\r$' "$work/game/Actions.cfg" || fail "the ; binding was lost: $(head -n 1 "$work/game/Actions.cfg")"
 end_case
@@ -170,6 +178,7 @@ for kind in "${busy_kinds[@]}"; do
   fi
   wait "$pid"
   status=$?
+  judge_run "$status" "$work/out.txt"
   ended_ms=$((($(date +%s%N) - signalled) / 1000000))
   echo "ended $ended_ms ms after the signal: $kind"
   [ "$ended_ms" -le "$ENDED_WITHIN_MS" ] || fail "the game ended $ended_ms ms after the signal: $kind"
@@ -209,6 +218,7 @@ done
 kill -KILL "$pid" 2>/dev/null
 wait "$pid"
 status=$?
+judge_run "$status" "$work/out.txt"
 echo "the models' run peaked at $((peak / 1024)) MB"
 [ "$status" = 0 ] || fail "the run that kept models exited with $status"
 grep -qE "main: (no object made: all scripts hold|CPGameObject - .* refused: it takes)" "$work/out.txt" ||
@@ -247,6 +257,7 @@ for entry in "${loop_kinds[@]}"; do
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
   status=$?
+  judge_run "$status" "$work/out.txt"
   rounds=$(grep -c "main: round " "$work/out.txt")
   echo "the loop of $what was stopped after $rounds rounds, about $stopped_ms ms"
   [ "$status" = 0 ] || fail "the run of the loop of $what exited with $status"
@@ -299,8 +310,9 @@ for level = 1, 3 do
 end
 KillAllTasks()
 LUA
-(cd "$work/game" && KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_LOG=1 hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 grep "main: level. from the" "$work/out.txt"
 [ "$status" = 0 ] || fail "the exploders' run exited with $status"
 [ "$(grep -c 'main: level. from the .*: blew up at the car' "$work/out.txt")" = 12 ] ||

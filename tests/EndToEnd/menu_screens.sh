@@ -14,8 +14,9 @@ fresh
 # Loose files come before the archive's: the stand-in takes main's place.
 mkdir -p "$work/game/Data/Scripts"
 cp "$here/menu_screens_main.lua" "$work/game/Data/Scripts/main.lua"
-(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/screens.plan" KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/screens.plan" KORDAVAN_LOG=1 hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 [ "$status" = 0 ] || fail "the screens plan exited with $status: $(grep 'Autoplay' "$work/out.txt" | tail -n 3)"
 # A script that fails names its chunk ([string "name"]:line:) in the log.
 ! grep -aq 'Script Error\|\[string "' "$work/out.txt" || fail "a script failed: $(grep -a '\[string "' "$work/out.txt" | head -n 3)"

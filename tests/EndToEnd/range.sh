@@ -13,8 +13,9 @@ source "$(dirname "$0")/common.sh"
 
 fresh
 started=$(date +%s)
-(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/range.plan" KORDAVAN_LOG=1 timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
+(cd "$work/game" && KORDAVAN_AUTOPLAY="$plans/range.plan" KORDAVAN_LOG=1 hang_timeout "$HANG_LIMIT" ./kordavan >"$work/out.txt" 2>&1)
 status=$?
+judge_run "$status" "$work/out.txt"
 out="$work/out.txt"
 echo "the range took $(($(date +%s) - started)) s"
 
