@@ -1,12 +1,16 @@
 #include "Platform/Signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
 
-volatile std::sig_atomic_t terminationRequested = 0;
+// Raised by the handler, read by the game thread and by the script watch's
+// thread: an atomic that needs no lock is safe in a signal handler too.
+std::atomic<int> terminationRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the termination flag must be set without a lock");
 
-void OnTerminationSignal(int) { terminationRequested = 1; }
+void OnTerminationSignal(int) { terminationRequested.store(1, std::memory_order_relaxed); }
 
 void Install(int signalNumber) {
   // A signal the process was started to ignore (a background job, say)
@@ -31,6 +35,6 @@ void InstallTerminationHandlers() {
   Install(SIGINT);
 }
 
-bool TerminationRequested() { return terminationRequested != 0; }
+bool TerminationRequested() { return terminationRequested.load(std::memory_order_relaxed) != 0; }
 
-void ClearTerminationRequest() { terminationRequested = 0; }
+void ClearTerminationRequest() { terminationRequested.store(0, std::memory_order_relaxed); }

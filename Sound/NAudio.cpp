@@ -29,6 +29,11 @@ CNAudio::~CNAudio() {
   if (opening.valid()) {
     opening.get();
   }
+  // The music's refill thread calls the device until its stream closes:
+  // the stream goes first (the music task itself may outlive the manager).
+  if (CPMusic* music = CPMusic::GetInstance()) {
+    music->Close();
+  }
   sounds.clear();
   cache.reset();
   // Sounds that are still referenced lose their buffers with the device.

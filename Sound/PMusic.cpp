@@ -16,6 +16,11 @@ CPMusic::~CPMusic() {
   }
 }
 
+void CPMusic::Close() {
+  ReleaseStream();
+  loaded = false;
+}
+
 void CPMusic::ReleaseStream() {
   if (stream) {
     stream->Close();

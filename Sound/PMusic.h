@@ -41,6 +41,10 @@ class CPMusic : public IPTask {
   float GetVolume() const { return volume; }
   // The stream of the current track; null when none is loaded.
   MusicStream* GetStream() const { return stream.get(); }
+  // Drops the track with its stream at once, the stream's refill thread
+  // ended: the sound manager calls it before its device goes, which the
+  // thread would otherwise go on calling.
+  void Close();
 
  private:
   void ReleaseStream();

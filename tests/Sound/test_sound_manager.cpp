@@ -2,10 +2,13 @@
 // listener, the volume settings, and running without a sound device.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Core/MMObject.h"
 #include "Core/Settings.h"
+#include "Platform/MusicStream.h"
 #include "SoundTestHelpers.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
@@ -191,6 +194,28 @@ TEST_F(SoundManagerTest, SoundsOutlivingTheManagerTurnSilent) {
   EXPECT_FALSE(boom->HasBuffer());
   EXPECT_FALSE(boom->IsPlaying());
   EXPECT_EQ(boom->Play(0, 0), S_OK);
+}
+
+// The music task may outlive the manager (the kernel lets it go later); its
+// stream's refill thread must not call the device once the manager is gone.
+TEST_F(SoundManagerTest, TheMusicStreamEndsBeforeTheDevice) {
+  Start("");
+  const int frames = 22050;
+  std::vector<int16_t> samples(static_cast<size_t>(frames) * 2, 1000);
+  std::filesystem::create_directories(folder.Path() / "Data" / "Music");
+  ASSERT_TRUE(MusicStream::WriteFile((folder.Path() / "Data" / "Music" / "theme.wav").string(), samples, 2, 22050, false));
+  CPRef<CPMusic> music(new CPMusic());
+  ASSERT_EQ(music->Play("theme.wav", true), S_OK);
+  ASSERT_TRUE(music->Start());
+  MusicStream* stream = music->GetStream();
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(stream->IsOpen());
+  audio.reset();
+  EXPECT_EQ(music->GetStream(), nullptr) << "the stream, with its thread, outlived the device";
+  EXPECT_FALSE(music->IsLoaded());
+  music->Update();  // a frame after it: nothing to play
+  music = nullptr;
+  IPMMObject::CollectGarbage();
 }
 
 TEST(SoundManagerWithoutDevice, RunsOnSilently) {
