@@ -57,4 +57,5 @@ echo "$name: status $status, $(grep -ac 'main: paused' "$work/$name.out") pauses
 end_case
 [ "$failures" = 0 ] || exit 1
 [ "$status" = 0 ] || exit 3
+! grep -q "x_player: gave up" "$work/$name-x.txt" 2>/dev/null || exit 3
 exit 0

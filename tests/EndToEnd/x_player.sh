@@ -119,7 +119,13 @@ if [ "$alone" != alone ]; then
   exit 0
 fi
 
-# Alone: the menus too.
+# Alone: the menus too. A screen that does not answer ends the play: the
+# game is asked to close (the soak counts the play as not played through).
+give_up() {
+  echo "x_player: gave up: $1"
+  kill -TERM "$pid" 2>/dev/null
+  exit 0
+}
 # Clicks a button (x y w h) until the log shows one more line holding the
 # text, three tries at most: a screen may not take clicks the moment it is up.
 click_for() {
@@ -150,10 +156,10 @@ new_game() {
   click_for "begins" 532 436 96 28                            # Start
 }
 
-await_more "is ready" 0 || exit 0
+await_more "is ready" 0 || give_up "the opening clip never came"
 sleep 1
 xdotool key space
-new_game 0 || exit 0
+new_game 0 || give_up "no new game"
 played=0
 while running; do
   if in_mission; then
@@ -165,16 +171,16 @@ while running; do
       played=$((played + 1))
       sleep "$(tenths 10 25)"
       if [ "$played" -ge "$missions" ]; then
-        click_for "main: the menu shows" 200 306 240 44 # Quit, to the menu
+        click_for "main: the menu shows" 200 306 240 44 || give_up "the result did not quit" # Quit, to the menu
         sleep 1
-        click_for "main: chosen quit" 200 362 240 40 # Quit the game
+        click_for "main: chosen quit" 200 362 240 40 || give_up "the menu did not quit" # Quit the game
         break
       elif [ "$(state)" = "main: mission 1 lost" ]; then
-        click_for "begins" 200 250 240 44 # Try again
+        click_for "begins" 200 250 240 44 || give_up "no new try" # Try again
       else
         n=$(seen "main: the menu shows")
         xdotool key Escape # the result, to the menu
-        new_game "$n"
+        new_game "$n" || give_up "no new game after a won mission"
       fi
       ;;
     *) sleep 0.2 ;;
