@@ -58,17 +58,24 @@ tenths() { awk -v t="$(($1 + RANDOM % ($2 - $1 + 1)))" 'BEGIN { printf "%.1f", t
 # The game moves its own cursor by the mouse's motion (the pointer is held
 # in the window), and stops it at the window's edges: the mouse goes far up
 # and left first, then as far as the button from the corner (at the mouse
-# speed a new game folder has).
+# speed a new game folder has), in small steps as a hand moves it (a long
+# jump of the pointer may be taken for the pointer being put back in the
+# window, and lost). The button is held a moment, as a finger holds it.
 click() {
-  local i
+  local i x=$(($1 + $3 / 2)) y=$(($2 + $4 / 2))
   for i in 1 2 3; do
     xdotool mousemove_relative -- -800 -800
-    sleep 0.05
+    sleep 0.1
   done
-  xdotool mousemove_relative -- $(($1 + $3 / 2)) $(($2 + $4 / 2))
+  for i in $(seq 10); do
+    xdotool mousemove_relative -- $((x / 10 + (i <= x % 10))) $((y / 10 + (i <= y % 10)))
+    sleep 0.03
+  done
   sleep 0.3
-  xdotool click 1
-  sleep 0.4
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
 }
 
 window=""
@@ -127,12 +134,12 @@ give_up() {
   exit 0
 }
 # Clicks a button (x y w h) until the log shows one more line holding the
-# text, three tries at most: a screen may not take clicks the moment it is up.
+# text, five tries at most: a screen may not take clicks the moment it is up.
 click_for() {
   local text="$1" n try i
   shift
   n=$(seen "$text")
-  for try in 1 2 3; do
+  for try in 1 2 3 4 5; do
     click "$@"
     for i in $(seq 30); do
       [ "$(seen "$text")" -gt "$n" ] && return 0
@@ -140,7 +147,7 @@ click_for() {
       sleep 0.1
     done
   done
-  echo "x_player: no new \"$text\" after three clicks at $*"
+  echo "x_player: no new \"$text\" after five clicks at $*"
   return 1
 }
 
