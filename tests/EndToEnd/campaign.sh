@@ -20,7 +20,7 @@ source "$(dirname "$0")/common.sh"
 play() {
   local name="$1"
   shift
-  (cd "$work/game" && env "$@" KORDAVAN_LOG=1 timeout -s ABRT -k 60 "$((HANG_LIMIT * 3))" ./kordavan >"$work/$name.out" 2>&1)
+  (cd "$work/game" && hang_timeout "$((HANG_LIMIT * 3))" env "$@" KORDAVAN_LOG=1 ./kordavan >"$work/$name.out" 2>&1)
   status=$?
   judge_run "$status" "$work/$name.out"
 }

@@ -15,10 +15,47 @@ keep_logs() {
 trap keep_logs EXIT
 # What a game run may take on the wall clock before it counts as hung. Only
 # a hang meets it: the plans count the game's own time, and a busy machine
-# plays the same game, only slower. A hung game is ended with SIGABRT, so
-# that its core shows where every thread stood.
+# plays the same game, only slower.
 HANG_LIMIT=1200
-hang_timeout() { timeout -s ABRT -k 60 "$@"; }
+
+# Runs a command as timeout(1) does: hang_timeout <seconds> <command...>. A
+# command still running at its limit is a hung game: gdb attaches to it and
+# writes where every thread stands into $work/hang-backtrace.txt (the
+# sanitizer builds write no core), then SIGABRT ends it (a core where cores
+# are written) and the status is 124.
+hang_timeout() {
+  local limit="$1"
+  shift
+  "$@" &
+  local pid=$!
+  (
+    sleep "$limit" &
+    nap=$!
+    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    wait "$nap"
+    if kill -0 "$pid" 2>/dev/null; then
+      touch "$work/hung.$pid"
+      if command -v gdb >/dev/null; then
+        timeout 300 gdb -batch -nx -p "$pid" -ex "thread apply all bt" >"$work/hang-backtrace.txt" 2>&1
+      fi
+      kill -ABRT "$pid" 2>/dev/null
+      sleep 60 &
+      nap=$!
+      wait "$nap"
+      kill -KILL "$pid" 2>/dev/null
+    fi
+  ) &
+  local watchdog=$!
+  wait "$pid"
+  local status=$?
+  kill -TERM "$watchdog" 2>/dev/null
+  wait "$watchdog" 2>/dev/null
+  if [ -e "$work/hung.$pid" ]; then
+    rm -f "$work/hung.$pid"
+    return 124
+  fi
+  return "$status"
+}
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORDAVAN_TESTING=1
 # Mesa keeps allocations until exit; leaks of our own are caught by the unit tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -47,7 +84,7 @@ judge_run() {
   local status="$1" out="$2" what=""
   runs_judged=$((runs_judged + 1))
   if [ "$status" = 124 ]; then
-    what="hung (its time ran out; SIGABRT ended it)"
+    what="hung (its time ran out; SIGABRT ended it after gdb took where its threads stood)"
   elif [ "$status" -gt 128 ]; then
     what="died by SIG$(kill -l "$((status - 128))" 2>/dev/null || echo "$((status - 128))")"
   fi
@@ -57,7 +94,7 @@ judge_run() {
     what="${what:+$what, }reported damage: $(echo "$damage" | head -n 1)"
   fi
   if [ -z "$what" ]; then
-    rm -f "$work"/game/core "$work"/game/core.*
+    rm -f "$work"/game/core "$work"/game/core.* "$work/hang-backtrace.txt"
     return 0
   fi
   local kept
@@ -65,6 +102,9 @@ judge_run() {
   mkdir -p "$kept"
   cp "$out" "$kept/" 2>/dev/null
   cp "$work"/game/*.log "$work"/game/config.cfg "$work"/game/Actions.cfg "$kept/" 2>/dev/null
+  if [ -f "$work/hang-backtrace.txt" ]; then
+    mv "$work/hang-backtrace.txt" "$kept/"
+  fi
   local core
   for core in "$work"/game/core "$work"/game/core.*; do
     [ -f "$core" ] || continue
@@ -83,7 +123,10 @@ judge_run() {
   fail "the game $what; kept in $kept"
   echo "  its last lines:"
   tail -n 15 "$out" 2>/dev/null | sed 's/^/    /'
-  if [ -f "$kept/backtrace.txt" ]; then
+  if [ -f "$kept/hang-backtrace.txt" ]; then
+    echo "  where the game thread stood:"
+    sed -n '/^Thread 1 /,/^$/p' "$kept/hang-backtrace.txt" | grep '^#' | head -n 25 | sed 's/^/    /'
+  elif [ -f "$kept/backtrace.txt" ]; then
     echo "  the thread that ended it:"
     sed -n '/^=== the thread the signal ended ===/,/^=== every thread ===/p' "$kept/backtrace.txt" |
       grep '^#' | head -n 25 | sed 's/^/    /'

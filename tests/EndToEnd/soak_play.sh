@@ -41,8 +41,8 @@ if [ "$mode" = xalone ]; then
   planned=(-u KORDAVAN_TESTING LP_NUM_THREADS=2)
 fi
 # shellcheck disable=SC2086
-(cd "$work/game" && exec env "${planned[@]}" "${checks[@]}" ${SOAK_GAME_ENV:-} KORDAVAN_LOG=1 \
-  timeout -s ABRT -k 60 "$HANG_LIMIT" ./kordavan >"$work/$name.out" 2>&1) &
+(cd "$work/game" && hang_timeout "$HANG_LIMIT" env "${planned[@]}" "${checks[@]}" ${SOAK_GAME_ENV:-} KORDAVAN_LOG=1 \
+  ./kordavan >"$work/$name.out" 2>&1) &
 pid=$!
 if [ "$mode" = xplayer ]; then
   bash "$here/x_player.sh" "$work/$name.out" "$pid" "$number" >"$work/$name-x.txt" 2>&1

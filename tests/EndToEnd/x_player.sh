@@ -23,8 +23,8 @@ missions="${5:-5}"
 
 # Where the game stands: the last of these lines in its log.
 state() {
-  grep -aoE 'main: (level[0-9]+ begins|paused|resumed|mission [0-9]+ (lost|complete)|the level was left)' "$out" |
-    tail -n 1
+  grep -aoE 'main: (level[0-9]+ begins|paused|resumed|mission [0-9]+ (lost|complete)|the level was left|the menu shows)' \
+    "$out" | tail -n 1
 }
 in_mission() { case "$(state)" in *begins | *resumed) return 0 ;; esac; return 1; }
 running() { kill -0 "$pid" 2>/dev/null; }
@@ -130,7 +130,7 @@ fi
 # game is asked to close (the soak counts the play as not played through).
 give_up() {
   echo "x_player: gave up: $1"
-  kill -TERM "$pid" 2>/dev/null
+  kill -TERM "$(xdotool getwindowpid "$window" 2>/dev/null)" 2>/dev/null
   exit 0
 }
 # Clicks a button (x y w h) until the log shows one more line holding the
@@ -178,17 +178,30 @@ while running; do
       played=$((played + 1))
       sleep "$(tenths 10 25)"
       if [ "$played" -ge "$missions" ]; then
-        click_for "main: the menu shows" 200 306 240 44 || give_up "the result did not quit" # Quit, to the menu
+        if [ "$(state)" != "main: the menu shows" ]; then
+          click_for "main: the menu shows" 200 306 240 44 || give_up "the result did not quit" # Quit, to the menu
+        fi
         sleep 1
         click_for "main: chosen quit" 200 362 240 40 || give_up "the menu did not quit" # Quit the game
         break
       elif [ "$(state)" = "main: mission 1 lost" ]; then
         click_for "begins" 200 250 240 44 || give_up "no new try" # Try again
+      elif [ "$(state)" = "main: the menu shows" ]; then
+        played=$((played - 1)) # the menu's own turn counts it
       else
         n=$(seen "main: the menu shows")
         xdotool key Escape # the result, to the menu
         new_game "$n" || give_up "no new game after a won mission"
       fi
+      ;;
+    *"the menu shows")
+      # An Esc meant for the mission came as it ended, and the result quit.
+      played=$((played + 1))
+      if [ "$played" -ge "$missions" ]; then
+        click_for "main: chosen quit" 200 362 240 40 || give_up "the menu did not quit" # Quit the game
+        break
+      fi
+      new_game "$(($(seen "main: the menu shows") - 1))" || give_up "no new game from the menu"
       ;;
     *) sleep 0.2 ;;
   esac
