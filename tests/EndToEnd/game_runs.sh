@@ -192,14 +192,16 @@ end_case
 
 # 10. A script that loads models in a loop and keeps them: the scripts' memory
 #     bound (lowered here) refuses the model that would cross it, the game runs
-#     on, and the process stays small.
+#     on, and the process stays small. One load a step: in the sanitizer build
+#     a load takes a fifth of a second of processor time, and a step of a few
+#     would meet the step's time, which is not what this case is about.
 fresh
 mkdir -p "$work/game/Data/Scripts"
 cat >"$work/game/Data/Scripts/main.lua" <<'LUA'
 local kept = 0
 for i = 1, 2000 do
   if LoadRenderObject("backdrop.rdf", 0) then kept = kept + 1 end
-  if i % 5 == 0 then Update() end
+  Update()
 end
 print("main: kept " .. kept .. " models")
 for i = 1, 10 do Update() end
@@ -209,7 +211,9 @@ LUA
 pid=$!
 peak=0
 waited=0
-while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$((HANG_LIMIT * 5))" ]; do
+# A script cut short leaves the game waiting for a signal: no use waiting on.
+while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$((HANG_LIMIT * 5))" ] &&
+  ! grep -q "main: the script" "$work/out.txt" 2>/dev/null; do
   rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null)
   [ -n "$rss" ] && [ "$rss" -gt "$peak" ] && peak=$rss
   sleep 0.2
